@@ -1,0 +1,300 @@
+#include "gui/main_window.h"
+
+#include "config.h"
+#include "platform/clock.h"
+#include "platform/prompts.h"
+#include "platform/shell.h"
+#include "utils/adif.h"
+#include "utils/errore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <thread>
+
+namespace zok {
+
+std::optional<double> fattore_scala_per_larghezza(int w) {
+    if (w <= 0) return std::nullopt;
+    if (w <= 1280) return 0.8;
+    if (w <= 1440) return 0.88;
+    if (w <= 1600) return 0.94;
+    return std::nullopt;
+}
+
+QString trova_icona(const QStringList& cartelle) {
+    static const QStringList sotto = {QString(), QStringLiteral("assets"), QStringLiteral("resources")};
+    static const QStringList nomi = {QStringLiteral("adif_zok.ico"), QStringLiteral("icon.ico"),
+                                     QStringLiteral("logo.ico"), QStringLiteral("app.ico"),
+                                     QStringLiteral("virariz.ico")};
+    for (const QString& c : cartelle) {
+        if (c.isEmpty()) continue;
+        for (const QString& s : sotto)
+            for (const QString& n : nomi) {
+                const QString p = QDir(s.isEmpty() ? c : QDir(c).filePath(s)).filePath(n);
+                if (QFileInfo(p).isFile()) return p;
+            }
+    }
+    return {};
+}
+
+BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
+    // Title, size and scaling.
+    setWindowTitle(QStringLiteral("%1  ·  build %2").arg(APP_TITOLO, BUILD_DATE));
+    resize(1100, 850);
+    setMinimumSize(1000, 750);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        _fattore_scala = fattore_scala_per_larghezza(s->size().width());
+        if (_fattore_scala) {
+            QFont f = QApplication::font();
+            if (f.pointSizeF() > 0) {
+                f.setPointSizeF(f.pointSizeF() * *_fattore_scala);
+                QApplication::setFont(f);
+            }
+        }
+    }
+    _imposta_icona();
+
+    // Paths of the settings files in the home folder, then the profile store.
+    const QDir home(shell().cartella_home());
+    profilo_path = home.filePath(QStringLiteral(".brannoc_profilo.json"));
+    profili_path = percorso_profili();
+    migra_profili(profili_path);
+    storico_path = home.filePath(QStringLiteral(".brannoc_storico.json"));
+    formati_qsl_path = home.filePath(QStringLiteral(".adif_zok_formati_qsl.json"));
+    impostazioni_apertura_path = home.filePath(QStringLiteral(".adif_zok_apertura.json"));
+    var_lingua = LINGUA();
+
+    crea_interfaccia();
+
+    if (opzioni.timer_avvio) {
+        QTimer::singleShot(60, this, [this] { _massimizza(); });
+        QTimer::singleShot(250, this, [this] { _massimizza(); });
+        QTimer::singleShot(150, this, [this] { _controlla_primo_avvio(); });
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+BrannocApp::~BrannocApp() = default;
+
+void BrannocApp::crea_interfaccia() {
+    // Rig objects: OmniRig is the source until a profile says otherwise.
+    _omnirig_reale = std::make_shared<OmniRigControl>();
+    _omnirig_reale->avvio_auto = false;
+    _sdrconsole.reset();
+    _radio_backend = QStringLiteral("omnirig");
+    _omnirig = _omnirig_reale;
+
+    auto* centrale = new QWidget(this);
+    setCentralWidget(centrale);
+    lbl_status = new QLabel(T("nessun_file"), centrale);
+    lbl_filtri = new QLabel(T("nessun_filtro"), centrale);
+    entry_owner = new QLineEdit(centrale);
+    entry_details = new QLineEdit(centrale);
+    entry_search = new QLineEdit(centrale);
+    btn_profili = new QPushButton(QStringLiteral("—"), centrale);
+    lbl_modalita = new QLabel(QStringLiteral("● EDITOR"), centrale);
+    sb_clock_utc = new QLabel(QStringLiteral("--:--:--"), centrale);
+    sb_clock_loc = new QLabel(QStringLiteral("--:--:--"), centrale);
+
+    m_timer_orologio = new QTimer(this);
+    m_timer_orologio->setSingleShot(true);
+    connect(m_timer_orologio, &QTimer::timeout, this, [this] { _tick_orologio(); });
+    _arma_orologio(300);
+
+    _radiobar_job = new QTimer(this);
+    _radiobar_job->setSingleShot(true);
+    connect(_radiobar_job, &QTimer::timeout, this, [this] { _aggiorna_barra_radio(); });
+    _radiobar_job->start(1500);
+}
+
+void BrannocApp::_arma_orologio(int ms) { m_timer_orologio->start(ms); }
+
+void BrannocApp::_massimizza() {
+    try {
+        showMaximized();
+        if (!isMaximized())
+            if (QScreen* s = screen()) setGeometry(QRect(QPoint(0, 0), s->size()));
+    } catch (...) {
+    }
+}
+
+void BrannocApp::_imposta_icona() {
+    const QStringList cartelle = {QCoreApplication::applicationDirPath(), shell().cartella_programma(),
+                                  QDir::currentPath()};
+    const QString ico = trova_icona(cartelle);
+    if (ico.isEmpty()) return;
+    setWindowIcon(QIcon(ico));
+    _icona_path = ico;
+    QTimer::singleShot(300, this, [this, ico] { setWindowIcon(QIcon(ico)); });
+}
+
+void BrannocApp::_tick_orologio() {
+    const QDateTime utc = adesso_utc();
+    if (sb_clock_utc) sb_clock_utc->setText(utc.toString(QStringLiteral("HH:mm:ss")));
+    if (sb_clock_loc) sb_clock_loc->setText(utc.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+    _arma_orologio(1000);
+}
+
+void BrannocApp::_aggiorna_barra_radio() {
+    // The rig bar's widgets arrive with the layout; the reading is kept here.
+    try {
+        _radiobar_ultimo.clear();
+        if (_omnirig && _omnirig->disponibile()) {
+            const auto [a, b] = _omnirig->get_freq_ab();
+            if (a) _radiobar_ultimo[QStringLiteral("hz")] = *a;
+            if (b) _radiobar_ultimo[QStringLiteral("hz_b")] = *b;
+            if (auto m = _omnirig->get_modo()) _radiobar_ultimo[QStringLiteral("modo")] = *m;
+        }
+    } catch (...) {
+    }
+    _radiobar_job->start(1000);
+}
+
+void BrannocApp::_imposta_backend_radio(const QString& backend, const QString&) {
+    _radio_backend = backend;
+    // SDR Console arrives with the rig-control module; until then the OmniRig
+    // object stays the active source.
+    _omnirig = _omnirig_reale;
+}
+
+void BrannocApp::_controlla_primo_avvio() {
+    try {
+        _applica_profilo_avvio();
+    } catch (...) {
+    }
+}
+
+void BrannocApp::_applica_profilo_avvio() {
+    if (QFileInfo::exists(profili_path)) {
+        const Profili profili = carica_profili(profili_path);
+        if (!profili.is_object() || profili.empty()) return;
+        std::string scelto;
+        for (auto it = profili.begin(); it != profili.end(); ++it)
+            if (it->is_object() && bool_profilo(*it, "default", false)) { scelto = it.key(); break; }
+        if (scelto.empty()) scelto = profili.begin().key();
+        const ProfileRecord& p = profili[scelto];
+        profilo_attivo = QString::fromStdString(scelto);
+
+        try {
+            _omnirig_reale->avvio_auto = bool_profilo(p, "omnirig_avvio_auto", true);
+            _omnirig_reale->exe_path = testo_profilo(p, "omnirig_exe_path");
+            _omnirig_reale->rigs_path = testo_profilo(p, "omnirig_rigs_path");
+            QString backend = testo_profilo(p, "radio_backend");
+            if (backend.isEmpty()) backend = QStringLiteral("omnirig");
+            QString porta = testo_profilo(p, "sdr_porta");
+            if (porta.isEmpty()) porta = QStringLiteral("COM11");
+            _imposta_backend_radio(backend, porta);
+            if (_radio_backend == u"omnirig" && _omnirig_reale->avvio_auto) {
+                std::shared_ptr<OmniRigControl> rig = _omnirig_reale;
+                std::thread([rig] {
+                    try {
+                        rig->_avvia_omnirig_exe();
+                    } catch (...) {
+                    }
+                }).detach();
+            }
+        } catch (...) {
+        }
+
+        btn_profili->setText(*profilo_attivo);
+        _aggiorna_titolo_modalita(p);
+        entry_owner->setText(testo_profilo(p, "callsign"));
+        entry_details->setText(testo_profilo(p, "locator"));
+        const QString lingua = testo_profilo(p, "lingua");
+        if (!lingua.isEmpty()) _set_lingua(lingua);
+        const QString tema = testo_profilo(p, "tema");
+        if (!tema.isEmpty() && tema != var_tema) var_tema = tema;
+        var_colora_righe = bool_profilo(p, "pref_colora_righe", true);
+        if (e_logger(p)) {
+            _ordine_inverso = true;
+            _limite_vista = 500;
+        } else {
+            _ordine_inverso = false;
+            _limite_vista = 0;
+        }
+
+        const QString ufficiale = e_logger(p) ? testo_profilo(p, "log_path") : QString();
+        auto avviso_stato = [this](const QString& testo) {
+            lbl_status->setText(testo);
+        };
+        if (!ufficiale.isEmpty()) {
+            QTimer::singleShot(300, this, [this, ufficiale, avviso_stato] {
+                try {
+                    if (QFileInfo(ufficiale).isFile()) _carica_adif_da_path(ufficiale);
+                    else avviso_stato(QStringLiteral("⚠ Log profilo non trovato: ") + QFileInfo(ufficiale).fileName());
+                } catch (...) {
+                }
+            });
+        } else if (bool_profilo(p, "pref_apri_ultimo_log", false) && !testo_profilo(p, "ultimo_log_path").isEmpty()) {
+            const QString ultimo = testo_profilo(p, "ultimo_log_path");
+            QTimer::singleShot(300, this, [this, ultimo, avviso_stato] {
+                try {
+                    if (QFileInfo(ultimo).isFile()) _carica_adif_da_path(ultimo);
+                    else avviso_stato(QStringLiteral("⚠ Ultimo log non trovato: ") + QFileInfo(ultimo).fileName());
+                } catch (...) {
+                    avviso_stato(QStringLiteral("⚠ Impossibile aprire l'ultimo log"));
+                }
+            });
+        }
+        return;
+    }
+    // First start: the wizard arrives with the profile windows.
+}
+
+bool BrannocApp::_chiudi_app() {
+    if (_log_modificato && !qsos_caricati.isEmpty()) {
+        const Risposta r = prompter().chiedi_si_no_annulla(this, T("chiudi_titolo"), T("chiudi_msg"));
+        if (r == Risposta::Annulla) return false;
+        if (r == Risposta::Si) {
+            try {
+                salva_adif();
+                if (_log_modificato) return false;
+            } catch (...) {
+                if (!prompter().chiedi_si_no(this, T("chiudi_titolo"), T("chiudi_salva_fallito"))) return false;
+            }
+        }
+    }
+    try {
+        if (_omnirig && _omnirig->avviato_da_noi()) _omnirig->chiudi_omnirig();
+    } catch (...) {
+    }
+    if (_radiobar_job) _radiobar_job->stop();
+    return true;
+}
+
+void BrannocApp::closeEvent(QCloseEvent* e) {
+    if (m_chiusura_confermata || _chiudi_app()) {
+        m_chiusura_confermata = true;
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void BrannocApp::_scrivi_adif(const QString& path, const QsoList& qsos) { scrivi_adif(path, qsos); }
+QsoList BrannocApp::_leggi_adif_sicuro(const QString& testo) { return leggi_adif_sicuro(testo); }
+QString BrannocApp::_fix_adif(const QString& testo) { return fix_adif(testo); }
+
+QsoList& BrannocApp::_qsos_attivi() { return qsos_filtrati.isEmpty() ? qsos_caricati : qsos_filtrati; }
+
+void BrannocApp::_set_lingua(const QString& lang) {
+    imposta_lingua(lang);
+    var_lingua = lang;
+}
+
+void BrannocApp::_aggiorna_titolo_modalita(const ProfileRecord& dati) {
+    const bool logger = e_logger(dati);
+    setWindowTitle(QStringLiteral("%1  ·  %2  —  %3")
+                       .arg(APP_TITOLO, profilo_attivo.value_or(QString()),
+                            logger ? QStringLiteral("LOGGER") : QStringLiteral("EDITOR")));
+    lbl_modalita->setText(logger ? QStringLiteral("● LOGGER") : QStringLiteral("● EDITOR"));
+}
+
+}  // namespace zok

@@ -1,0 +1,28 @@
+// ADIF ZOK: starts the main window and runs the event loop until it closes.
+#include "config.h"
+#include "gui/main_window.h"
+#include "platform/prompts_qt.h"
+#include "platform/shell_qt.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ADIF ZOK"));
+    QApplication::setApplicationVersion(zok::VERSIONE);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    zok::imposta_lingua(QStringLiteral("IT"));
+
+    zok::PrompterQt prompter;
+    zok::imposta_prompter(&prompter);
+    zok::ShellQt shell;
+    zok::imposta_shell(&shell);
+
+    zok::BrannocApp finestra;
+    finestra.show();
+    const int rc = app.exec();
+    zok::imposta_prompter(nullptr);
+    zok::imposta_shell(nullptr);
+    return rc;
+}
