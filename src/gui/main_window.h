@@ -104,6 +104,8 @@ public:
     void _carica_adif_da_path(const QString& path);
     void salva_adif();
     QString _log_ufficiale_attivo();
+    // The backup folder (safety copies, contest files).
+    QString _cartella_backup();
 
     // --- table ---
     void _aggiorna_tree();

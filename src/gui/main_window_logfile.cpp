@@ -5,6 +5,9 @@
 #include "platform/prompts.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
+#include "utils/settings.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +36,12 @@ QString BrannocApp::_log_ufficiale_attivo() {
     auto it = profili.find(profilo_attivo->toStdString());
     if (it == profili.end() || !e_logger(*it)) return {};
     return testo_profilo(*it, "log_path");
+}
+
+QString BrannocApp::_cartella_backup() {
+    const QString c = QDir(cartella_dati()).filePath(QStringLiteral("Backup"));
+    QDir().mkpath(c);
+    return c;
 }
 
 void BrannocApp::salva_adif() {
