@@ -1,0 +1,40 @@
+#pragma once
+// Shared widgets of the windows.
+
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QLabel;
+
+namespace zok {
+
+// A month-view date picker that opens just under a date entry and writes the
+// chosen day into it as dd/mm/yyyy. Modal and frameless; it deletes itself
+// when it closes. The entry's text is the only result.
+class CalendarPopup : public QWidget {
+    Q_OBJECT
+public:
+    CalendarPopup(QWidget* parent, QLineEdit* entry_widget, std::optional<QDate> initial_date = std::nullopt);
+
+    int anno() const { return m_anno; }
+    int mese() const { return m_mese; }
+
+    void _build();
+    void _prev_month();
+    void _next_month();
+    void _select(int day);
+
+private:
+    QPointer<QLineEdit> m_entry;
+    QWidget* m_corpo = nullptr;
+    int m_anno = 2000;
+    int m_mese = 1;
+};
+
+// Whether the application shows its dark appearance (read from its palette).
+bool aspetto_scuro();
+
+}  // namespace zok

@@ -1,0 +1,38 @@
+#pragma once
+// Log statistics: the counts the status bar and the confirmation columns read.
+
+#include "utils/qso_record.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace zok {
+
+struct LogStatistics {
+    int qso = 0;
+    int dxcc = 0;   // distinct non-empty countries (trimmed, upper case)
+    int bande = 0;  // distinct non-empty bands (trimmed, upper case)
+    int lotw_confermati = 0;
+    int eqsl_confermati = 0;
+};
+
+LogStatistics calcola_statistiche(const QsoList& qsos);
+
+// LoTW: received "Y" or "V", or no received flag but a real receipt date.
+bool confermato_lotw(const QsoRecord& q);
+// eQSL: received "Y", or no received flag but a real receipt date.
+bool confermato_eqsl(const QsoRecord& q);
+
+// The text trimmed and in upper case; `appoggio` receives a copy only when the
+// text needs changing, so most values come back as views into the record.
+QStringView maiuscolo_pulito(QStringView v, QString& appoggio);
+
+// Whether prop_mode, in upper case, is exactly "SAT".
+bool e_prop_sat(QStringView prop);
+
+// Distinct non-empty values of a field (trimmed, upper case), sorted as text.
+// With `solo_sat`, only records whose prop_mode is exactly "SAT" count.
+QStringList valori_distinti(const QsoList& qsos, CampoId campo, bool solo_sat = false);
+
+}  // namespace zok
