@@ -282,8 +282,6 @@ void BrannocApp::_scrivi_adif(const QString& path, const QsoList& qsos) { scrivi
 QsoList BrannocApp::_leggi_adif_sicuro(const QString& testo) { return leggi_adif_sicuro(testo); }
 QString BrannocApp::_fix_adif(const QString& testo) { return fix_adif(testo); }
 
-QsoList& BrannocApp::_qsos_attivi() { return qsos_filtrati.isEmpty() ? qsos_caricati : qsos_filtrati; }
-
 void BrannocApp::_set_lingua(const QString& lang) {
     imposta_lingua(lang);
     var_lingua = lang;

@@ -12,16 +12,23 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QTableView;
 class QPushButton;
 class QTimer;
 class QWidget;
 
 namespace zok {
+
+class QsoTableModel;
 
 struct OpzioniAvvio {
     // Arms the start-up timers (maximise, first-start check). Tests turn it
@@ -107,10 +114,97 @@ public:
     // The backup folder (safety copies, contest files).
     QString _cartella_backup();
 
-    // --- table ---
+    // --- table, search and filters ---
+    // The table (on its own model: the widget never holds records), the
+    // status-bar counts, the search box, the quick filter, the sidebar filter
+    // panel and the filter window. main_window_table.cpp, main_window_filters.cpp.
+    QTableView* tree = nullptr;
+    QsoTableModel* _modello_tree = nullptr;
+    QLabel* sb_qso = nullptr;
+    QLabel* sb_dxcc = nullptr;
+    QLabel* sb_band = nullptr;
+    QLabel* sb_filt = nullptr;
+    QCheckBox* var_ordine_inv = nullptr;  // "newest first" switch
+    QCheckBox* var_limite500 = nullptr;   // "only 500" switch
+    QLabel* lbl_filtri_attivi = nullptr;
+    QLineEdit* _fil_data_da = nullptr;
+    QLineEdit* _fil_data_al = nullptr;
+    QLineEdit* _fil_call = nullptr;
+    QComboBox* _fil_banda_om = nullptr;
+    QComboBox* _fil_modo_om = nullptr;
+    QComboBox* _fil_sat_om = nullptr;
+    QPushButton* _fil_hdr = nullptr;     // the panel's header button
+    QWidget* _fil_pannello = nullptr;    // the panel shown or hidden by it
+    bool _fil_aperti = true;
+    // True while a filter holds the filtered view, also when it matched
+    // nothing: then the active list is empty, not the whole log.
+    bool _filtro_attivo = false;
+    std::optional<QString> _sort_col;
+    bool _sort_rev = false;
+    // The selected rows, kept as records so that a refresh cannot move them.
+    QsoList _selezione;
+    // The quick filter in force (column id, cell text), if any.
+    std::optional<std::pair<QString, QString>> _filtro_rapido;
+    // A column arrangement chosen without an active profile, kept for the session.
+    std::optional<std::pair<QStringList, QStringList>> _colonne_sessione;
+    QString qrz_nome = QStringLiteral("QRZ.com");
+    QString qrz_sito = QStringLiteral("https://www.qrz.com");
+    // Lookups of the row context menu (call, index in the active list),
+    // provided by the online-service and QSL windows.
+    std::function<void(const QString&, int)> _cerca_qsl_manager;
+    std::function<void(const QString&, int)> _cerca_hamqth;
+    std::function<void(const QString&, int)> _cerca_qrz;
+    bool _riselezione_in_corso = false;
+
+    QsoList& _qsos_attivi();
+    void _configura_tree();
     void _aggiorna_tree();
     void _aggiorna_statusbar();
-    QsoList& _qsos_attivi();
+    void _toggle_vista();
+    void _sort_tree(const QString& col);
+    void _aggiorna_colori_tree();
+    std::pair<QStringList, QSet<QString>> _ordine_colonne();
+    void _applica_colonne();
+    void apri_personalizza_colonne();
+    // Saves a column arrangement in the active profile (false after an error box).
+    bool _salva_colonne(const QStringList& ordine, const QStringList& nascoste);
+    void _on_tree_right_click(const QPoint& pos);  // viewport coordinates
+    QMenu* _menu_riga(int riga);                   // the context menu of a displayed row
+    void _apri_url(const QString& url);
+    // Ctrl+click on a cell; true when the click was consumed.
+    bool _on_tree_click(const QPoint& pos);
+    // The records of the selected rows, in display order.
+    QsoList _qso_selezionati() const;
+    // The displayed column ids, in display order.
+    QStringList _colonne_visualizzate() const;
+
+    void _esegui_ricerca();
+    void _applica_filtri_sidebar();
+    void _reset_filtri_sidebar();
+    void _azzera_filtro();
+    void _pulisci_ricerca();
+    void _rimuovi_filtro_rapido();
+    void _aggiorna_sidebar_filtri();
+    void _agg_hdr_filtri();
+    void _toggle_pannello_filtri();
+    void apri_filtri();
+    void _apri_calendario(QLineEdit* entry);
+    // Makes a filter's result the filtered view (an empty result stays empty).
+    void _imposta_filtro(QsoList risultato);
+    // Grey, PRIMARY, WARN_TEXT or OK_TEXT text of the filter label.
+    void _scrivi_lbl_filtri(const QString& testo, const QString& colore);
+
+Q_SIGNALS:
+    // Table gestures whose work belongs to the export queue and the editors:
+    // Ctrl+click and Shift+click on the "#" column, double click, selection.
+    void tree_coda_toggle(int indice);
+    void tree_coda_intervallo(int riga);
+    void tree_doppio_click(int indice);
+    void tree_selezione_cambiata();
+    // Every refresh ends with this (the export-queue indicator listens).
+    void tree_aggiornato();
+
+public:
 
     // Language switch and title.
     void _set_lingua(const QString& lang);

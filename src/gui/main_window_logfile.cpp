@@ -24,6 +24,7 @@ void BrannocApp::_carica_adif_da_path(const QString& path) {
     const QString testo = fix_adif(decodifica_log(f.readAll()));
     qsos_caricati = leggi_adif_sicuro(testo);
     qsos_filtrati.clear();
+    _filtro_attivo = false;
     filepath = path;
     _log_modificato = false;
     lbl_status->setText(T("caricato_status", {{"nome", QFileInfo(path).fileName()}, {"count", qsos_caricati.size()}}));
@@ -66,9 +67,5 @@ void BrannocApp::salva_adif() {
     _log_modificato = false;
     prompter().informazione(this, T("successo"), T("salva_adif_ok", {{"f", path}}));
 }
-
-void BrannocApp::_aggiorna_tree() { _aggiorna_statusbar(); }
-
-void BrannocApp::_aggiorna_statusbar() {}
 
 }  // namespace zok

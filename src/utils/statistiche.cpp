@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <deque>
+#include <vector>
 #include <unordered_set>
 
 namespace zok {
@@ -99,6 +100,23 @@ LogStatistics calcola_statistiche(const QsoList& qsos) {
     s.dxcc = paesi.size();
     s.bande = bande.size();
     return s;
+}
+
+QSet<QString> campi_presenti(const QsoList& qsos) {
+    std::vector<char> visto;
+    QSet<QString> out;
+    for (const QsoPtr& q : qsos) {
+        const int n = q->size();
+        for (int i = 0; i < n; ++i) {
+            const CampoId id = q->id_at(i);
+            if (id < visto.size() && visto[id]) continue;
+            if (q->valore_at(i).trimmed().isEmpty()) continue;
+            if (visto.size() <= id) visto.resize(size_t(id) + 1, 0);
+            visto[id] = 1;
+            out.insert(campi::nome(id).toLower());
+        }
+    }
+    return out;
 }
 
 QStringList valori_distinti(const QsoList& qsos, CampoId campo, bool solo_sat) {

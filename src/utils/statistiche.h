@@ -3,6 +3,7 @@
 
 #include "utils/qso_record.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -27,6 +28,9 @@ bool confermato_eqsl(const QsoRecord& q);
 // The text trimmed and in upper case; `appoggio` receives a copy only when the
 // text needs changing, so most values come back as views into the record.
 QStringView maiuscolo_pulito(QStringView v, QString& appoggio);
+
+// Lower-case names of every field that holds a non-blank value in at least one record.
+QSet<QString> campi_presenti(const QsoList& qsos);
 
 // Whether prop_mode, in upper case, is exactly "SAT".
 bool e_prop_sat(QStringView prop);

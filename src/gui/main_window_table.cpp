@@ -1,0 +1,375 @@
+// The main window's QSO table: refresh, columns, sorting, colours, status bar
+// and the row context menu.
+#include "gui/main_window.h"
+
+#include "config.h"
+#include "gui/dialogs/column_dialog.h"
+#include "gui/qso_table_model.h"
+#include "gui/widgets.h"
+#include "platform/prompts.h"
+#include "platform/shell.h"
+#include "utils/filtri.h"
+#include "utils/statistiche.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+
+namespace zok {
+
+namespace {
+
+// Ctrl+click and Shift+click on the table's cells, before the view's own
+// selection handling sees them.
+class FiltroClickTree : public QObject {
+public:
+    FiltroClickTree(BrannocApp* app, QObject* parent) : QObject(parent), m_app(app) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress) return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton) return false;
+        const QPoint pos = me->position().toPoint();
+        if (me->modifiers() & Qt::ControlModifier) return m_app->_on_tree_click(pos);
+        if (me->modifiers() & Qt::ShiftModifier) {
+            const QModelIndex ix = m_app->tree->indexAt(pos);
+            if (ix.isValid() && COLONNE_DEF()[ix.column()].id == u"n") {
+                Q_EMIT m_app->tree_coda_intervallo(ix.row());
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    BrannocApp* m_app;
+};
+
+}  // namespace
+
+void BrannocApp::_configura_tree() {
+    if (_modello_tree) return;
+    if (!tree) {
+        // The layout places the table; without one (tests of the table alone)
+        // it fills the central area.
+        tree = new QTableView(centralWidget() ? centralWidget() : this);
+        if (centralWidget() && !centralWidget()->layout()) {
+            auto* l = new QHBoxLayout(centralWidget());
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(tree);
+        }
+    }
+    tree->setObjectName(QStringLiteral("tree"));
+    _modello_tree = new QsoTableModel(this);
+    tree->setModel(_modello_tree);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree->setSortingEnabled(false);
+    tree->setShowGrid(false);
+    tree->setWordWrap(false);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->verticalHeader()->hide();
+    tree->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tree->verticalHeader()->setDefaultSectionSize(28);
+    tree->verticalHeader()->setMinimumSectionSize(28);
+    QFont righe(QStringLiteral("Segoe UI"), 10);
+    tree->setFont(righe);
+    QHeaderView* h = tree->horizontalHeader();
+    QFont intest(QStringLiteral("Segoe UI Semibold"), 10);
+    intest.setWeight(QFont::DemiBold);
+    h->setFont(intest);
+    h->setSectionsClickable(true);
+    h->setSectionsMovable(false);
+    h->setHighlightSections(false);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(30);
+    h->setDefaultAlignment(Qt::AlignCenter);
+    const auto& def = COLONNE_DEF();
+    for (int i = 0; i < def.size(); ++i) {
+        h->setSectionResizeMode(i, QHeaderView::Interactive);
+        tree->setColumnWidth(i, def[i].larghezza);
+        if (COLONNE_HIDDEN_DEFAULT.contains(def[i].id)) tree->setColumnHidden(i, true);
+    }
+    connect(h, &QHeaderView::sectionClicked, this, [this](int logico) {
+        if (logico >= 0 && logico < COLONNE_DEF().size()) _sort_tree(COLONNE_DEF()[logico].id);
+    });
+    tree->viewport()->installEventFilter(new FiltroClickTree(this, tree));
+    connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { _on_tree_right_click(p); });
+    connect(tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& ix) {
+        const int i = _modello_tree->indice(ix.row());
+        if (i >= 0) Q_EMIT tree_doppio_click(i);
+    });
+    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (_riselezione_in_corso) return;
+        _selezione = _qso_selezionati();
+        Q_EMIT tree_selezione_cambiata();
+    });
+    if (var_ordine_inv) connect(var_ordine_inv, &QCheckBox::toggled, this, [this] { _toggle_vista(); });
+    if (var_limite500) connect(var_limite500, &QCheckBox::toggled, this, [this] { _toggle_vista(); });
+    _aggiorna_colori_tree();
+}
+
+void BrannocApp::_aggiorna_tree() {
+    _configura_tree();
+    QsoList& attiva = _qsos_attivi();
+    _campi_presenti_nel_log = campi_presenti(qsos_caricati);
+    _modello_tree->aggiorna(attiva, _ordine_inverso, _limite_vista, _coda_export, var_colora_righe);
+    _sort_col.reset();
+    _sort_rev = false;
+    _applica_colonne();
+
+    // The selection follows its records; rows whose record left the view drop out.
+    if (!_selezione.isEmpty()) {
+        QHash<const QsoRecord*, int> riga;
+        riga.reserve(_modello_tree->rowCount());
+        for (int r = 0; r < _modello_tree->rowCount(); ++r) riga.insert(_modello_tree->record(r).get(), r);
+        QItemSelection sel;
+        QsoList rimasti;
+        const int ultima = _modello_tree->columnCount() - 1;
+        for (const QsoPtr& q : std::as_const(_selezione)) {
+            auto it = riga.constFind(q.get());
+            if (it == riga.constEnd()) continue;
+            rimasti << q;
+            sel.select(_modello_tree->index(*it, 0), _modello_tree->index(*it, ultima));
+        }
+        _riselezione_in_corso = true;
+        tree->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+        _riselezione_in_corso = false;
+        if (rimasti.size() != _selezione.size()) {
+            _selezione = rimasti;
+            Q_EMIT tree_selezione_cambiata();
+        }
+    }
+
+    _aggiorna_statusbar();
+    _ultima_riga_toggle.reset();
+    _aggiorna_sidebar_filtri();
+    Q_EMIT tree_aggiornato();
+}
+
+void BrannocApp::_aggiorna_statusbar() {
+    const QsoList& attiva = _qsos_attivi();
+    const int vis = int(attiva.size()), tot = int(qsos_caricati.size());
+    const LogStatistics s = calcola_statistiche(attiva);
+    if (sb_qso)
+        sb_qso->setText(vis != tot ? QStringLiteral("QSO: %1/%2").arg(vis).arg(tot) : QStringLiteral("QSO: %1").arg(vis));
+    if (sb_dxcc) sb_dxcc->setText(QStringLiteral("DXCC: %1").arg(s.dxcc));
+    if (sb_band) sb_band->setText(QStringLiteral("Bande: %1").arg(s.bande));
+    if (sb_filt) sb_filt->setText(vis != tot ? QStringLiteral("[Filtro attivo: %1/%2]").arg(vis).arg(tot) : QString());
+}
+
+void BrannocApp::_toggle_vista() {
+    _ordine_inverso = var_ordine_inv && var_ordine_inv->isChecked();
+    _limite_vista = (var_limite500 && var_limite500->isChecked()) ? 500 : 0;
+    if (!qsos_caricati.isEmpty()) _aggiorna_tree();
+}
+
+void BrannocApp::_sort_tree(const QString& col) {
+    if (!_modello_tree) return;
+    const int c = colonna_da_id(col);
+    if (c < 0) return;
+    const bool discendente = _sort_col == col && !_sort_rev;
+    _modello_tree->ordina(c, discendente);
+    _sort_col = col;
+    _sort_rev = discendente;
+}
+
+void BrannocApp::_aggiorna_colori_tree() {
+    if (!tree || !_modello_tree) return;
+    const bool scuro = aspetto_scuro();
+    const ColoriTabella c = colori_tabella(scuro);
+    tree->setStyleSheet(
+        QStringLiteral("QTableView { background: %1; color: %2; border: none;"
+                       " selection-background-color: %6; selection-color: %7; }"
+                       "QHeaderView::section { background: %3; color: %4; padding: 6px 8px; border: none;"
+                       " font-family: 'Segoe UI Semibold'; font-size: 10pt; }"
+                       "QHeaderView::section:hover { background: %5; }")
+            .arg(c.sfondo.name(), c.testo.name(), c.intestazione.name(), c.testo_intestazione.name(),
+                 c.intestazione_hover.name(), c.selezione.name(), c.testo_selezione.name()));
+    _modello_tree->imposta_scuro(scuro);
+    _modello_tree->imposta_colora(var_colora_righe);
+}
+
+std::pair<QStringList, QSet<QString>> BrannocApp::_ordine_colonne() {
+    QStringList predefinito;
+    for (const ColonnaDef& d : COLONNE_DEF()) predefinito << d.id;
+    const QSet<QString> nascoste_def(COLONNE_HIDDEN_DEFAULT.begin(), COLONNE_HIDDEN_DEFAULT.end());
+
+    QStringList salvato, nascoste;
+    bool trovato = false;
+    if (profilo_attivo) {
+        const Profili profili = carica_profili(profili_path);
+        auto it = profili.find(profilo_attivo->toStdString());
+        if (it != profili.end() && it->is_object()) {
+            auto o = it->find("colonne_ordine");
+            if (o != it->end() && o->is_array() && !o->empty()) {
+                trovato = true;
+                for (const auto& v : *o)
+                    if (v.is_string()) salvato << QString::fromStdString(v.get<std::string>());
+                auto n = it->find("colonne_nascoste");
+                if (n != it->end() && n->is_array())
+                    for (const auto& v : *n)
+                        if (v.is_string()) nascoste << QString::fromStdString(v.get<std::string>());
+            }
+        }
+    }
+    if (!trovato && _colonne_sessione) {
+        trovato = true;
+        salvato = _colonne_sessione->first;
+        nascoste = _colonne_sessione->second;
+    }
+    if (!trovato) return {predefinito, nascoste_def};
+    QStringList ordine;
+    for (const QString& id : salvato)
+        if (predefinito.contains(id) && !ordine.contains(id)) ordine << id;
+    if (ordine.isEmpty()) return {predefinito, nascoste_def};
+    for (const QString& id : predefinito)
+        if (!ordine.contains(id)) ordine << id;
+    return {ordine, QSet<QString>(nascoste.begin(), nascoste.end())};
+}
+
+void BrannocApp::_applica_colonne() {
+    if (!tree || !_modello_tree) return;
+    const auto [ordine, nascoste] = _ordine_colonne();
+    QStringList mostrate;
+    for (const QString& id : ordine) {
+        const bool opzionale = COLONNE_HIDDEN_DEFAULT.contains(id);
+        if (opzionale ? _modello_tree->ha_dati(id) : !nascoste.contains(id)) mostrate << id;
+    }
+    if (mostrate.isEmpty()) return;
+    QHeaderView* h = tree->horizontalHeader();
+    const auto& def = COLONNE_DEF();
+    for (int i = 0; i < def.size(); ++i) {
+        const bool vis = mostrate.contains(def[i].id);
+        if (COLONNE_HIDDEN_DEFAULT.contains(def[i].id) && vis && tree->isColumnHidden(i))
+            tree->setColumnWidth(i, larghezza_colonna_opzionale(def[i].id));
+        tree->setColumnHidden(i, !vis);
+    }
+    for (int pos = 0; pos < mostrate.size(); ++pos) {
+        const int logico = colonna_da_id(mostrate[pos]);
+        const int da = h->visualIndex(logico);
+        if (da != pos) h->moveSection(da, pos);
+    }
+}
+
+QStringList BrannocApp::_colonne_visualizzate() const {
+    QStringList out;
+    if (!tree) return out;
+    const QHeaderView* h = tree->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logico = h->logicalIndex(v);
+        if (!h->isSectionHidden(logico)) out << COLONNE_DEF()[logico].id;
+    }
+    return out;
+}
+
+bool BrannocApp::_salva_colonne(const QStringList& ordine, const QStringList& nascoste) {
+    if (profilo_attivo && QFile::exists(profili_path)) {
+        Profili profili = carica_profili(profili_path);
+        if (profili.empty() && QFile(profili_path).size() > 0) {
+            // An unreadable profiles file is never overwritten.
+            prompter().errore(this, T("errore"), T("impossibile_aprire") + profili_path);
+            return false;
+        }
+        auto it = profili.find(profilo_attivo->toStdString());
+        if (it != profili.end() && it->is_object()) {
+            nlohmann::ordered_json o = nlohmann::ordered_json::array(), n = nlohmann::ordered_json::array();
+            for (const QString& id : ordine) o.push_back(id.toStdString());
+            for (const QString& id : nascoste) n.push_back(id.toStdString());
+            (*it)["colonne_ordine"] = o;
+            (*it)["colonne_nascoste"] = n;
+            if (!salva_profili(profili_path, profili)) {
+                prompter().errore(this, T("errore"), T("salva_adif_err") + profili_path);
+                return false;
+            }
+            _colonne_sessione.reset();
+            return true;
+        }
+    }
+    // No profile to hold it: the choice lasts for this session.
+    _colonne_sessione = std::make_pair(ordine, nascoste);
+    return true;
+}
+
+void BrannocApp::apri_personalizza_colonne() {
+    const auto [ordine, nascoste] = _ordine_colonne();
+    ColonneDialog dlg(this, ordine, nascoste, [this](const QStringList& o, const QStringList& n) {
+        if (!_salva_colonne(o, n)) return false;
+        _applica_colonne();
+        return true;
+    });
+    dlg.exec();
+}
+
+QsoList BrannocApp::_qso_selezionati() const {
+    QsoList out;
+    if (!tree || !_modello_tree) return out;
+    QModelIndexList righe = tree->selectionModel()->selectedRows();
+    std::sort(righe.begin(), righe.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& ix : righe)
+        if (QsoPtr q = _modello_tree->record(ix.row())) out << q;
+    return out;
+}
+
+QMenu* BrannocApp::_menu_riga(int riga) {
+    if (!_modello_tree) return nullptr;
+    const QsoPtr q = _modello_tree->record(riga);
+    if (!q) return nullptr;
+    // The row's record, found again in the active list (a change since the
+    // refresh may have moved it); a record no longer there gets no menu.
+    const QsoList& attiva = _qsos_attivi();
+    int indice = _modello_tree->indice(riga);
+    if (indice < 0 || indice >= attiva.size() || attiva[indice].get() != q.get()) indice = int(attiva.indexOf(q));
+    if (indice < 0) return nullptr;
+    const QString call = q->get(campi::CALL).trimmed().toUpper();
+    const bool ha_call = !call.isEmpty();
+
+    auto* m = new QMenu(this);
+    m->setTearOffEnabled(false);
+    QAction* a = m->addAction(QStringLiteral("🔍 Cerca QSL Manager per ") + (ha_call ? call : QStringLiteral("?")) +
+                              QStringLiteral("  [QB2NWE]"));
+    a->setEnabled(ha_call);
+    connect(a, &QAction::triggered, this, [this, call, indice] { if (_cerca_qsl_manager) _cerca_qsl_manager(call, indice); });
+    a = m->addAction(QStringLiteral("📡 Info stazione  [HamQTH]"));
+    a->setEnabled(ha_call);
+    connect(a, &QAction::triggered, this, [this, call, indice] { if (_cerca_hamqth) _cerca_hamqth(call, indice); });
+    a = m->addAction(QStringLiteral("🌐 Info stazione  [%1]").arg(qrz_nome));
+    a->setEnabled(ha_call);
+    connect(a, &QAction::triggered, this, [this, call, indice] { if (_cerca_qrz) _cerca_qrz(call, indice); });
+    m->addSeparator();
+    a = m->addAction(T("menu_copia_call"));
+    connect(a, &QAction::triggered, this, [call] { shell().copia_appunti(call); });
+    a = m->addAction(QStringLiteral("🌐 Apri su ") + qrz_nome);
+    a->setEnabled(ha_call);
+    connect(a, &QAction::triggered, this, [this, call] {
+        _apri_url(qrz_sito + QStringLiteral("/db/") + QString::fromUtf8(QUrl::toPercentEncoding(call, "/")));
+    });
+    return m;
+}
+
+void BrannocApp::_on_tree_right_click(const QPoint& pos) {
+    if (!tree || !_modello_tree) return;
+    const QModelIndex ix = tree->indexAt(pos);
+    if (!ix.isValid()) return;
+    tree->selectRow(ix.row());
+    QMenu* m = _menu_riga(ix.row());
+    if (!m) return;
+    m->exec(tree->viewport()->mapToGlobal(pos));
+    m->deleteLater();
+}
+
+void BrannocApp::_apri_url(const QString& url) { shell().apri_url(url); }
+
+}  // namespace zok
