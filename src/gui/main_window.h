@@ -29,6 +29,8 @@ class QWidget;
 namespace zok {
 
 class QsoTableModel;
+struct LogStatistics;
+struct PanoramicaLista;
 
 struct OpzioniAvvio {
     // Arms the start-up timers (maximise, first-start check). Tests turn it
@@ -155,11 +157,18 @@ public:
     std::function<void(const QString&, int)> _cerca_hamqth;
     std::function<void(const QString&, int)> _cerca_qrz;
     bool _riselezione_in_corso = false;
+    std::shared_ptr<const PanoramicaLista> _panoramica_log;
+    const void* _panoramica_dati = nullptr;
+    qsizetype _panoramica_n = 0;
 
     QsoList& _qsos_attivi();
     void _configura_tree();
     void _aggiorna_tree();
+    // The refresh after a filter: the log is unchanged since the last refresh,
+    // so its field and list pass is reused.
+    void _aggiorna_tree_vista(bool log_invariato);
     void _aggiorna_statusbar();
+    void _scrivi_statusbar(const LogStatistics& s);
     void _toggle_vista();
     void _sort_tree(const QString& col);
     void _aggiorna_colori_tree();
@@ -185,6 +194,8 @@ public:
     void _pulisci_ricerca();
     void _rimuovi_filtro_rapido();
     void _aggiorna_sidebar_filtri();
+    // With the whole log's lists when the caller has them.
+    void _scrivi_sidebar_filtri(const PanoramicaLista* log);
     void _agg_hdr_filtri();
     void _toggle_pannello_filtri();
     void apri_filtri();

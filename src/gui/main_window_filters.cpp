@@ -67,7 +67,7 @@ void BrannocApp::_esegui_ricerca() {
     }
     _imposta_filtro(filtra_ricerca(qsos_caricati, testo.toLower()));
     _scrivi_lbl_filtri(etichetta_ricerca(testo, int(qsos_filtrati.size()), int(qsos_caricati.size())), primario());
-    _aggiorna_tree();
+    _aggiorna_tree_vista(true);
 }
 
 bool BrannocApp::_on_tree_click(const QPoint& pos) {
@@ -92,7 +92,7 @@ bool BrannocApp::_on_tree_click(const QPoint& pos) {
     _filtro_rapido = std::make_pair(col, cella.toUpper());
     _scrivi_lbl_filtri(etichetta_filtro_rapido(col, cella, int(qsos_filtrati.size()), int(qsos_caricati.size())),
                        testo_avviso());
-    _aggiorna_tree();
+    _aggiorna_tree_vista(true);
     return true;
 }
 
@@ -106,7 +106,7 @@ void BrannocApp::_applica_filtri_sidebar() {
     // The chosen satellite is matched exactly (AO-7 is not AO-73).
     if (_fil_sat_om) c.sat = _fil_sat_om->currentText();
     _imposta_filtro(filtra_criteri(qsos_caricati, c));
-    _aggiorna_tree();
+    _aggiorna_tree_vista(true);
 }
 
 void BrannocApp::_reset_filtri_sidebar() {
@@ -125,7 +125,7 @@ void BrannocApp::_azzera_filtro() {
     _filtro_rapido.reset();
     _scrivi_lbl_filtri(T("nessun_filtro"), GRIGIO);
     if (sb_filt) sb_filt->clear();
-    _aggiorna_tree();
+    _aggiorna_tree_vista(true);
 }
 
 void BrannocApp::_pulisci_ricerca() {
@@ -138,16 +138,20 @@ void BrannocApp::_rimuovi_filtro_rapido() {
     _azzera_filtro();
 }
 
-void BrannocApp::_aggiorna_sidebar_filtri() {
+void BrannocApp::_aggiorna_sidebar_filtri() { _scrivi_sidebar_filtri(nullptr); }
+
+void BrannocApp::_scrivi_sidebar_filtri(const PanoramicaLista* log) {
     const int vis = int(_qsos_attivi().size()), tot = int(qsos_caricati.size());
     if (lbl_filtri_attivi) {
         lbl_filtri_attivi->setText(etichetta_conteggio_sidebar(vis, tot));
         lbl_filtri_attivi->setStyleSheet(QStringLiteral("color: %1;").arg(testo_avviso()));
     }
     if (qsos_caricati.isEmpty()) return;
-    riempi_scelte(_fil_banda_om, T("filtri_tutte"), valori_distinti(qsos_caricati, campi::BAND));
-    riempi_scelte(_fil_modo_om, T("filtri_tutti"), valori_distinti(qsos_caricati, campi::MODE));
-    riempi_scelte(_fil_sat_om, T("filtri_tutti"), satelliti_sidebar(qsos_caricati));
+    const PanoramicaLista propria = log ? PanoramicaLista() : panoramica(qsos_caricati, true);
+    const PanoramicaLista& p = log ? *log : propria;
+    riempi_scelte(_fil_banda_om, T("filtri_tutte"), p.bande);
+    riempi_scelte(_fil_modo_om, T("filtri_tutti"), p.modi);
+    riempi_scelte(_fil_sat_om, T("filtri_tutti"), satelliti_sidebar(p.satelliti_sat));
 }
 
 void BrannocApp::_agg_hdr_filtri() {
@@ -174,7 +178,7 @@ void BrannocApp::apri_filtri() {
     if (sb_filt) sb_filt->clear();
     if (n == tot) _scrivi_lbl_filtri(T("nessun_filtro"), GRIGIO);
     else _scrivi_lbl_filtri(T("filtro_attivo", {{"n", n}, {"tot", tot}}), testo_ok());
-    _aggiorna_tree();
+    _aggiorna_tree_vista(true);
 }
 
 void BrannocApp::_apri_calendario(QLineEdit* entry) {

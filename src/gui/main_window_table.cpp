@@ -121,11 +121,27 @@ void BrannocApp::_configura_tree() {
     _aggiorna_colori_tree();
 }
 
-void BrannocApp::_aggiorna_tree() {
+void BrannocApp::_aggiorna_tree() { _aggiorna_tree_vista(false); }
+
+void BrannocApp::_aggiorna_tree_vista(bool log_invariato) {
     _configura_tree();
     QsoList& attiva = _qsos_attivi();
-    _campi_presenti_nel_log = campi_presenti(qsos_caricati);
-    _modello_tree->aggiorna(attiva, _ordine_inverso, _limite_vista, _coda_export, var_colora_righe);
+    // One pass over the whole log, and one over the active list when it is a
+    // part of it: fields present, statistics and the sidebar's lists. A
+    // filter leaves the log as it was, so its refresh reuses the last pass.
+    const bool riusa = log_invariato && _panoramica_log && _panoramica_dati == qsos_caricati.constData() &&
+                       _panoramica_n == qsos_caricati.size();
+    if (!riusa) {
+        _panoramica_log = std::make_shared<const PanoramicaLista>(panoramica(qsos_caricati, true));
+        _panoramica_dati = qsos_caricati.constData();
+        _panoramica_n = qsos_caricati.size();
+    }
+    const PanoramicaLista& tutto = *_panoramica_log;
+    _campi_presenti_nel_log = tutto.campi;
+    const bool stessa = &attiva == &qsos_caricati || attiva == qsos_caricati;
+    const PanoramicaLista parte = stessa ? PanoramicaLista() : panoramica(attiva, false);
+    const PanoramicaLista& vista = stessa ? tutto : parte;
+    _modello_tree->aggiorna(attiva, _ordine_inverso, _limite_vista, _coda_export, var_colora_righe, &vista.campi);
     _sort_col.reset();
     _sort_rev = false;
     _applica_colonne();
@@ -153,16 +169,16 @@ void BrannocApp::_aggiorna_tree() {
         }
     }
 
-    _aggiorna_statusbar();
+    _scrivi_statusbar(vista.stat);
     _ultima_riga_toggle.reset();
-    _aggiorna_sidebar_filtri();
+    _scrivi_sidebar_filtri(&tutto);
     Q_EMIT tree_aggiornato();
 }
 
-void BrannocApp::_aggiorna_statusbar() {
-    const QsoList& attiva = _qsos_attivi();
-    const int vis = int(attiva.size()), tot = int(qsos_caricati.size());
-    const LogStatistics s = calcola_statistiche(attiva);
+void BrannocApp::_aggiorna_statusbar() { _scrivi_statusbar(calcola_statistiche(_qsos_attivi())); }
+
+void BrannocApp::_scrivi_statusbar(const LogStatistics& s) {
+    const int vis = int(_qsos_attivi().size()), tot = int(qsos_caricati.size());
     if (sb_qso)
         sb_qso->setText(vis != tot ? QStringLiteral("QSO: %1/%2").arg(vis).arg(tot) : QStringLiteral("QSO: %1").arg(vis));
     if (sb_dxcc) sb_dxcc->setText(QStringLiteral("DXCC: %1").arg(s.dxcc));

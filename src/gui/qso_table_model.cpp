@@ -5,6 +5,9 @@
 
 #include <QFont>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 
 namespace zok {
 
@@ -33,17 +36,6 @@ const CampoId F_FREQ_RX = campi::id(u"freq_rx");
 const CampoId F_SAT_MODE = campi::id(u"sat_mode");
 const CampoId F_SUBMODE = campi::id(u"submode");
 
-QString maiuscolo(QStringView v) {
-    for (QChar c : v)
-        if ((c >= u'a' && c <= u'z') || c.unicode() >= 0x80) return v.toString().toUpper();
-    return v.toString();
-}
-
-QString pulito_maiuscolo(QStringView v) {
-    QString tmp;
-    return maiuscolo_pulito(v, tmp).toString();
-}
-
 bool in_lista(QStringView v, std::initializer_list<const char16_t*> l) {
     for (const char16_t* s : l)
         if (v == QStringView(s)) return true;
@@ -51,7 +43,7 @@ bool in_lista(QStringView v, std::initializer_list<const char16_t*> l) {
 }
 
 // Sort key of a cell: numeric when it is digits with at most one decimal point.
-bool e_numero(const QString& s, double& v) {
+bool e_numero(QStringView s, double& v) {
     if (s.isEmpty()) return false;
     bool punto = false, cifra = false;
     for (QChar c : s) {
@@ -64,8 +56,18 @@ bool e_numero(const QString& s, double& v) {
             return false;
         }
     }
-    if (!cifra) return false;
-    v = s.toDouble();
+    if (!cifra || s.size() > 60) return false;
+    char buf[64];
+    for (qsizetype i = 0; i < s.size(); ++i) buf[i] = char(s[i].unicode());
+    const char* fine = buf + s.size();
+    // from_chars does not take a leading point: ".5" reads as "0.5".
+    if (buf[0] == '.') {
+        std::memmove(buf + 1, buf, size_t(s.size()));
+        buf[0] = '0';
+        ++fine;
+    }
+    v = 0;
+    std::from_chars(buf, fine, v);
     return true;
 }
 
@@ -122,40 +124,105 @@ int larghezza_colonna_opzionale(const QString& id) {
     return 55;
 }
 
-QString testo_cella(const QsoRecord& q, int colonna, int indice, bool coda) {
+namespace {
+
+// Upper case into `app` only when the text needs it.
+QStringView maiuscolo_in(QStringView v, QString& app) {
+    bool serve = false;
+    for (QChar c : v) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            app = v.toString().toUpper();  // full mapping (ß becomes SS)
+            return app;
+        }
+        if (u >= u'a' && u <= u'z') serve = true;
+    }
+    if (!serve) return v;
+    app.resize(v.size());
+    char16_t* d = reinterpret_cast<char16_t*>(app.data());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t u = v[i].unicode();
+        d[i] = (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u;
+    }
+    return app;
+}
+
+QStringView numero_in(int n, QString& app) {
+    char16_t buf[16];
+    int k = 16;
+    unsigned v = unsigned(n);
+    do {
+        buf[--k] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    app.resize(16 - k);
+    std::copy(buf + k, buf + 16, reinterpret_cast<char16_t*>(app.data()));
+    return app;
+}
+
+}  // namespace
+
+QStringView vista_cella(const QsoRecord& q, int colonna, int indice, bool coda, QString& app) {
     switch (colonna) {
-    case K_N: return coda ? QStringLiteral("✓") : QString::number(indice + 1);
+    case K_N:
+        if (coda) return u"✓";
+        return numero_in(indice + 1, app);
     case K_DATA: {
         const QStringView d = q.vista(campi::QSO_DATE);
-        if (d.size() == 8)
-            return d.mid(6, 2).toString() + u'/' + d.mid(4, 2).toString() + u'/' + d.left(4).toString();
-        return d.toString();
+        if (d.size() != 8) return d;
+        app.resize(10);
+        char16_t* o = reinterpret_cast<char16_t*>(app.data());
+        const char16_t* i = d.utf16();
+        const char16_t r[10] = {i[6], i[7], u'/', i[4], i[5], u'/', i[0], i[1], i[2], i[3]};
+        std::copy(r, r + 10, o);
+        return app;
     }
     case K_UTC: {
         const QStringView t = q.vista(campi::TIME_ON);
-        if (t.size() >= 4) return t.left(2).toString() + u':' + t.mid(2, 2).toString();
-        return t.toString();
+        if (t.size() < 4) return t;
+        app.resize(5);
+        char16_t* o = reinterpret_cast<char16_t*>(app.data());
+        const char16_t* i = t.utf16();
+        o[0] = i[0];
+        o[1] = i[1];
+        o[2] = u':';
+        o[3] = i[2];
+        o[4] = i[3];
+        return app;
     }
-    case K_CALL: return maiuscolo(q.vista(campi::CALL));
-    case K_NOME: return q.get(F_NAME);
-    case K_BANDA: return maiuscolo(q.vista(campi::BAND));
-    case K_SAT: return q.vista(F_SAT_NAME).trimmed().toString();
-    case K_PROP: return pulito_maiuscolo(q.vista(F_PROP_MODE));
-    case K_MODO: return testo_modo(q);
-    case K_CONTEST: return q.vista(F_CONTEST_ID).trimmed().toString();
-    case K_FREQ: return q.get(campi::FREQ);
-    case K_RST_S: return q.get(F_RST_SENT);
-    case K_RST_R: return q.get(F_RST_RCVD);
-    case K_COUNTRY: return q.get(F_COUNTRY);
-    case K_STATE: return maiuscolo(q.vista(F_STATE));
-    case K_LOCATOR: return maiuscolo(q.vista(F_GRIDSQUARE));
-    case K_LOTW: return confermato_lotw(q) ? QStringLiteral("Y") : QStringLiteral("—");
-    case K_EQSL: return confermato_eqsl(q) ? QStringLiteral("Y") : QStringLiteral("—");
-    case K_BANDA_RX: return maiuscolo(q.vista(F_BAND_RX));
-    case K_FREQ_RX: return q.get(F_FREQ_RX);
-    case K_SAT_MODE: return maiuscolo(q.vista(F_SAT_MODE));
+    case K_CALL: return maiuscolo_in(q.vista(campi::CALL), app);
+    case K_NOME: return q.vista(F_NAME);
+    case K_BANDA: return maiuscolo_in(q.vista(campi::BAND), app);
+    case K_SAT: return q.vista(F_SAT_NAME).trimmed();
+    case K_PROP: return maiuscolo_pulito(q.vista(F_PROP_MODE), app);
+    case K_MODO: {
+        QString ts;
+        const QStringView sub = maiuscolo_pulito(q.vista(F_SUBMODE), ts);
+        if (sub.isEmpty()) return maiuscolo_pulito(q.vista(campi::MODE), app);
+        app = testo_modo(q);
+        return app;
+    }
+    case K_CONTEST: return q.vista(F_CONTEST_ID).trimmed();
+    case K_FREQ: return q.vista(campi::FREQ);
+    case K_RST_S: return q.vista(F_RST_SENT);
+    case K_RST_R: return q.vista(F_RST_RCVD);
+    case K_COUNTRY: return q.vista(F_COUNTRY);
+    case K_STATE: return maiuscolo_in(q.vista(F_STATE), app);
+    case K_LOCATOR: return maiuscolo_in(q.vista(F_GRIDSQUARE), app);
+    case K_LOTW: return confermato_lotw(q) ? u"Y" : u"—";
+    case K_EQSL: return confermato_eqsl(q) ? u"Y" : u"—";
+    case K_BANDA_RX: return maiuscolo_in(q.vista(F_BAND_RX), app);
+    case K_FREQ_RX: return q.vista(F_FREQ_RX);
+    case K_SAT_MODE: return maiuscolo_in(q.vista(F_SAT_MODE), app);
     default: return {};
     }
+}
+
+QString testo_cella(const QsoRecord& q, int colonna, int indice, bool coda) {
+    QString app;
+    const QStringView v = vista_cella(q, colonna, indice, coda, app);
+    if (static_cast<const void*>(v.utf16()) == static_cast<const void*>(app.constData()) && v.size() == app.size()) return app;
+    return v.toString();
 }
 
 QString tag_riga(const QsoRecord& q, int p, bool colora) {
@@ -219,7 +286,8 @@ ColoriTabella colori_tabella(bool scuro) {
 
 QsoTableModel::QsoTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void QsoTableModel::aggiorna(const QsoList& attiva, bool inverso, int limite, const QsoList& coda, bool colora) {
+void QsoTableModel::aggiorna(const QsoList& attiva, bool inverso, int limite, const QsoList& coda, bool colora,
+                             const QSet<QString>* campi_attivi) {
     beginResetModel();
     m_lista = attiva;
     m_colora = colora;
@@ -231,16 +299,11 @@ void QsoTableModel::aggiorna(const QsoList& attiva, bool inverso, int limite, co
     m_coda.clear();
     for (const QsoPtr& q : coda) m_coda.insert(q.get());
     // Optional columns: shown when any record of the active list has data for them.
+    const QSet<QString> trovati = campi_attivi ? QSet<QString>() : campi_presenti(m_lista);
+    const QSet<QString>& campi = campi_attivi ? *campi_attivi : trovati;
     m_con_dati.clear();
-    static const CampoId opz[] = {F_SAT_NAME, F_PROP_MODE, F_STATE, F_CONTEST_ID};
-    static const QString opz_id[] = {QStringLiteral("sat"), QStringLiteral("prop"), QStringLiteral("state"),
-                                     QStringLiteral("contest")};
-    for (int k = 0; k < 4; ++k)
-        for (const QsoPtr& q : m_lista)
-            if (!q->vista(opz[k]).trimmed().isEmpty()) {
-                m_con_dati.insert(opz_id[k]);
-                break;
-            }
+    for (const QString& id : COLONNE_HIDDEN_DEFAULT)
+        if (campi.contains(campo_colonna_opzionale(id))) m_con_dati.insert(id);
     endResetModel();
 }
 
@@ -324,45 +387,63 @@ QVariant QsoTableModel::headerData(int section, Qt::Orientation o, int role) con
 
 void QsoTableModel::ordina(int colonna, bool discendente) {
     if (colonna < 0 || colonna >= K_NUM || m_righe.empty()) return;
-    struct Chiave {
-        int indice;
-        QString testo;
-        double numero = 0;
-    };
-    std::vector<Chiave> k;
-    k.reserve(m_righe.size());
+    // The keys of every shown row, side by side in one buffer.
+    const size_t n = m_righe.size();
+    std::vector<char16_t> pool;
+    pool.reserve(n * 8);
+    std::vector<uint32_t> inizio(n), lung(n);
+    std::vector<double> numero(n, 0.0);
     bool numeri = false, testi = false;
-    for (int i : m_righe) {
+    const bool guarda_coda = colonna == K_N && !m_coda.isEmpty();
+    QString app;
+    for (size_t r = 0; r < n; ++r) {
+        const int i = m_righe[r];
         const QsoRecord* q = m_lista[i].get();
-        Chiave c{i, testo_cella(*q, colonna, i, m_coda.contains(q))};
-        if (e_numero(c.testo, c.numero)) numeri = true;
+        const QStringView v = vista_cella(*q, colonna, i, guarda_coda && m_coda.contains(q), app);
+        if (e_numero(v, numero[r])) numeri = true;
         else testi = true;
-        k.push_back(std::move(c));
+        inizio[r] = uint32_t(pool.size());
+        lung[r] = uint32_t(v.size());
+        pool.insert(pool.end(), v.utf16(), v.utf16() + v.size());
     }
+    auto chiave = [&](uint32_t r) { return std::u16string_view(pool.data() + inizio[r], lung[r]); };
+    std::vector<uint32_t> ordine(n);
+    for (size_t r = 0; r < n; ++r) ordine[r] = uint32_t(r);
     if (numeri && testi) {
         // Mixed column: plain text, ties broken by the row id as text.
-        for (Chiave& c : k) c.numero = 0;
-        std::vector<QString> id(m_lista.size());
-        auto id_testo = [&](int i) -> const QString& {
-            if (id[size_t(i)].isEmpty()) id[size_t(i)] = QString::number(i);
-            return id[size_t(i)];
+        auto id_testo = [](int i, char* buf) {
+            auto res = std::to_chars(buf, buf + 16, i);
+            return std::string_view(buf, size_t(res.ptr - buf));
         };
-        std::sort(k.begin(), k.end(), [&](const Chiave& a, const Chiave& b) {
-            const int c = QString::compare(a.testo, b.testo);
-            const int r = c != 0 ? c : QString::compare(id_testo(a.indice), id_testo(b.indice));
-            return discendente ? r > 0 : r < 0;
-        });
-    } else if (numeri) {
-        std::stable_sort(k.begin(), k.end(), [&](const Chiave& a, const Chiave& b) {
-            return discendente ? a.numero > b.numero : a.numero < b.numero;
-        });
-    } else {
-        for (Chiave& c : k) c.testo = c.testo.toLower();
-        std::stable_sort(k.begin(), k.end(), [&](const Chiave& a, const Chiave& b) {
-            const int c = QString::compare(a.testo, b.testo);
+        std::sort(ordine.begin(), ordine.end(), [&](uint32_t a, uint32_t b) {
+            int c = chiave(a).compare(chiave(b));
+            if (c == 0) {
+                char ba[16], bb[16];
+                c = id_testo(m_righe[a], ba).compare(id_testo(m_righe[b], bb));
+            }
             return discendente ? c > 0 : c < 0;
         });
+    } else if (numeri) {
+        std::stable_sort(ordine.begin(), ordine.end(), [&](uint32_t a, uint32_t b) {
+            return discendente ? numero[a] > numero[b] : numero[a] < numero[b];
+        });
+    } else {
+        for (char16_t& c : pool) {
+            if (c < 0x80) {
+                if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+            } else if (!QChar::isSurrogate(c)) {
+                c = char16_t(QChar::toLower(char32_t(c)));
+            }
+        }
+        std::stable_sort(ordine.begin(), ordine.end(), [&](uint32_t a, uint32_t b) {
+            return discendente ? chiave(b) < chiave(a) : chiave(a) < chiave(b);
+        });
     }
+    struct Chiave {
+        int indice;
+    };
+    std::vector<Chiave> k(n);
+    for (size_t r = 0; r < n; ++r) k[r].indice = m_righe[ordine[r]];
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Persistent indexes (the selection) follow their records to the new rows.
     std::vector<int> riga_vecchia(m_lista.size(), -1);

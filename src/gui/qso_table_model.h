@@ -31,6 +31,9 @@ int colonna_da_id(const QString& id);
 QString campo_colonna_opzionale(const QString& id);
 int larghezza_colonna_opzionale(const QString& id);
 
+// Cell text as a view: into the record where the text is the stored value,
+// else into `app`, which the caller may reuse from cell to cell.
+QStringView vista_cella(const QsoRecord& q, int colonna, int indice, bool in_coda, QString& app);
 // Cell text of a column for a record at `indice` of the active list.
 QString testo_cella(const QsoRecord& q, int colonna, int indice, bool in_coda);
 // Row tag of a record shown at display position p.
@@ -56,7 +59,10 @@ public:
     explicit QsoTableModel(QObject* parent = nullptr);
 
     // Rebuilds the rows from the active list (the whole model is reset).
-    void aggiorna(const QsoList& attiva, bool inverso, int limite, const QsoList& coda, bool colora);
+    // `campi_attivi`: the fields with data in the active list, when the caller
+    // has them already (else the model finds them).
+    void aggiorna(const QsoList& attiva, bool inverso, int limite, const QsoList& coda, bool colora,
+                  const QSet<QString>* campi_attivi = nullptr);
     // Re-marks the queue column without rebuilding the rows.
     void imposta_coda(const QsoList& coda);
     void imposta_scuro(bool scuro);

@@ -106,17 +106,19 @@ QString testo_modo(const QsoRecord& q) {
 bool contiene_minuscolo(QStringView testo, QStringView ago) {
     if (ago.isEmpty()) return true;
     const qsizetype n = testo.size(), m = ago.size();
-    if (m > n) {
-        // Lower-casing can lengthen a text (İ becomes two characters).
-        for (QChar c : testo)
-            if (c.unicode() >= 0x80) return testo.toString().toLower().contains(ago);
-        return false;
-    }
     const char16_t* h = testo.utf16();
+    // Per-character lower case; İ (whose lower case is two characters) and
+    // surrogate pairs take the whole-text path.
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = h[i];
+        if (c == 0x0130 || QChar::isSurrogate(c)) return testo.toString().toLower().contains(ago);
+    }
+    if (m > n) return false;
     const char16_t* a = ago.utf16();
-    for (qsizetype i = 0; i < n; ++i)
-        if (h[i] >= 0x80) return testo.toString().toLower().contains(ago);
-    auto basso = [](char16_t c) -> char16_t { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
+    auto basso = [](char16_t c) -> char16_t {
+        if (c < 0x80) return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        return char16_t(QChar::toLower(char32_t(c)));
+    };
     const char16_t primo = a[0];
     for (qsizetype i = 0; i + m <= n; ++i) {
         if (basso(h[i]) != primo) continue;
@@ -219,9 +221,9 @@ QString etichetta_conteggio_sidebar(int vis, int tot) {
     return QStringLiteral("▶ %1 / %2 QSO visibili").arg(vis).arg(tot);
 }
 
-QStringList satelliti_sidebar(const QsoList& tutti) {
+QStringList satelliti_sidebar(const QStringList& sat_del_log) {
     QStringList out = SAT_BASE_SIDEBAR;
-    for (const QString& s : valori_distinti(tutti, C_SAT_NAME, true))
+    for (const QString& s : sat_del_log)
         if (!SAT_BASE_SIDEBAR.contains(s)) out << s;
     return out;
 }

@@ -72,7 +72,8 @@ QString etichetta_filtro_rapido(const QString& colonna, const QString& valore, i
 QString etichetta_conteggio_sidebar(int vis, int tot);  // empty when nothing is hidden
 
 // Satellite lists of the sidebar and of the filter window, after their "all" entry.
-QStringList satelliti_sidebar(const QsoList& tutti);
+// `sat_del_log`: the distinct satellites of the log's SAT QSOs, sorted.
+QStringList satelliti_sidebar(const QStringList& sat_del_log);
 extern const QStringList SAT_NOTI;
 QStringList satelliti_finestra(const QsoList& tutti);
 

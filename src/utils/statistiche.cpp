@@ -1,6 +1,7 @@
 #include "utils/statistiche.h"
 
 #include <QHash>
+#include <array>
 #include <deque>
 #include <vector>
 #include <unordered_set>
@@ -20,11 +21,19 @@ struct HashVista {
     size_t operator()(QStringView v) const noexcept { return size_t(qHash(v)); }
 };
 
-// A set of distinct texts held as views; values that had to be normalised are
-// kept alive in `copie` (a deque never moves its elements).
+// A set of distinct texts (trimmed, upper case) held as views. Raw values seen
+// before are skipped at once, so a log of a few distinct values costs one hash
+// lookup a record; normalised copies live in `copie` (a deque never moves them).
 class InsiemeTesti {
 public:
     void aggiungi(QStringView grezzo) {
+        if (grezzo.isEmpty()) return;
+        // Most values repeat: a small direct-mapped cache of values seen
+        // answers before any hashing.
+        const size_t k = (size_t(grezzo.size()) * 31u + grezzo.front().unicode() * 7u + grezzo.back().unicode()) & 255u;
+        if (m_recenti[k] == grezzo) return;
+        m_recenti[k] = grezzo;
+        if (!m_grezzi.insert(grezzo).second) return;
         QString tmp;
         const QStringView v = maiuscolo_pulito(grezzo, tmp);
         if (v.isEmpty()) return;
@@ -45,6 +54,8 @@ public:
     }
 
 private:
+    std::array<QStringView, 256> m_recenti{};
+    std::unordered_set<QStringView, HashVista> m_grezzi;
     std::unordered_set<QStringView, HashVista> m_set;
     std::deque<QString> m_copie;
 };
@@ -53,6 +64,13 @@ bool data_ricevuta(QStringView d) {
     d = d.trimmed();
     return !d.isEmpty() && d != u"00000000";
 }
+
+bool non_vuoto(QStringView v) {
+    for (QChar c : v)
+        if (!c.isSpace()) return true;
+    return false;
+}
+
 
 }  // namespace
 
@@ -73,51 +91,75 @@ QStringView maiuscolo_pulito(QStringView v, QString& appoggio) {
     return v;
 }
 
-bool confermato_lotw(const QsoRecord& q) {
+bool conferma_lotw(QStringView rcvd, QStringView data) {
     QString tmp;
-    const QStringView r = maiuscolo_pulito(q.vista(C_LOTW_RCVD), tmp);
+    const QStringView r = maiuscolo_pulito(rcvd, tmp);
     if (r == u"Y" || r == u"V") return true;
-    return r.isEmpty() && data_ricevuta(q.vista(C_LOTW_DATA));
+    return r.isEmpty() && data_ricevuta(data);
 }
 
-bool confermato_eqsl(const QsoRecord& q) {
+bool conferma_eqsl(QStringView rcvd, QStringView data) {
     QString tmp;
-    const QStringView r = maiuscolo_pulito(q.vista(C_EQSL_RCVD), tmp);
+    const QStringView r = maiuscolo_pulito(rcvd, tmp);
     if (r == u"Y") return true;
-    return r.isEmpty() && data_ricevuta(q.vista(C_EQSL_DATA));
+    return r.isEmpty() && data_ricevuta(data);
 }
 
-LogStatistics calcola_statistiche(const QsoList& qsos) {
-    LogStatistics s;
-    s.qso = int(qsos.size());
-    InsiemeTesti paesi, bande;
-    for (const QsoPtr& q : qsos) {
-        paesi.aggiungi(q->vista(C_COUNTRY));
-        bande.aggiungi(q->vista(campi::BAND));
-        if (confermato_lotw(*q)) ++s.lotw_confermati;
-        if (confermato_eqsl(*q)) ++s.eqsl_confermati;
+bool confermato_lotw(const QsoRecord& q) { return conferma_lotw(q.vista(C_LOTW_RCVD), q.vista(C_LOTW_DATA)); }
+bool confermato_eqsl(const QsoRecord& q) { return conferma_eqsl(q.vista(C_EQSL_RCVD), q.vista(C_EQSL_DATA)); }
+
+PanoramicaLista panoramica(const QsoList& qsos, bool con_liste) {
+    PanoramicaLista p;
+    p.stat.qso = int(qsos.size());
+    // The fields read, by role; a table from field id to role.
+    enum { PAESE, BANDA, MODO, SAT, PROP, L_RCVD, L_DATA, E_RCVD, E_DATA, N_RUOLI };
+    const CampoId id_ruolo[N_RUOLI] = {C_COUNTRY,   campi::BAND, campi::MODE, campi::id(u"sat_name"), C_PROP_MODE,
+                                      C_LOTW_RCVD, C_LOTW_DATA, C_EQSL_RCVD, C_EQSL_DATA};
+    std::vector<signed char> ruolo;
+    for (int r = 0; r < N_RUOLI; ++r) {
+        if (ruolo.size() <= id_ruolo[r]) ruolo.resize(size_t(id_ruolo[r]) + 1, -1);
+        ruolo[id_ruolo[r]] = static_cast<signed char>(r);
     }
-    s.dxcc = paesi.size();
-    s.bande = bande.size();
-    return s;
-}
-
-QSet<QString> campi_presenti(const QsoList& qsos) {
+    InsiemeTesti paesi, bande, modi, satelliti;
     std::vector<char> visto;
-    QSet<QString> out;
     for (const QsoPtr& q : qsos) {
+        // One pass over the record's fields gathers everything.
+        QStringView val[N_RUOLI];
         const int n = q->size();
         for (int i = 0; i < n; ++i) {
             const CampoId id = q->id_at(i);
-            if (id < visto.size() && visto[id]) continue;
-            if (q->valore_at(i).trimmed().isEmpty()) continue;
-            if (visto.size() <= id) visto.resize(size_t(id) + 1, 0);
-            visto[id] = 1;
-            out.insert(campi::nome(id).toLower());
+            const QStringView v = q->valore_at(i);
+            if ((id >= visto.size() || !visto[id]) && non_vuoto(v)) {
+                if (visto.size() <= id) visto.resize(size_t(id) + 1, 0);
+                visto[id] = 1;
+                p.campi.insert(campi::nome(id).toLower());
+            }
+            if (id < ruolo.size() && ruolo[id] >= 0) val[ruolo[id]] = v;
+        }
+        const QStringView paese = val[PAESE], banda = val[BANDA], modo = val[MODO], sat = val[SAT], prop = val[PROP];
+        const QStringView l_rcvd = val[L_RCVD], l_data = val[L_DATA], e_rcvd = val[E_RCVD], e_data = val[E_DATA];
+        paesi.aggiungi(paese);
+        bande.aggiungi(banda);
+        if (conferma_lotw(l_rcvd, l_data)) ++p.stat.lotw_confermati;
+        if (conferma_eqsl(e_rcvd, e_data)) ++p.stat.eqsl_confermati;
+        if (con_liste) {
+            modi.aggiungi(modo);
+            if (!sat.isEmpty() && e_prop_sat(prop)) satelliti.aggiungi(sat);
         }
     }
-    return out;
+    p.stat.dxcc = paesi.size();
+    p.stat.bande = bande.size();
+    if (con_liste) {
+        p.bande = bande.ordinati();
+        p.modi = modi.ordinati();
+        p.satelliti_sat = satelliti.ordinati();
+    }
+    return p;
 }
+
+LogStatistics calcola_statistiche(const QsoList& qsos) { return panoramica(qsos, false).stat; }
+
+QSet<QString> campi_presenti(const QsoList& qsos) { return panoramica(qsos, false).campi; }
 
 QStringList valori_distinti(const QsoList& qsos, CampoId campo, bool solo_sat) {
     InsiemeTesti set;

@@ -20,10 +20,23 @@ struct LogStatistics {
 
 LogStatistics calcola_statistiche(const QsoList& qsos);
 
+// What a table refresh needs of a list, gathered in one pass: the statistics,
+// the fields present and, with `con_liste`, the distinct bands, modes and
+// satellites of SAT QSOs (trimmed, upper case, sorted).
+struct PanoramicaLista {
+    LogStatistics stat;
+    QSet<QString> campi;
+    QStringList bande, modi, satelliti_sat;
+};
+PanoramicaLista panoramica(const QsoList& qsos, bool con_liste);
+
 // LoTW: received "Y" or "V", or no received flag but a real receipt date.
 bool confermato_lotw(const QsoRecord& q);
 // eQSL: received "Y", or no received flag but a real receipt date.
 bool confermato_eqsl(const QsoRecord& q);
+// The same rules on the field values.
+bool conferma_lotw(QStringView rcvd, QStringView data);
+bool conferma_eqsl(QStringView rcvd, QStringView data);
 
 // The text trimmed and in upper case; `appoggio` receives a copy only when the
 // text needs changing, so most values come back as views into the record.

@@ -1,4 +1,5 @@
 #include "utils/filtri.h"
+#include "utils/statistiche.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST(Liste, SatellitiDellaSidebarEDellaFinestra) {
                        nuovo_qso({{"sat_name", "AA-1"}, {"prop_mode", "sat"}})};
     QStringList sb = SAT_BASE_SIDEBAR;
     sb << "AA-1" << "AO-73";
-    EXPECT_EQ(satelliti_sidebar(l), sb);
+    EXPECT_EQ(satelliti_sidebar(valori_distinti(l, campi::id(u"sat_name"), true)), sb);
     const QStringList fin = satelliti_finestra(l);
     EXPECT_EQ(fin.size(), 22);
     EXPECT_TRUE(fin.contains("AA-1"));

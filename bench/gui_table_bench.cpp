@@ -1,0 +1,143 @@
+// The QSO table on a large log: refresh, one search keystroke, a heading sort
+// and the status-bar statistics.
+#include "gui/main_window.h"
+#include "gui/qso_table_model.h"
+#include "utils/statistiche.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "platform/shell.h"
+
+using namespace zok;
+
+namespace {
+
+QsoList log_generato(int n) {
+    QsoList out;
+    out.reserve(n);
+    static const char* bande[] = {"20m", "40m", "15m", "10m", "80m", "2m"};
+    static const char* modi[] = {"SSB", "CW", "FT8", "FT4", "RTTY", "MFSK"};
+    static const char* paesi[] = {"Italy", "Germany", "France", "Spain", "England", "Japan", "United States",
+                                  "Brazil", "Argentina", "Croatia", "Slovenia", "Austria", "Poland"};
+    for (int i = 0; i < n; ++i) {
+        QsoPtr q = nuovo_qso();
+        q->set(u"call", QStringLiteral("IK%1AB%2").arg(i % 10).arg(QChar('A' + i % 26)));
+        q->set(u"qso_date", QStringLiteral("2024%1%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')));
+        q->set(u"time_on", QStringLiteral("%1%2%3").arg(i % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')).arg(i % 59, 2, 10, QChar('0')));
+        q->set(u"band", QString::fromLatin1(bande[i % 6]));
+        q->set(u"mode", QString::fromLatin1(modi[i % 6]));
+        if (i % 6 == 5) q->set(u"submode", QStringLiteral("FT4"));
+        q->set(u"freq", QStringLiteral("14.%1").arg(i % 1000, 3, 10, QChar('0')));
+        q->set(u"rst_sent", QStringLiteral("59"));
+        q->set(u"rst_rcvd", QStringLiteral("57"));
+        q->set(u"name", QStringLiteral("Operator %1").arg(i % 997));
+        q->set(u"qth", QStringLiteral("Città %1").arg(i % 311));
+        q->set(u"gridsquare", QStringLiteral("JN%1%2").arg(40 + i % 10).arg("ab"));
+        q->set(u"country", QString::fromLatin1(paesi[i % 13]));
+        q->set(u"station_callsign", QStringLiteral("IU1ZZZ"));
+        q->set(u"comment", QStringLiteral("tnx qso 73"));
+        q->set(u"lotw_qsl_rcvd", i % 3 ? QStringLiteral("Y") : QStringLiteral("N"));
+        if (i % 50 == 0) {
+            q->set(u"sat_name", QStringLiteral("AO-%1").arg(i % 100));
+            q->set(u"prop_mode", QStringLiteral("SAT"));
+        }
+        out.append(q);
+    }
+    return out;
+}
+
+// One main window for every benchmark, its settings in a temporary folder.
+struct Banco {
+    class ShellTemp : public Shell {
+    public:
+        explicit ShellTemp(QString b) : base(std::move(b)) {}
+        QString cartella_home() const override { return base; }
+        QString cartella_appdata() const override { return base; }
+        QString cartella_programma() const override { return base; }
+        QString base;
+    };
+    QTemporaryDir dir;
+    ShellTemp sh{dir.path()};
+    std::unique_ptr<BrannocApp> w;
+    Banco() {
+        imposta_shell(&sh);
+        w = std::make_unique<BrannocApp>(OpzioniAvvio{false});
+        w->resize(1400, 900);
+        w->show();
+    }
+};
+
+Banco& banco() {
+    static Banco b;
+    return b;
+}
+
+BrannocApp& con_log(int n) {
+    BrannocApp& w = *banco().w;
+    if (w.qsos_caricati.size() != n) {
+        w.qsos_caricati = log_generato(n);
+        w.qsos_filtrati.clear();
+        w._filtro_attivo = false;
+        w._limite_vista = 0;
+        w._ordine_inverso = false;
+        w._aggiorna_tree();
+    }
+    return w;
+}
+
+void BM_AggiornaTree(benchmark::State& st) {
+    BrannocApp& w = con_log(int(st.range(0)));
+    for (auto _ : st) {
+        w._aggiorna_tree();
+        QApplication::processEvents();
+    }
+}
+
+// One keystroke: the search over the whole log and the refresh it runs.
+void BM_TastoRicerca(benchmark::State& st) {
+    BrannocApp& w = con_log(int(st.range(0)));
+    const QStringList testi = {"i", "ik", "ik1", "città 3", "jn4", "operator 99"};
+    int k = 0;
+    for (auto _ : st) {
+        w.entry_search->setText(testi[k++ % testi.size()]);
+        w._esegui_ricerca();
+        QApplication::processEvents();
+    }
+    w.entry_search->clear();
+    w._azzera_filtro();
+}
+
+void BM_OrdinaColonna(benchmark::State& st) {
+    BrannocApp& w = con_log(int(st.range(0)));
+    const QString col = COLONNE_DEF()[int(st.range(1))].id;
+    st.SetLabel(col.toStdString());
+    for (auto _ : st) {
+        w._sort_tree(col);
+        QApplication::processEvents();
+    }
+}
+
+void BM_StatisticheBarra(benchmark::State& st) {
+    const QsoList l = log_generato(int(st.range(0)));
+    for (auto _ : st) benchmark::DoNotOptimize(calcola_statistiche(l).dxcc);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AggiornaTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TastoRicerca)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrdinaColonna)->ArgsProduct({{100000}, benchmark::CreateDenseRange(0, 20, 1)})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticheBarra)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    banco().w.reset();
+    benchmark::Shutdown();
+    return 0;
+}
