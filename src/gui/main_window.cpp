@@ -52,12 +52,13 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     setMinimumSize(1000, 750);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         _fattore_scala = fattore_scala_per_larghezza(s->size().width());
-        if (_fattore_scala) {
-            QFont f = QApplication::font();
-            if (f.pointSizeF() > 0) {
-                f.setPointSizeF(f.pointSizeF() * *_fattore_scala);
-                QApplication::setFont(f);
-            }
+        // Scaled from the toolkit's own size once per process, so that a
+        // second window does not shrink the fonts again.
+        static const QFont base = QApplication::font();
+        if (_fattore_scala && base.pointSizeF() > 0) {
+            QFont f = base;
+            f.setPointSizeF(base.pointSizeF() * *_fattore_scala);
+            QApplication::setFont(f);
         }
     }
     _imposta_icona();

@@ -209,10 +209,13 @@ QFrame* BrannocApp::_crea_barra_profilo() {
     btn_profili = new QPushButton(QStringLiteral("—"), _profilebar);
     btn_profili->setFixedSize(150, 30);
     theme_manager().registra(btn_profili, [](bool d) {
-        return QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %2; border-radius: 6px;"
+        // White on the light fill would not read: the light appearance
+        // writes the name in the profile label's dark blue.
+        return QStringLiteral("QPushButton { background: %1; color: %4; border: 2px solid %2; border-radius: 6px;"
                               " font-size: 13px; font-weight: bold; }"
                               "QPushButton:hover { background: %3; }")
-            .arg(C_PROFILO_BTN.per(d), C_PROFILO_BORDO.per(d), C_SOTTO.per(d));
+            .arg(C_PROFILO_BTN.per(d), C_PROFILO_BORDO.per(d), C_SOTTO.per(d),
+                 d ? QStringLiteral("white") : QStringLiteral("#1A365D"));
     });
     _tip(btn_profili, T("tip_profili"));
     connect(btn_profili, &QPushButton::clicked, this, [this] { apri_gestione_profili(); });
@@ -532,7 +535,7 @@ QWidget* BrannocApp::_crea_area_log() {
     _topbar->setFixedHeight(36);
     auto* r = new QHBoxLayout(_topbar);
     r->setContentsMargins(10, 0, 8, 0);
-    r->setSpacing(6);
+    r->setSpacing(4);
     auto* titolo = etichetta_tema(_topbar, C_LOG_QSO, px(12) + GRASSETTO);
     _registra_widget(QStringLiteral("sb_log_qso"), titolo);
     r->addWidget(titolo);
@@ -583,6 +586,12 @@ QWidget* BrannocApp::_crea_area_log() {
 
     lbl_filtri = etichetta_tema(_topbar, theme::PRIMARY, px(11));
     _registra_widget(QStringLiteral("nessun_filtro"), lbl_filtri);
+    // The two status texts give way first when the bar is narrow.
+    for (QLabel* l : {lbl_status, lbl_filtri}) {
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setMinimumWidth(40);
+    }
+    r->setStretchFactor(lbl_status, 2);
     r->addWidget(lbl_filtri);
     btn_reset_filtro = bottoncino(_topbar, C_RESET, C_RESET_SOTTO);
     btn_reset_filtro->setText(QStringLiteral("✕ Reset filtro"));
