@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 namespace zok {
@@ -49,12 +50,54 @@ QsoList leggi_log_rigoroso(const QString& path) {
 
 QsoList leggi_log_tollerante(const QString& path) { return leggi_adif_sicuro(testo_file(path)); }
 
+namespace {
+// The first eight UTF-16 units of a text packed so that comparing the packs
+// compares the texts' beginnings (a shorter text pads with zeros and sorts first).
+struct Prefisso {
+    quint64 alto = 0, basso = 0;
+    explicit Prefisso(QStringView s) {
+        for (qsizetype i = 0; i < 8; ++i) {
+            const quint64 u = i < s.size() ? s[i].unicode() : 0;
+            if (i < 4) alto |= u << (48 - 16 * i);
+            else basso |= u << (48 - 16 * (i - 4));
+        }
+    }
+};
+
+int confronta(const Prefisso& pa, QStringView a, const Prefisso& pb, QStringView b) {
+    if (pa.alto != pb.alto) return pa.alto < pb.alto ? -1 : 1;
+    if (pa.basso != pb.basso) return pa.basso < pb.basso ? -1 : 1;
+    if (a.size() <= 8 && b.size() <= 8) return int(a.size() - b.size()) < 0 ? -1 : (a.size() == b.size() ? 0 : 1);
+    return a.compare(b);
+}
+}  // namespace
+
 void ordina_per_data_ora(QsoList& qsos) {
-    std::stable_sort(qsos.begin(), qsos.end(), [](const QsoPtr& a, const QsoPtr& b) {
-        const int d = a->vista(campi::QSO_DATE).compare(b->vista(campi::QSO_DATE));
+    // The keys are taken once per record; logs usually arrive in order,
+    // which one pass detects.
+    struct Chiave {
+        Prefisso pd, po;
+        QStringView data, ora;
+        qsizetype i;
+    };
+    std::vector<Chiave> k;
+    k.reserve(size_t(qsos.size()));
+    for (qsizetype i = 0; i < qsos.size(); ++i) {
+        const QStringView d = qsos[i]->vista(campi::QSO_DATE);
+        const QStringView o = qsos[i]->vista(campi::TIME_ON);
+        k.push_back({Prefisso(d), Prefisso(o), d, o, i});
+    }
+    auto prima = [](const Chiave& a, const Chiave& b) {
+        const int d = confronta(a.pd, a.data, b.pd, b.data);
         if (d != 0) return d < 0;
-        return a->vista(campi::TIME_ON).compare(b->vista(campi::TIME_ON)) < 0;
-    });
+        return confronta(a.po, a.ora, b.po, b.ora) < 0;
+    };
+    if (std::is_sorted(k.begin(), k.end(), prima)) return;
+    std::stable_sort(k.begin(), k.end(), prima);
+    QsoList ordinati;
+    ordinati.reserve(qsos.size());
+    for (const Chiave& c : k) ordinati.append(std::move(qsos[c.i]));
+    qsos = std::move(ordinati);
 }
 
 QStringList carica_storico(const QString& file) {

@@ -46,11 +46,17 @@ TEST(OrdineLog, DataPoiOraStabileCampoMancanteVuoto) {
                  nuovo_qso({{"call", "B"}, {"qso_date", "20240101"}, {"time_on", "2300"}}),
                  nuovo_qso({{"call", "C"}}),
                  nuovo_qso({{"call", "D"}, {"qso_date", "20240102"}, {"time_on", "0900"}}),
+                 nuovo_qso({{"call", "G"}, {"qso_date", "202401021"}}),
+                 nuovo_qso({{"call", "F"}, {"qso_date", "20240102"}, {"time_on", "090000"}}),
                  nuovo_qso({{"call", "E"}, {"qso_date", "20240102"}})};
     ordina_per_data_ora(q);
     QString ordine;
     for (const auto& r : q) ordine += r->get(u"call");
-    EXPECT_EQ(ordine, "CBEAD");
+    EXPECT_EQ(ordine, "CBEADFG");
+    ordina_per_data_ora(q);  // already in order: unchanged
+    ordine.clear();
+    for (const auto& r : q) ordine += r->get(u"call");
+    EXPECT_EQ(ordine, "CBEADFG");
 }
 
 TEST(Storico, DieciVociPiuRecentiInTestaSenzaDoppioni) {
