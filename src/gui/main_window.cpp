@@ -178,6 +178,7 @@ void BrannocApp::_applica_profilo_avvio() {
         }
 
         btn_profili->setText(*profilo_attivo);
+        _ricostruisci_toolbar1();
         _aggiorna_titolo_modalita(p);
         entry_owner->setText(testo_profilo(p, "callsign"));
         entry_details->setText(testo_profilo(p, "locator"));

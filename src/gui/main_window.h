@@ -221,7 +221,23 @@ public:
     void _toggle_filtri();
     void _agg_hdr_filtri();
 
+    // --- toolbar strip ---
+    // The ids of a group in their order: the profile's stored order, then the
+    // defaults it lacks.
+    QStringList _ordine_toolbar1();
+    QStringList _ordine_toolbar2();
+    void _ricostruisci_toolbar1_wrap();
+    void _ricostruisci_toolbar2_wrap();
+    // Clears the strip and adds row 1, a separator and row 2.
+    void _ricostruisci_toolbar1();
+    QHash<QString, QPushButton*> _toolbar_buttons;  // by id
+
     // --- commands of other modules, wired from the layout ---
+    void apri_filtri();
+    void esporta_csv();
+    void esporta_html();
+    void esporta_excel();
+    void apri_qsl_card();
     void _logga_da_barra_radio();
     void _radio_toggle_split();
     void _radio_vfo_swap();

@@ -6,6 +6,11 @@
 namespace zok {
 
 void BrannocApp::_logga_da_barra_radio() {}
+void BrannocApp::apri_filtri() {}
+void BrannocApp::esporta_csv() {}
+void BrannocApp::esporta_html() {}
+void BrannocApp::esporta_excel() {}
+void BrannocApp::apri_qsl_card() {}
 void BrannocApp::_radio_toggle_split() {}
 void BrannocApp::_radio_vfo_swap() {}
 void BrannocApp::imposta_log_ufficiale() {}

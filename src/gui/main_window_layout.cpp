@@ -181,17 +181,16 @@ void BrannocApp::crea_interfaccia() {
 }
 
 QWidget* BrannocApp::_crea_toolbar() {
-    // The strip's buttons come from the toolbar configuration, which fills
-    // this strip when it is built; until then the strip holds only the
-    // divider between its two rows.
     auto* strip = new _WrapToolbar(this);
     strip->setObjectName(QStringLiteral("toolbar_strip"));
     strip->setAttribute(Qt::WA_StyledBackground, true);
     theme_manager().registra(strip, [](bool d) {
         return QStringLiteral("QWidget#toolbar_strip { background: %1; }").arg(C_TOOLBAR.per(d));
     });
-    strip->aggiungi_separatore();
     _toolbar_strip = strip;
+    _ricostruisci_toolbar1_wrap();
+    strip->aggiungi_separatore();
+    _ricostruisci_toolbar2_wrap();
     return strip;
 }
 
@@ -588,10 +587,9 @@ QWidget* BrannocApp::_crea_area_log() {
     _registra_widget(QStringLiteral("nessun_filtro"), lbl_filtri);
     // The two status texts give way first when the bar is narrow.
     for (QLabel* l : {lbl_status, lbl_filtri}) {
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         l->setMinimumWidth(40);
     }
-    r->setStretchFactor(lbl_status, 2);
     r->addWidget(lbl_filtri);
     btn_reset_filtro = bottoncino(_topbar, C_RESET, C_RESET_SOTTO);
     btn_reset_filtro->setText(QStringLiteral("✕ Reset filtro"));

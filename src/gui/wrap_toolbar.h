@@ -23,6 +23,10 @@ public:
     QSize sizeHint() const override;
     void setGeometry(const QRect& r) override;
 
+    // End padding and vertical padding of a wrapped strip.
+    static constexpr int PX = 4;
+    static constexpr int PY = 5;
+
 private:
     int disponi(const QRect& r, bool applica) const;
     QList<QLayoutItem*> m_items;

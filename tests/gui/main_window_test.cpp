@@ -5,6 +5,7 @@
 #include "gui/main_window.h"
 #include "gui/theme_manager.h"
 #include "gui/tooltip.h"
+#include "gui/wrap_toolbar.h"
 #include "theme.h"
 
 #include "fake_prompter.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -208,4 +210,51 @@ TEST(Tooltip, UnaSolaFinestraEChiusaAllUscita) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&w, &leave);
     EXPECT_EQ(t->finestra(), nullptr);
+}
+
+TEST(Toolbar, OrdinePredefinitoEDelProfilo) {
+    Ambiente amb;
+    BrannocApp w(OpzioniAvvio{false});
+    EXPECT_EQ(w._ordine_toolbar1().mid(0, 6),
+              QStringList({"apri_adif", "importa_adif", "unisci", "importa_cbr", "salva_adif", "esporta_adif"}));
+    EXPECT_EQ(w._toolbar_buttons.size(), 19);
+    EXPECT_EQ(w._toolbar_buttons.value("apri_adif")->text(), "📂 Apri ADIF");
+    EXPECT_EQ(w._toolbar_buttons.value("storico")->text(), "🕐 File recenti");
+    w._set_lingua("EN");
+    EXPECT_EQ(w._toolbar_buttons.value("storico")->text(), "🕐 Recent files");
+    w._set_lingua("IT");
+
+    QFile f(w.profili_path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"P": {"toolbar1_ordine": ["salva_adif", "ignoto", "apri_adif"], "toolbar1_disattivati": ["unisci"],
+                      "toolbar2_disattivati": ["esporta_csv", "esporta_html"]}})");
+    f.close();
+    w.profilo_attivo = "P";
+    const QStringList o = w._ordine_toolbar1();
+    EXPECT_EQ(o.mid(0, 3), QStringList({"salva_adif", "apri_adif", "importa_adif"}));
+    EXPECT_EQ(o.size(), 10);
+    w._ricostruisci_toolbar1();
+    EXPECT_EQ(w._toolbar_buttons.size(), 16);
+    EXPECT_FALSE(w._toolbar_buttons.contains("unisci"));
+    w._set_lingua("EN");  // removed buttons are no longer relabelled
+    EXPECT_EQ(w._toolbar_buttons.value("salva_adif")->text(), "💾 Save ADIF");
+    w._set_lingua("IT");
+}
+
+TEST(Toolbar, UnaRigaSeCiStaAltrimentiVaACapo) {
+    _WrapToolbar strip;
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QString("B%1").arg(i));
+        b->setFixedSize(100, 32);
+        strip.aggiungi(b);
+        if (i == 1) strip.aggiungi_separatore();
+    }
+    auto* l = strip.layout();
+    EXPECT_EQ(l->heightForWidth(1000), 44);
+    EXPECT_EQ(l->heightForWidth(250), 80);  // two lines of 32-pixel buttons
+    strip.resize(250, 80);
+    l->setGeometry(QRect(0, 0, 250, 80));
+    // The separator follows the second button and never starts a line.
+    EXPECT_EQ(l->itemAt(2)->geometry().y(), l->itemAt(1)->geometry().y());
+    EXPECT_EQ(l->itemAt(3)->geometry().topLeft(), QPoint(_FlowLayout::PX, _FlowLayout::PY + 32 + 4));
 }
