@@ -128,6 +128,12 @@ TEST(Testi, TestiPerFamiglia) {
          "Delete selected QSOs.\nCtrl+Click for multiple selection."},
         {"dv_benvenuto", "Benvenuto in ADIF ZOK 2.6!", "Welcome to ADIF ZOK 2.6!"},
         {"dxc_omnirig_no", "OmniRig non disponibile", "OmniRig not available"},
+        {"dxc_spot_ok", "Spot inviato:\n{call} su {freq} kHz", "Spot sent:\n{call} on {freq} kHz"},
+        // A backslash is stored doubled in the data file.
+        {"radio_exe_ph", "es. C:\\Program Files (x86)\\Afreet\\OmniRig\\OmniRig.exe",
+         "e.g. C:\\Program Files (x86)\\Afreet\\OmniRig\\OmniRig.exe"},
+        {"profilo_lw_loc", "LoTW Station Location", "LoTW Station Location"},
+        {"nomi_mesi_it", "Gen|Feb|Mar|Apr|Mag|Giu|Lug|Ago|Set|Ott|Nov|Dic", "Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec"},
     };
     for (const Caso& c : casi) {
         EXPECT_EQ(T(c.chiave), QString::fromUtf8(c.it)) << c.chiave;
