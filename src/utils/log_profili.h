@@ -63,6 +63,7 @@ std::optional<EsitoScrittura> aggiorna_profilo(const QString& path, const QStrin
 // "apikey", or ends in "_key".
 bool _profilo_e_sensibile(std::string_view chiave);
 bool _profilo_e_sensibile(const QString& chiave);
+inline bool _profilo_e_sensibile(const char* chiave) { return _profilo_e_sensibile(std::string_view(chiave)); }
 // The read step, also for records imported from a file: protected values to
 // plain text, values this user cannot open to empty text.
 void sproteggi_profilo(ProfileRecord& profilo);
