@@ -42,6 +42,16 @@ QSet<QString> segnaposti(const QString& testo) {
 
 std::string s(const QString& q) { return q.toStdString(); }
 
+// The inventory of the table holds 1,096 keys; these few more carry the
+// messages of the program's own checks on its settings and credential files.
+const QStringList CHIAVI_AGGIUNTE = {
+    QStringLiteral("file_illeggibile_conservato"),
+    QStringLiteral("file_illeggibile_non_conservato"),
+    QStringLiteral("err_protezione_credenziali"),
+    QStringLiteral("msg_backup_non_salvata"),
+};
+const int VOCI_INVENTARIO = 1096;
+
 }  // namespace
 
 TEST(Testi, FileBenFormato) {
@@ -56,19 +66,21 @@ TEST(Testi, FileBenFormato) {
         viste.insert(col[0]);
     }
     EXPECT_TRUE(doppie.isEmpty()) << s(doppie.join(u' '));
-    EXPECT_EQ(righe.size(), 1096);
+    EXPECT_EQ(righe.size(), VOCI_INVENTARIO + CHIAVI_AGGIUNTE.size());
+    for (const QString& k : CHIAVI_AGGIUNTE) EXPECT_TRUE(viste.contains(k)) << s(k);
     // The menu builder adds these two itself; the file must not carry them.
     EXPECT_FALSE(viste.contains(QStringLiteral("menu_cascade_impostazioni")));
     EXPECT_FALSE(viste.contains(QStringLiteral("menu_radio_sub")));
 }
 
 TEST(Testi, NumeroDiVoci) {
-    EXPECT_EQ(chiavi_testi().size(), 1096);
+    const int nel_file = VOCI_INVENTARIO + int(CHIAVI_AGGIUNTE.size());
+    EXPECT_EQ(chiavi_testi().size(), nel_file);
     // Adding the menu entries changes shared state: check it in a child process.
     EXPECT_EXIT(
         {
             aggiungi_testi_menu();
-            const bool ok = numero_testi() == 1098 && T("menu_radio_sub") == QStringLiteral("Radio") &&
+            const bool ok = numero_testi() == nel_file + 2 && T("menu_radio_sub") == QStringLiteral("Radio") &&
                             T("menu_cascade_impostazioni") == QStringLiteral("Impostazioni");
             std::exit(ok ? 0 : 1);
         },
