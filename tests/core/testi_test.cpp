@@ -49,6 +49,8 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("file_illeggibile_non_conservato"),
     QStringLiteral("err_protezione_credenziali"),
     QStringLiteral("msg_backup_non_salvata"),
+    QStringLiteral("sostituisci_log_titolo"),
+    QStringLiteral("sostituisci_log_msg"),
 };
 const int VOCI_INVENTARIO = 1096;
 
