@@ -5,7 +5,9 @@
 #include "config.h"
 #include "gui/dialogs/filters.h"
 #include "gui/qso_table_model.h"
+#include "gui/theme_manager.h"
 #include "gui/widgets.h"
+#include "theme.h"
 #include "platform/prompts.h"
 #include "utils/filtri.h"
 #include "utils/statistiche.h"
@@ -19,13 +21,7 @@
 namespace zok {
 
 namespace {
-const QString GRIGIO = QStringLiteral("#718096");
-QString colore(const char* chiaro, const char* scuro) {
-    return QString::fromLatin1(aspetto_scuro() ? scuro : chiaro);
-}
-QString primario() { return colore("#2F6BA6", "#3B82C4"); }
-QString testo_avviso() { return colore("#C05621", "#F6AD55"); }
-QString testo_ok() { return colore("#2F855A", "#48D392"); }
+constexpr theme::Token GRIGIO{"#718096", "#A0AEC0"};
 
 // Rebuilds a choice list only when its items changed; the current choice stays.
 void riempi_scelte(QComboBox* om, const QString& tutti, const QStringList& valori) {
@@ -52,10 +48,10 @@ void BrannocApp::_imposta_filtro(QsoList risultato) {
     _filtro_rapido.reset();
 }
 
-void BrannocApp::_scrivi_lbl_filtri(const QString& testo, const QString& c) {
+void BrannocApp::_scrivi_lbl_filtri(const QString& testo, const theme::Token& colore) {
     if (!lbl_filtri) return;
     lbl_filtri->setText(testo);
-    lbl_filtri->setStyleSheet(QStringLiteral("color: %1;").arg(c));
+    colora_testo(lbl_filtri, colore, QStringLiteral("font-size: 11px;"));
 }
 
 void BrannocApp::_esegui_ricerca() {
@@ -66,7 +62,7 @@ void BrannocApp::_esegui_ricerca() {
         return;
     }
     _imposta_filtro(filtra_ricerca(qsos_caricati, testo.toLower()));
-    _scrivi_lbl_filtri(etichetta_ricerca(testo, int(qsos_filtrati.size()), int(qsos_caricati.size())), primario());
+    _scrivi_lbl_filtri(etichetta_ricerca(testo, int(qsos_filtrati.size()), int(qsos_caricati.size())), theme::PRIMARY);
     _aggiorna_tree_vista(true);
 }
 
@@ -91,7 +87,7 @@ bool BrannocApp::_on_tree_click(const QPoint& pos) {
     _imposta_filtro(filtra_rapido(qsos_caricati, col, cella));
     _filtro_rapido = std::make_pair(col, cella.toUpper());
     _scrivi_lbl_filtri(etichetta_filtro_rapido(col, cella, int(qsos_filtrati.size()), int(qsos_caricati.size())),
-                       testo_avviso());
+                       theme::WARN_TEXT);
     _aggiorna_tree_vista(true);
     return true;
 }
@@ -142,26 +138,14 @@ void BrannocApp::_aggiorna_sidebar_filtri() { _scrivi_sidebar_filtri(nullptr); }
 
 void BrannocApp::_scrivi_sidebar_filtri(const PanoramicaLista* log) {
     const int vis = int(_qsos_attivi().size()), tot = int(qsos_caricati.size());
-    if (lbl_filtri_attivi) {
-        lbl_filtri_attivi->setText(etichetta_conteggio_sidebar(vis, tot));
-        lbl_filtri_attivi->setStyleSheet(QStringLiteral("color: %1;").arg(testo_avviso()));
-    }
+    // The layout colours the label (WARN_TEXT).
+    if (lbl_filtri_attivi) lbl_filtri_attivi->setText(etichetta_conteggio_sidebar(vis, tot));
     if (qsos_caricati.isEmpty()) return;
     const PanoramicaLista propria = log ? PanoramicaLista() : panoramica(qsos_caricati, true);
     const PanoramicaLista& p = log ? *log : propria;
     riempi_scelte(_fil_banda_om, T("filtri_tutte"), p.bande);
     riempi_scelte(_fil_modo_om, T("filtri_tutti"), p.modi);
     riempi_scelte(_fil_sat_om, T("filtri_tutti"), satelliti_sidebar(p.satelliti_sat));
-}
-
-void BrannocApp::_agg_hdr_filtri() {
-    if (_fil_hdr) _fil_hdr->setText((_fil_aperti ? QStringLiteral("▾") : QStringLiteral("▸")) + QStringLiteral("  ") + T("sez_filtri"));
-}
-
-void BrannocApp::_toggle_pannello_filtri() {
-    _fil_aperti = !_fil_aperti;
-    if (_fil_pannello) _fil_pannello->setVisible(_fil_aperti);
-    _agg_hdr_filtri();
 }
 
 void BrannocApp::apri_filtri() {
@@ -177,7 +161,7 @@ void BrannocApp::apri_filtri() {
     if (entry_search) entry_search->clear();
     if (sb_filt) sb_filt->clear();
     if (n == tot) _scrivi_lbl_filtri(T("nessun_filtro"), GRIGIO);
-    else _scrivi_lbl_filtri(T("filtro_attivo", {{"n", n}, {"tot", tot}}), testo_ok());
+    else _scrivi_lbl_filtri(T("filtro_attivo", {{"n", n}, {"tot", tot}}), theme::OK_TEXT);
     _aggiorna_tree_vista(true);
 }
 

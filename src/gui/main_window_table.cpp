@@ -5,6 +5,7 @@
 #include "config.h"
 #include "gui/dialogs/column_dialog.h"
 #include "gui/qso_table_model.h"
+#include "gui/theme_manager.h"
 #include "gui/widgets.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
@@ -116,8 +117,7 @@ void BrannocApp::_configura_tree() {
         _selezione = _qso_selezionati();
         Q_EMIT tree_selezione_cambiata();
     });
-    if (var_ordine_inv) connect(var_ordine_inv, &QCheckBox::toggled, this, [this] { _toggle_vista(); });
-    if (var_limite500) connect(var_limite500, &QCheckBox::toggled, this, [this] { _toggle_vista(); });
+    connect(&theme_manager(), &ThemeManager::aspetto_cambiato, this, [this] { _aggiorna_colori_tree(); });
     _aggiorna_colori_tree();
 }
 
@@ -187,8 +187,8 @@ void BrannocApp::_scrivi_statusbar(const LogStatistics& s) {
 }
 
 void BrannocApp::_toggle_vista() {
-    _ordine_inverso = var_ordine_inv && var_ordine_inv->isChecked();
-    _limite_vista = (var_limite500 && var_limite500->isChecked()) ? 500 : 0;
+    _ordine_inverso = sw_recenti && sw_recenti->isChecked();
+    _limite_vista = (sw_solo500 && sw_solo500->isChecked()) ? 500 : 0;
     if (!qsos_caricati.isEmpty()) _aggiorna_tree();
 }
 

@@ -1,7 +1,9 @@
 #include "gui/widgets.h"
 
 #include "config.h"
+#include "gui/theme_manager.h"
 #include "platform/clock.h"
+#include "theme.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -15,12 +17,7 @@
 
 namespace zok {
 
-namespace {
-// The palette's PRIMARY token, light and dark.
-QString colore_primario() { return aspetto_scuro() ? QStringLiteral("#3B82C4") : QStringLiteral("#2F6BA6"); }
-}  // namespace
-
-bool aspetto_scuro() { return QApplication::palette().color(QPalette::Window).lightness() < 128; }
+bool aspetto_scuro() { return theme_manager().scuro(); }
 
 CalendarPopup::CalendarPopup(QWidget* parent, QLineEdit* entry_widget, std::optional<QDate> initial_date)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_entry(entry_widget) {
@@ -55,13 +52,11 @@ void CalendarPopup::_build() {
     v->setContentsMargins(8, 8, 8, 8);
     v->setSpacing(4);
 
-    const QString stile_freccia = QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }")
-                                      .arg(colore_primario());
     auto* nav = new QHBoxLayout;
     auto* prec = new QPushButton(QStringLiteral("◀"), cornice);
     prec->setObjectName(QStringLiteral("btn_prec"));
     prec->setFixedSize(30, 26);
-    prec->setStyleSheet(stile_freccia);
+    colora_bottone(prec, theme::PRIMARY, theme::PRIMARY);
     connect(prec, &QPushButton::clicked, this, [this] { _prev_month(); });
     const QStringList mesi = T_lista("nomi_mesi_it");
     const QString nome_mese = mesi.size() == 12 ? mesi[m_mese - 1] : QString::number(m_mese);
@@ -75,7 +70,7 @@ void CalendarPopup::_build() {
     auto* succ = new QPushButton(QStringLiteral("▶"), cornice);
     succ->setObjectName(QStringLiteral("btn_succ"));
     succ->setFixedSize(30, 26);
-    succ->setStyleSheet(stile_freccia);
+    colora_bottone(succ, theme::PRIMARY, theme::PRIMARY);
     connect(succ, &QPushButton::clicked, this, [this] { _next_month(); });
     nav->addWidget(prec);
     nav->addWidget(titolo, 1);

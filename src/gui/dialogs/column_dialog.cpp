@@ -2,6 +2,8 @@
 
 #include "config.h"
 #include "gui/qso_table_model.h"
+#include "gui/theme_manager.h"
+#include "theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -41,9 +43,7 @@ ColonneDialog::ColonneDialog(QWidget* parent, const QStringList& ordine, const Q
     auto* bottoni = new QHBoxLayout;
     auto* applica_btn = new QPushButton(QStringLiteral("✔ Applica"), this);
     applica_btn->setObjectName(QStringLiteral("btn_applica"));
-    applica_btn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 5px 14px; border-radius: 4px; }"
-                                              "QPushButton:hover { background: %2; }")
-                                   .arg(QStringLiteral("#276749"), QStringLiteral("#2F855A")));
+    colora_bottone(applica_btn, theme::SUCCESS_H, theme::SUCCESS, QStringLiteral("padding: 5px 14px;"));
     connect(applica_btn, &QPushButton::clicked, this, [this] { applica(); });
     auto* annulla = new QPushButton(T("cm_annulla"), this);
     annulla->setObjectName(QStringLiteral("btn_annulla"));

@@ -1,7 +1,8 @@
 #include "gui/dialogs/filters.h"
 
 #include "config.h"
-#include "gui/widgets.h"
+#include "gui/theme_manager.h"
+#include "theme.h"
 #include "utils/filtri.h"
 #include "utils/statistiche.h"
 
@@ -97,8 +98,7 @@ FiltriDialog::FiltriDialog(QWidget* parent, const QsoList& tutti) : QDialog(pare
     auto* bottoni = new QHBoxLayout;
     auto* applica_btn = new QPushButton(T("filtri_applica"), this);
     applica_btn->setObjectName(QStringLiteral("btn_applica"));
-    applica_btn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 14px; border-radius: 4px; }")
-                                   .arg(aspetto_scuro() ? QStringLiteral("#3B82C4") : QStringLiteral("#2F6BA6")));
+    colora_bottone(applica_btn, theme::PRIMARY, theme::PRIMARY_H, QStringLiteral("padding: 6px 14px;"));
     connect(applica_btn, &QPushButton::clicked, this, [this] { applica(); });
     auto* nessuno_btn = new QPushButton(T("filtri_nessuno"), this);
     nessuno_btn->setObjectName(QStringLiteral("btn_nessuno"));
