@@ -264,6 +264,9 @@ public:
     QsoList _qso_selezionati() const;
     // The displayed column ids, in display order.
     QStringList _colonne_visualizzate() const;
+    // A column's starting width: its base width fitted to the table's fonts.
+    int _larghezza_colonna(const QString& id, int base) const;
+    double _fattore_colonne = 1.0;
 
     void _azzera_filtro();
     void _aggiorna_sidebar_filtri();

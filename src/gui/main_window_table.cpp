@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -97,10 +98,15 @@ void BrannocApp::_configura_tree() {
     h->setStretchLastSection(false);
     h->setMinimumSectionSize(30);
     h->setDefaultAlignment(Qt::AlignCenter);
+    // The widths are for a compact font: where the table's font is wider,
+    // they grow with it so that a date fits its column, and a column never
+    // starts narrower than its heading.
+    const QFontMetrics fm_righe(righe), fm_intest(intest);
+    _fattore_colonne = std::max(1.0, (fm_righe.horizontalAdvance(QStringLiteral("00/00/0000")) + 12) / 75.0);
     const auto& def = COLONNE_DEF();
     for (int i = 0; i < def.size(); ++i) {
         h->setSectionResizeMode(i, QHeaderView::Interactive);
-        tree->setColumnWidth(i, def[i].larghezza);
+        tree->setColumnWidth(i, _larghezza_colonna(def[i].id, def[i].larghezza));
         if (COLONNE_HIDDEN_DEFAULT.contains(def[i].id)) tree->setColumnHidden(i, true);
     }
     connect(h, &QHeaderView::sectionClicked, this, [this](int logico) {
@@ -270,7 +276,7 @@ void BrannocApp::_applica_colonne() {
     for (int i = 0; i < def.size(); ++i) {
         const bool vis = mostrate.contains(def[i].id);
         if (COLONNE_HIDDEN_DEFAULT.contains(def[i].id) && vis && tree->isColumnHidden(i))
-            tree->setColumnWidth(i, larghezza_colonna_opzionale(def[i].id));
+            tree->setColumnWidth(i, _larghezza_colonna(def[i].id, larghezza_colonna_opzionale(def[i].id)));
         tree->setColumnHidden(i, !vis);
     }
     for (int pos = 0; pos < mostrate.size(); ++pos) {
@@ -278,6 +284,14 @@ void BrannocApp::_applica_colonne() {
         const int da = h->visualIndex(logico);
         if (da != pos) h->moveSection(da, pos);
     }
+}
+
+int BrannocApp::_larghezza_colonna(const QString& id, int base) const {
+    const int c = colonna_da_id(id);
+    int intestazione = 0;
+    if (tree && c >= 0)
+        intestazione = QFontMetrics(tree->horizontalHeader()->font()).horizontalAdvance(COLONNE_DEF()[c].intestazione) + 18;
+    return std::max(int(base * _fattore_colonne + 0.5), intestazione);
 }
 
 QStringList BrannocApp::_colonne_visualizzate() const {

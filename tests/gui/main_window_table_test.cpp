@@ -135,7 +135,7 @@ TEST(TabellaFinestra, ColonnaSatelliteSegueLaListaAttiva) {
     EXPECT_TRUE(col.contains("sat"));
     EXPECT_TRUE(col.contains("prop"));
     EXPECT_EQ(col.indexOf("sat"), col.indexOf("banda") + 1);
-    EXPECT_EQ(w->tree->columnWidth(colonna_da_id("sat")), 80);
+    EXPECT_GE(w->tree->columnWidth(colonna_da_id("sat")), 80);
     w->entry_search->setText("k1jn4");
     w->_esegui_ricerca();
     EXPECT_FALSE(w->_colonne_visualizzate().contains("sat"));
