@@ -181,6 +181,8 @@ public:
     QString _fix_adif(const QString& testo);
     void sfoglia_file();
     void _carica_adif_da_path(const QString& path);
+    // Makes freshly read records the current log from `path`.
+    void _imposta_log_aperto(const QsoList& qsos, const QString& path);
     void apri_storico();
     // The recent-files window for `paths` (not shown; apri_storico runs it).
     QDialog* _crea_finestra_storico(const QStringList& paths);
