@@ -144,8 +144,16 @@ public:
     QPushButton* btn_desel = nullptr;
     QPushButton* btn_search_clear = nullptr;
     QPushButton* btn_reset_filtro = nullptr;
-    // The QSO table; the table view module sets its model and columns.
+    // The QSO table; the table view module sets its model and columns, then
+    // calls _collega_tree() to bind the selection.
     QTableView* tree = nullptr;
+    QList<int> _last_tree_sel;  // rows selected at the last selection change
+    void _collega_tree();
+public Q_SLOTS:
+    void _on_tree_selezione();
+
+public:
+    void _ep_on_select();
 
     QFrame* _edit_panel = nullptr;
     QLabel* _ep_modifica_lbl = nullptr;

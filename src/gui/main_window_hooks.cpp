@@ -43,6 +43,7 @@ void BrannocApp::_deseleziona_qso() {}
 void BrannocApp::_esegui_ricerca() {}
 void BrannocApp::_pulisci_ricerca() {}
 void BrannocApp::_rimuovi_filtro_rapido() {}
+void BrannocApp::_ep_on_select() {}
 void BrannocApp::_ep_applica() {}
 void BrannocApp::_ep_duplica() {}
 void BrannocApp::_ep_su() {}
