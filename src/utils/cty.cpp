@@ -493,31 +493,40 @@ QString senza_override(const QString& voce) {
 void TabellaChiavi::clear() {
     m_arena.clear();
     m_slot.clear();
+    m_filtro.clear();
     m_n = 0;
     m_max_len = 0;
 }
 
 void TabellaChiavi::cresci() {
     std::vector<Slot> vecchi = std::move(m_slot);
-    m_slot.assign(vecchi.empty() ? 64 : vecchi.size() * 2, Slot{});
-    const size_t mask = m_slot.size() - 1;
+    const size_t n = vecchi.empty() ? 64 : vecchi.size() * 2;
+    m_slot.assign(n, Slot{});
+    const size_t mask = n - 1;
     for (const Slot& s : vecchi) {
         if (s.valore < 0) continue;
-        size_t i = s.hash & mask;
+        size_t i = mescola(s.hash) & mask;
         while (m_slot[i].valore >= 0) i = (i + 1) & mask;
         m_slot[i] = s;
     }
+    // n slots hold n/4 to n/2 keys; 4n bits give each key 8 to 16 bits.
+    m_filtro.assign(std::max<size_t>(1, n / 16), 0);
+    for (const Slot& s : m_slot)
+        if (s.valore >= 0) segna_filtro(s.hash);
 }
 
 int32_t TabellaChiavi::cerca(std::u16string_view chiave, uint32_t h) const {
-    if (m_slot.empty()) return -1;
+    if (m_slot.empty() || !nel_filtro(h)) return -1;
     const size_t mask = m_slot.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = mescola(h) & mask;; i = (i + 1) & mask) {
         const Slot& s = m_slot[i];
         if (s.valore < 0) return -1;
-        if (s.hash == h && s.len == chiave.size() &&
-            std::equal(chiave.begin(), chiave.end(), m_arena.begin() + s.off))
-            return static_cast<int32_t>(i);
+        if (s.hash == h && s.len == chiave.size()) {
+            const char16_t* k = m_arena.data() + s.off;
+            size_t j = 0;
+            while (j < chiave.size() && k[j] == chiave[j]) ++j;
+            if (j == chiave.size()) return static_cast<int32_t>(i);
+        }
     }
 }
 
@@ -530,9 +539,10 @@ void TabellaChiavi::inserisci(std::u16string_view chiave, int32_t valore) {
     }
     if ((m_n + 1) * 2 > m_slot.size()) cresci();
     const size_t mask = m_slot.size() - 1;
-    size_t i = h & mask;
+    size_t i = mescola(h) & mask;
     while (m_slot[i].valore >= 0) i = (i + 1) & mask;
-    m_slot[i] = Slot{h, static_cast<uint32_t>(m_arena.size()), static_cast<uint32_t>(chiave.size()), valore};
+    m_slot[i] = Slot{h, valore, static_cast<uint32_t>(m_arena.size()), static_cast<uint32_t>(chiave.size())};
+    segna_filtro(h);
     m_arena.insert(m_arena.end(), chiave.begin(), chiave.end());
     ++m_n;
     m_max_len = std::max(m_max_len, chiave.size());
@@ -632,7 +642,7 @@ bool LettoreCty::carica(const QStringList& percorsi) {
     return false;
 }
 
-int32_t LettoreCty::risolvi(std::u16string_view parte, bool& da_mini) const {
+int32_t LettoreCty::risolvi(std::u16string_view parte, bool& da_mini, bool esatti_gia_visti) const {
     if (!m_caricato) {
         da_mini = true;
         const TabellaChiavi& t = mini().chiavi;
@@ -641,7 +651,8 @@ int32_t LettoreCty::risolvi(std::u16string_view parte, bool& da_mini) const {
         return -1;
     }
     da_mini = false;
-    if (const int32_t v = m_esatti.trova(parte); v >= 0) return v;
+    if (!esatti_gia_visti)
+        if (const int32_t v = m_esatti.trova(parte); v >= 0) return v;
     return m_prefissi.trova_prefisso_piu_lungo(parte);
 }
 
@@ -649,18 +660,23 @@ int32_t LettoreCty::cerca(std::u16string_view call, bool& da_mini) const {
     da_mini = false;
     if (call.empty()) return -1;
     if (const int32_t v = m_esatti.trova(call); v >= 0) return v;
-    if (call.find(u'/') == std::u16string_view::npos) return risolvi(call, da_mini);
+    if (call.find(u'/') == std::u16string_view::npos) return risolvi(call, da_mini, true);
+    return cerca_con_barre(call, da_mini);
+}
 
-    // The parts of a slashed call that can name an entity, shortest first (a
-    // country prefix before or after the home call wins over the home call).
-    constexpr size_t MAX_PARTI = 32;
-    std::u16string_view fisse[MAX_PARTI];
+int32_t LettoreCty::cerca_con_barre(std::u16string_view call, bool& da_mini) const {
+    // The parts that can name an entity, distinct, shortest first (a country
+    // prefix before or after the home call wins over the home call).
+    constexpr size_t MAX_PARTI = 16;
+    std::array<std::u16string_view, MAX_PARTI> fisse;
     std::vector<std::u16string_view> extra;  // only for calls with very many slashes
     size_t n = 0;
+    auto parte = [&](size_t i) { return i < MAX_PARTI ? fisse[i] : extra[i - MAX_PARTI]; };
     auto aggiungi = [&](std::u16string_view p) {
         for (size_t i = 0; i < n; ++i)
-            if ((i < MAX_PARTI ? fisse[i] : extra[i - MAX_PARTI]) == p) return;
-        if (n < MAX_PARTI) fisse[n] = p; else extra.push_back(p);
+            if (parte(i) == p) return;
+        if (n < MAX_PARTI) fisse[n] = p;
+        else extra.push_back(p);
         ++n;
     };
     for (size_t inizio = 0; inizio <= call.size();) {
@@ -677,8 +693,7 @@ int32_t LettoreCty::cerca(std::u16string_view call, bool& da_mini) const {
             if (c != u'/') senza_barre.push_back(c);
         aggiungi(senza_barre);
     }
-    auto parte = [&](size_t i) { return i < MAX_PARTI ? fisse[i] : extra[i - MAX_PARTI]; };
-    // Stable order by length: tried in rounds of increasing length.
+    // Stable order by length: rounds of increasing length.
     size_t fatti = 0;
     for (size_t lunghezza = 0; fatti < n; ++lunghezza) {
         for (size_t i = 0; i < n; ++i) {

@@ -55,17 +55,29 @@ public:
 private:
     struct Slot {
         uint32_t hash = 0;
-        uint32_t off = 0;
-        uint32_t len = 0;
         int32_t valore = -1;
+        uint32_t off = 0;  // key text in m_arena
+        uint32_t len = 0;
     };
     static uint32_t passo(uint32_t h, char16_t c) { return (h ^ c) * 16777619u; }
+    static uint32_t mescola(uint32_t h) { return (h ^ (h >> 15)) * 0x2c1b3c6dU; }
     static constexpr uint32_t BASE = 2166136261u;
     int32_t cerca(std::u16string_view chiave, uint32_t h) const;
     void cresci();
 
     std::vector<char16_t> m_arena;
     std::vector<Slot> m_slot;
+    // One bit per hash, 8 to 16 bits per key: most misses stop here, in a
+    // stretch small enough to stay in cache, before touching the slots.
+    std::vector<uint64_t> m_filtro;
+    bool nel_filtro(uint32_t h) const {
+        const uint32_t b = (h * 0x9E3779B1u) >> 7;
+        return (m_filtro[(b >> 6) & (m_filtro.size() - 1)] >> (b & 63)) & 1u;
+    }
+    void segna_filtro(uint32_t h) {
+        const uint32_t b = (h * 0x9E3779B1u) >> 7;
+        m_filtro[(b >> 6) & (m_filtro.size() - 1)] |= uint64_t{1} << (b & 63);
+    }
     size_t m_n = 0;
     size_t m_max_len = 0;
 };
@@ -98,7 +110,8 @@ private:
     // Index of the entity of a normalised (trimmed, upper-case) call and
     // whether it comes from the built-in table; -1 for none.
     int32_t cerca(std::u16string_view call, bool& da_mini) const;
-    int32_t risolvi(std::u16string_view parte, bool& da_mini) const;
+    int32_t cerca_con_barre(std::u16string_view call, bool& da_mini) const;
+    int32_t risolvi(std::u16string_view parte, bool& da_mini, bool esatti_gia_visti = false) const;
 
     TabellaChiavi m_prefissi;
     TabellaChiavi m_esatti;
