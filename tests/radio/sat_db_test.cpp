@@ -53,6 +53,9 @@ TEST(SatDb, FormeDelNome) {
     }
     EXPECT_FALSE(sat_db::normalizza(QString()).has_value());
     EXPECT_FALSE(sat_db::normalizza(QString(50000, u'(')).has_value());
+    // Not the QO-100 pattern (unclosed remark), but its designator is found.
+    EXPECT_EQ(sat_db::normalizza(QStringLiteral("QO-100") + QString(50000, u' ') + QStringLiteral("(x")).value_or(QString()),
+              QStringLiteral("QO-100"));
     EXPECT_EQ(sat_db::normalizza(QString(50000, u'x') + QStringLiteral(" RS-44")).value_or(QString()),
               QStringLiteral("RS-44"));
 }
