@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cstdint>
 
 namespace zok::cty {
 
@@ -668,14 +669,21 @@ int32_t LettoreCty::cerca_con_barre(std::u16string_view call, bool& da_mini) con
     // The parts that can name an entity, distinct, shortest first (a country
     // prefix before or after the home call wins over the home call).
     constexpr size_t MAX_PARTI = 16;
-    std::array<std::u16string_view, MAX_PARTI> fisse;
+    struct Pezzo {
+        size_t inizio;
+        size_t lunghezza;
+    } fisse[MAX_PARTI];                      // left uninitialised: only [0, n) is read
     std::vector<std::u16string_view> extra;  // only for calls with very many slashes
     size_t n = 0;
-    auto parte = [&](size_t i) { return i < MAX_PARTI ? fisse[i] : extra[i - MAX_PARTI]; };
-    auto aggiungi = [&](std::u16string_view p) {
+    std::u16string senza_barre;  // only when every part was dropped
+    auto parte = [&](size_t i) -> std::u16string_view {
+        if (i >= MAX_PARTI) return extra[i - MAX_PARTI];
+        return fisse[i].inizio == SIZE_MAX ? std::u16string_view(senza_barre) : call.substr(fisse[i].inizio, fisse[i].lunghezza);
+    };
+    auto aggiungi = [&](size_t inizio, std::u16string_view p) {
         for (size_t i = 0; i < n; ++i)
             if (parte(i) == p) return;
-        if (n < MAX_PARTI) fisse[n] = p;
+        if (n < MAX_PARTI) fisse[n] = {inizio, p.size()};
         else extra.push_back(p);
         ++n;
     };
@@ -683,15 +691,13 @@ int32_t LettoreCty::cerca_con_barre(std::u16string_view call, bool& da_mini) con
         size_t fine = call.find(u'/', inizio);
         if (fine == std::u16string_view::npos) fine = call.size();
         const auto p = call.substr(inizio, fine - inizio);
-        if (!p.empty() && !suffisso_portatile(p)) aggiungi(p);
+        if (!p.empty() && !suffisso_portatile(p)) aggiungi(inizio, p);
         inizio = fine + 1;
     }
-
-    std::u16string senza_barre;  // only when every part was dropped
     if (n == 0) {
         for (char16_t c : call)
             if (c != u'/') senza_barre.push_back(c);
-        aggiungi(senza_barre);
+        aggiungi(SIZE_MAX, senza_barre);
     }
     // Stable order by length: rounds of increasing length.
     size_t fatti = 0;
