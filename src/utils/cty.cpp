@@ -592,6 +592,11 @@ bool LettoreCty::analizza(const QString& testo_file, Dati& d) {
         qsizetype pos = 0;
         for (int k = 0; k < 8; ++k) {
             const qsizetype c = rec.indexOf(u':', pos);
+            if (c < 0) {  // exactly seven colons: the last field runs to the end, no aliases
+                campi << rec.mid(pos).trimmed();
+                pos = rec.size();
+                break;
+            }
             campi << rec.mid(pos, c - pos).trimmed();
             pos = c + 1;
         }

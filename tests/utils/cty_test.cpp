@@ -33,7 +33,8 @@ const char* const FIXTURE =
     "X8, Elsewhere: 1: 2: EU: 0.0: 0.0: 0.0: X8: X8;\n"  // no colon before the comma
     "Spratly Islands: 26: 50: AS: 9.88: -114.23: -8.0: 1S:\n"
     "    1S,9M0,(5),=;\n"
-    "Empty Entity: 1: 1: AF: 0.0: 0.0: 0.0: E0:;\n";
+    "Empty Entity: 1: 1: AF: 0.0: 0.0: 0.0: E0:;\n"
+    "Seven Colons: 1: 1: AF: 0.0: 0.0: 0.0: E7, E7X;\n";
 
 struct Fixture : ::testing::Test {
     test::CartellaTemp tmp;
@@ -66,6 +67,10 @@ TEST_F(Fixture, RecordEZone) {
     EXPECT_EQ(nome("X8ABC"), "-");           // no colon before the first comma
     EXPECT_EQ(nome("1S1A"), "Spratly Islands");
     EXPECT_EQ(nome("Q1ABC"), "-");
+    // Seven colons: an entity with an empty alias list, nothing entered.
+    EXPECT_EQ(nome("E7X"), "-");
+    EXPECT_EQ(nome("SEVEN COLONS"), "-");
+    EXPECT_EQ(nome("E0"), "-");
 }
 
 TEST_F(Fixture, ChiamateEsatte) {
