@@ -8,6 +8,8 @@
 #include <QHash>
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <string>
 
 namespace zok::cty {
 
@@ -441,6 +443,21 @@ namespace {
 QString testo(std::u16string_view s) { return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size())); }
 std::u16string_view vista(QStringView s) { return {s.utf16(), static_cast<size_t>(s.size())}; }
 
+// Entity texts are kept once each, for the life of the program, and handed
+// out as non-owning strings: copying an entity then costs no reference-count
+// traffic. The set is bounded by the distinct names, continents and zones of
+// the files read (a few hundred), so reloading the same file adds nothing.
+QString interna(const QString& t) {
+    static std::deque<std::u16string> memoria;  // never moves or frees its strings
+    static QHash<QString, QString> noti;
+    if (t.isEmpty()) return {};
+    if (const auto it = noti.constFind(t); it != noti.constEnd()) return *it;
+    const std::u16string& m = memoria.emplace_back(reinterpret_cast<const char16_t*>(t.utf16()), static_cast<size_t>(t.size()));
+    const QString r = QString::fromRawData(reinterpret_cast<const QChar*>(m.data()), static_cast<qsizetype>(m.size()));
+    noti.insert(r, r);
+    return r;
+}
+
 // The built-in table, ready for lookups.
 struct Mini {
     TabellaChiavi chiavi;
@@ -449,8 +466,8 @@ struct Mini {
     Mini() {
         for (const auto& v : _MINI) {
             chiavi.inserisci(v.prefisso, static_cast<int32_t>(entita.size()));
-            entita.push_back({testo(v.nome), testo(v.continente), {}, {}});
-            iso.push_back(iso2_da_nome(testo(v.nome)));
+            entita.push_back({interna(testo(v.nome)), interna(testo(v.continente)), {}, {}});
+            iso.push_back(interna(iso2_da_nome(testo(v.nome))));
         }
     }
 };
@@ -601,8 +618,8 @@ bool LettoreCty::analizza(const QString& testo_file, Dati& d) {
             pos = c + 1;
         }
         const int32_t indice = static_cast<int32_t>(d.entita.size());
-        d.entita.push_back({campi[0], campi[3], campi[1], campi[2]});
-        d.iso.push_back(iso2_da_nome(campi[0]));
+        d.entita.push_back({interna(campi[0]), interna(campi[3]), interna(campi[1]), interna(campi[2])});
+        d.iso.push_back(interna(iso2_da_nome(campi[0])));
 
         QString alias = rec.mid(pos);
         alias.replace(u'\n', u' ').replace(u'\r', u' ');

@@ -207,8 +207,20 @@ TEST(Cty, LettoreDelProgramma) {
     EXPECT_TRUE(cty::carica({tmp.scrivi("cty.dat", FIXTURE)}));
     EXPECT_EQ(cty::country(QStringLiteral("IK2ABC"))->nome, "Fed. Rep. of Germany");
     EXPECT_EQ(cty::iso2(QStringLiteral("GB7ABC")), "GB");
+    const auto prima = cty::country(QStringLiteral("GM4ABC"));
     EXPECT_FALSE(cty::carica({}));
     EXPECT_EQ(cty::country(QStringLiteral("IK2ABC"))->nome, "Italy");
+    {  // a record taken before a reload stays whole after it
+        LettoreCty altro;
+        ASSERT_TRUE(altro.carica_testo(QStringLiteral("Nuova Entita: 3: 4: SA: 0: 0: 0: N0:\n N0;")));
+        EXPECT_EQ(altro.country(u"N0AA")->nome, "Nuova Entita");
+    }
+    ASSERT_TRUE(prima);
+    EXPECT_EQ(*prima, (EntitaCty{"Scotland", "EU", "14", "27"}));
+    QString copia = prima->nome;
+    copia += QStringLiteral("!");
+    EXPECT_EQ(copia, "Scotland!");
+    EXPECT_EQ(prima->nome, "Scotland");
 }
 
 TEST(Cty, PercorsiEBandiere) {
