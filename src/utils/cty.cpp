@@ -794,6 +794,8 @@ QString iso2_da_nome(const QString& nome) {
         QHash<QString, QString> m;
         m.reserve(static_cast<qsizetype>(_ISO2.size()));
         for (const auto& v : _ISO2) m.insert(testo(v.nome), testo(v.iso));
+        // Debian's edition of the country file spells this entity out in full.
+        m.insert(QStringLiteral("United States of America"), QStringLiteral("US"));
         return m;
     }();
     return mappa.value(nome);

@@ -261,6 +261,7 @@ TEST(Cty, FileDiSistema) {
         {"UA3ABC", "European Russia", "RU"},
         {"EA8ABC", "Canary Islands", "ES"},
         {"KH6ABC", "Hawaii", "US"},
+        {"W1AW", "United States of America", "US"},
         {"DL/IK2XYZ", "Fed. Rep. of Germany", "DE"},
         {"IK2XYZ/P", "Italy", "IT"},
     };
