@@ -1,41 +1,15 @@
 // Reading (decode + repair + strict parse) and writing logs of realistic shape.
 #include "utils/adif.h"
 #include "utils/qso_record.h"
+#include "log_generato.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace zok;
+using zok::bench::log_generato;
 
 namespace {
-
-// About 15 fields and 240 bytes a record, like a typical contest or LoTW log.
-QsoList log_generato(int n) {
-    QsoList out;
-    out.reserve(n);
-    static const char* bande[] = {"20m", "40m", "15m", "10m", "80m", "2m"};
-    static const char* modi[] = {"SSB", "CW", "FT8", "FT4", "RTTY"};
-    for (int i = 0; i < n; ++i) {
-        QsoPtr q = nuovo_qso();
-        q->set(u"call", QStringLiteral("IK%1AB%2").arg(i % 10).arg(QChar('A' + i % 26)));
-        q->set(u"qso_date", QStringLiteral("2024%1%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')));
-        q->set(u"time_on", QStringLiteral("%1%2%3").arg(i % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')).arg(i % 59, 2, 10, QChar('0')));
-        q->set(u"band", QString::fromLatin1(bande[i % 6]));
-        q->set(u"mode", QString::fromLatin1(modi[i % 5]));
-        q->set(u"freq", QStringLiteral("14.%1").arg(i % 1000, 3, 10, QChar('0')));
-        q->set(u"rst_sent", QStringLiteral("59"));
-        q->set(u"rst_rcvd", QStringLiteral("57"));
-        q->set(u"name", QStringLiteral("Operator %1").arg(i % 997));
-        q->set(u"qth", QStringLiteral("Città %1").arg(i % 311));
-        q->set(u"gridsquare", QStringLiteral("JN%1%2").arg(40 + i % 10).arg("ab"));
-        q->set(u"country", QStringLiteral("Italy"));
-        q->set(u"dxcc", QStringLiteral("248"));
-        q->set(u"station_callsign", QStringLiteral("IU1ZZZ"));
-        q->set(u"comment", QStringLiteral("tnx qso 73"));
-        out.append(q);
-    }
-    return out;
-}
 
 void BM_LetturaAdif(benchmark::State& st) {
     const QByteArray dati = adif_bytes(log_generato(int(st.range(0))));

@@ -7,6 +7,7 @@
 #include "utils/file_log.h"
 #include <QFile>
 #include "utils/qso_record.h"
+#include "log_generato.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,37 +15,9 @@
 #include <benchmark/benchmark.h>
 
 using namespace zok;
+using zok::bench::log_generato;
 
 namespace {
-
-// About 15 fields and 240 bytes a record, in file order by date as logs are.
-QsoList log_generato(int n) {
-    QsoList out;
-    out.reserve(n);
-    static const char* bande[] = {"20m", "40m", "15m", "10m", "80m", "2m"};
-    static const char* modi[] = {"SSB", "CW", "FT8", "FT4", "RTTY"};
-    for (int i = 0; i < n; ++i) {
-        QsoPtr q = nuovo_qso();
-        const int giorno = i / 200;
-        q->set(u"call", QStringLiteral("IK%1AB%2").arg(i % 10).arg(QChar('A' + i % 26)));
-        q->set(u"qso_date", QDate(2015, 1, 1).addDays(giorno).toString(QStringLiteral("yyyyMMdd")));
-        q->set(u"time_on", QStringLiteral("%1%2%3").arg(i % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')).arg(i % 59, 2, 10, QChar('0')));
-        q->set(u"band", QString::fromLatin1(bande[i % 6]));
-        q->set(u"mode", QString::fromLatin1(modi[i % 5]));
-        q->set(u"freq", QStringLiteral("14.%1").arg(i % 1000, 3, 10, QChar('0')));
-        q->set(u"rst_sent", QStringLiteral("59"));
-        q->set(u"rst_rcvd", QStringLiteral("57"));
-        q->set(u"name", QStringLiteral("Operator %1").arg(i % 997));
-        q->set(u"qth", QStringLiteral("Città %1").arg(i % 311));
-        q->set(u"gridsquare", QStringLiteral("JN%1ab").arg(40 + i % 10));
-        q->set(u"country", QStringLiteral("Italy"));
-        q->set(u"dxcc", QStringLiteral("248"));
-        q->set(u"station_callsign", QStringLiteral("IU1ZZZ"));
-        q->set(u"comment", QStringLiteral("tnx qso 73"));
-        out.append(q);
-    }
-    return out;
-}
 
 class ShellBench : public Shell {
 public:
@@ -62,7 +35,7 @@ void BM_ApriLog(benchmark::State& st) {
     ShellBench sh(dir.path());
     imposta_shell(&sh);
     const QString path = dir.filePath(QStringLiteral("grande.adi"));
-    scrivi_adif(path, log_generato(int(st.range(0))));
+    scrivi_adif(path, log_generato(int(st.range(0)), true));
     BrannocApp w(OpzioniAvvio{false});
     for (auto _ : st) {
         w._carica_adif_da_path(path);
@@ -77,7 +50,7 @@ BENCHMARK(BM_ApriLog)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_Passi(benchmark::State& st) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("grande.adi"));
-    scrivi_adif(path, log_generato(100000));
+    scrivi_adif(path, log_generato(100000, true));
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     const QByteArray dati = f.readAll();

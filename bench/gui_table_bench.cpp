@@ -9,42 +9,31 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "log_generato.h"
 #include "platform/shell.h"
 
 using namespace zok;
 
 namespace {
 
+// The shared generated log, with the variety the table reads: countries,
+// submodes, confirmations and a few satellite QSOs.
 QsoList log_generato(int n) {
-    QsoList out;
-    out.reserve(n);
-    static const char* bande[] = {"20m", "40m", "15m", "10m", "80m", "2m"};
-    static const char* modi[] = {"SSB", "CW", "FT8", "FT4", "RTTY", "MFSK"};
+    QsoList out = bench::log_generato(n);
     static const char* paesi[] = {"Italy", "Germany", "France", "Spain", "England", "Japan", "United States",
                                   "Brazil", "Argentina", "Croatia", "Slovenia", "Austria", "Poland"};
     for (int i = 0; i < n; ++i) {
-        QsoPtr q = nuovo_qso();
-        q->set(u"call", QStringLiteral("IK%1AB%2").arg(i % 10).arg(QChar('A' + i % 26)));
-        q->set(u"qso_date", QStringLiteral("2024%1%2").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')));
-        q->set(u"time_on", QStringLiteral("%1%2%3").arg(i % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')).arg(i % 59, 2, 10, QChar('0')));
-        q->set(u"band", QString::fromLatin1(bande[i % 6]));
-        q->set(u"mode", QString::fromLatin1(modi[i % 6]));
-        if (i % 6 == 5) q->set(u"submode", QStringLiteral("FT4"));
-        q->set(u"freq", QStringLiteral("14.%1").arg(i % 1000, 3, 10, QChar('0')));
-        q->set(u"rst_sent", QStringLiteral("59"));
-        q->set(u"rst_rcvd", QStringLiteral("57"));
-        q->set(u"name", QStringLiteral("Operator %1").arg(i % 997));
-        q->set(u"qth", QStringLiteral("Città %1").arg(i % 311));
-        q->set(u"gridsquare", QStringLiteral("JN%1%2").arg(40 + i % 10).arg("ab"));
-        q->set(u"country", QString::fromLatin1(paesi[i % 13]));
-        q->set(u"station_callsign", QStringLiteral("IU1ZZZ"));
-        q->set(u"comment", QStringLiteral("tnx qso 73"));
-        q->set(u"lotw_qsl_rcvd", i % 3 ? QStringLiteral("Y") : QStringLiteral("N"));
-        if (i % 50 == 0) {
-            q->set(u"sat_name", QStringLiteral("AO-%1").arg(i % 100));
-            q->set(u"prop_mode", QStringLiteral("SAT"));
+        QsoRecord& q = *out[i];
+        q.set(u"country", QString::fromLatin1(paesi[i % 13]));
+        if (i % 6 == 5) {
+            q.set(u"mode", QStringLiteral("MFSK"));
+            q.set(u"submode", QStringLiteral("FT4"));
         }
-        out.append(q);
+        q.set(u"lotw_qsl_rcvd", i % 3 ? QStringLiteral("Y") : QStringLiteral("N"));
+        if (i % 50 == 0) {
+            q.set(u"sat_name", QStringLiteral("AO-%1").arg(i % 100));
+            q.set(u"prop_mode", QStringLiteral("SAT"));
+        }
     }
     return out;
 }

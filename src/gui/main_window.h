@@ -151,8 +151,16 @@ public:
     QPushButton* btn_desel = nullptr;
     QPushButton* btn_search_clear = nullptr;
     QPushButton* btn_reset_filtro = nullptr;
-    // The QSO table; the table view module sets its model and columns.
+    // The QSO table; the table view module sets its model and columns, then
+    // calls _collega_tree() to bind the selection.
     QTableView* tree = nullptr;
+    QList<int> _last_tree_sel;  // rows selected at the last selection change
+    void _collega_tree();
+public Q_SLOTS:
+    void _on_tree_selezione();
+
+public:
+    void _ep_on_select();
 
     QFrame* _edit_panel = nullptr;
     QLabel* _ep_modifica_lbl = nullptr;
@@ -188,6 +196,8 @@ public:
     QString _fix_adif(const QString& testo);
     void sfoglia_file();
     void _carica_adif_da_path(const QString& path);
+    // Makes freshly read records the current log from `path`.
+    void _imposta_log_aperto(const QsoList& qsos, const QString& path);
     void apri_storico();
     // The recent-files window for `paths` (not shown; apri_storico runs it).
     QDialog* _crea_finestra_storico(const QStringList& paths);

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -627,6 +628,22 @@ QWidget* BrannocApp::_crea_area_log() {
     g->setRowStretch(1, 1);
     g->setColumnStretch(0, 1);
     return area;
+}
+
+void BrannocApp::_collega_tree() {
+    // A member-function connection, so that a second call does not bind twice.
+    if (QItemSelectionModel* sm = tree->selectionModel())
+        connect(sm, &QItemSelectionModel::selectionChanged, this, &BrannocApp::_on_tree_selezione,
+                Qt::UniqueConnection);
+}
+
+void BrannocApp::_on_tree_selezione() {
+    _ep_on_select();
+    _last_tree_sel.clear();
+    if (QItemSelectionModel* sm = tree->selectionModel())
+        for (const QModelIndex& i : sm->selectedRows()) _last_tree_sel << i.row();
+    std::sort(_last_tree_sel.begin(), _last_tree_sel.end());
+    btn_elimina_sel->setEnabled(!_last_tree_sel.isEmpty() || !_coda_export.isEmpty());
 }
 
 QFrame* BrannocApp::_crea_pannello_modifica() {

@@ -72,25 +72,36 @@ static void mostra_stato_caricato(BrannocApp& w, const QString& testo, const the
     colora_testo(w.lbl_filtri, C_GRIGIO, QStringLiteral("font-size: 11px;"));
 }
 
-void BrannocApp::_carica_adif_da_path(const QString& path) {
-    QsoList qsos;
+// Reads a log for opening; a failure reaches the operator after `parole`
+// and leaves the log in memory as it was.
+static std::optional<QsoList> leggi_per_aprire(BrannocApp* w, QsoList (*lettore)(const QString&),
+                                               const QString& path, const char* parole) {
     try {
-        qsos = leggi_log_rigoroso(path);
+        QsoList qsos = lettore(path);
         ordina_per_data_ora(qsos);
+        return qsos;
     } catch (const std::exception& e) {
-        prompter().errore(this, ERRORE_FISSO, T("errore_caricamento") + testo_errore(e));
-        return;
+        prompter().errore(w, ERRORE_FISSO, T(parole) + testo_errore(e));
+        return std::nullopt;
     }
+}
+
+void BrannocApp::_imposta_log_aperto(const QsoList& qsos, const QString& path) {
+    qsos_caricati = qsos;
+    qsos_filtrati = qsos;
+    filepath = path;
+    _log_modificato = false;
+    mostra_stato_caricato(*this, T("caricato_status", {{"nome", QFileInfo(path).fileName()}, {"count", qsos.size()}}),
+                          theme::PRIMARY);
+    _aggiungi_storico(path);
+    _aggiorna_tree();
+}
+
+void BrannocApp::_carica_adif_da_path(const QString& path) {
+    const auto qsos = leggi_per_aprire(this, &leggi_log_rigoroso, path, "errore_caricamento");
+    if (!qsos) return;
     try {
-        qsos_caricati = qsos;
-        qsos_filtrati = qsos;
-        filepath = path;
-        _log_modificato = false;
-        mostra_stato_caricato(*this,
-                              T("caricato_status", {{"nome", QFileInfo(path).fileName()}, {"count", qsos.size()}}),
-                              theme::PRIMARY);
-        _aggiungi_storico(path);
-        _aggiorna_tree();
+        _imposta_log_aperto(*qsos, path);
         _salva_ultimo_log_path(path);
         if (var_controllo_post_apertura) _controlla_campi_post_apertura();
     } catch (const std::exception& e) {
@@ -187,22 +198,8 @@ QDialog* BrannocApp::_crea_finestra_storico(const QStringList& paths) {
 
 void BrannocApp::_apri_da_storico(const QString& path) {
     if (!_conferma_sostituzione_log()) return;
-    QsoList qsos;
-    try {
-        qsos = leggi_log_tollerante(path);
-        ordina_per_data_ora(qsos);
-    } catch (const std::exception& e) {
-        prompter().errore(this, ERRORE_FISSO, T("impossibile_aprire") + testo_errore(e));
-        return;
-    }
-    qsos_caricati = qsos;
-    qsos_filtrati = qsos;
-    filepath = path;
-    _log_modificato = false;
-    mostra_stato_caricato(*this, T("caricato_status", {{"nome", QFileInfo(path).fileName()}, {"count", qsos.size()}}),
-                          theme::PRIMARY);
-    _aggiungi_storico(path);
-    _aggiorna_tree();
+    const auto qsos = leggi_per_aprire(this, &leggi_log_tollerante, path, "impossibile_aprire");
+    if (qsos) _imposta_log_aperto(*qsos, path);
 }
 
 void BrannocApp::apri_unisci() {

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace zok;
@@ -257,4 +259,22 @@ TEST(Toolbar, UnaRigaSeCiStaAltrimentiVaACapo) {
     // The separator follows the second button and never starts a line.
     EXPECT_EQ(l->itemAt(2)->geometry().y(), l->itemAt(1)->geometry().y());
     EXPECT_EQ(l->itemAt(3)->geometry().topLeft(), QPoint(_FlowLayout::PX, _FlowLayout::PY + 32 + 4));
+}
+
+TEST(LayoutFinestra, SelezioneAbilitaEliminaSelezionati) {
+    Ambiente amb;
+    BrannocApp w(OpzioniAvvio{false});
+    QStandardItemModel m(3, 2);
+    w.tree->setModel(&m);
+    w._collega_tree();
+    w.tree->selectRow(2);
+    EXPECT_EQ(w._last_tree_sel, QList<int>({2}));
+    EXPECT_TRUE(w.btn_elimina_sel->isEnabled());
+    w.tree->clearSelection();
+    EXPECT_FALSE(w.btn_elimina_sel->isEnabled());
+    w._coda_export = {nuovo_qso({{"call", "K1A"}})};
+    w.tree->selectRow(0);
+    w.tree->clearSelection();
+    EXPECT_TRUE(w.btn_elimina_sel->isEnabled());  // the queue is not empty
+    w.tree->setModel(nullptr);
 }
