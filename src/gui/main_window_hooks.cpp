@@ -35,6 +35,7 @@ void BrannocApp::_menu_esporta_selezione() {}
 void BrannocApp::_elimina_selezione() {}
 void BrannocApp::_undo_main() {}
 void BrannocApp::_deseleziona_qso() {}
+void BrannocApp::_ep_on_select() {}
 void BrannocApp::_ep_applica() {}
 void BrannocApp::_ep_duplica() {}
 void BrannocApp::_ep_su() {}

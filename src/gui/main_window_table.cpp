@@ -118,6 +118,7 @@ void BrannocApp::_configura_tree() {
         const int i = _modello_tree->indice(ix.row());
         if (i >= 0) Q_EMIT tree_doppio_click(i);
     });
+    _collega_tree();
     connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (_riselezione_in_corso) return;
         _selezione = _qso_selezionati();
