@@ -253,6 +253,11 @@ void BrannocApp::salva_adif() {
         prompter().avviso(this, ATTENZIONE_FISSO, T("qsl_no_adif"));
         return;
     }
+    // A filter that matched nothing leaves nothing to write.
+    if (_qsos_attivi().isEmpty()) {
+        prompter().avviso(this, ATTENZIONE_FISSO, T("filtro_vuoto"));
+        return;
+    }
     const QsoList qsos = _qsos_attivi();
     const int n = int(qsos.size());
     const int tot = int(qsos_caricati.size());
@@ -310,6 +315,10 @@ void BrannocApp::salva_adif() {
 void BrannocApp::esporta_adif() {
     if (qsos_caricati.isEmpty()) {
         prompter().avviso(this, T("attenzione"), T("msg_no_qso_exp"));
+        return;
+    }
+    if (_qsos_attivi().isEmpty()) {
+        prompter().avviso(this, T("attenzione"), T("filtro_vuoto"));
         return;
     }
     const QsoList qsos = _qsos_attivi();

@@ -169,6 +169,13 @@ TEST(TabellaFinestra, NessunaCorrispondenzaDaTabellaVuota) {
     EXPECT_EQ(w->sb_qso->text(), QStringLiteral("QSO: 0/4"));
     EXPECT_EQ(w->sb_filt->text(), QStringLiteral("[Filtro attivo: 0/4]"));
     EXPECT_EQ(w->qsos_caricati.size(), 4);
+    // Saving and exporting act on nothing, and say so.
+    a.prompter.file << a.tmp.path("vuoto.adif") << a.tmp.path("vuoto2.adif");
+    w->salva_adif();
+    w->esporta_adif();
+    EXPECT_EQ(a.prompter.conta("avviso"), 2);
+    EXPECT_EQ(a.prompter.conta("salva_file"), 0);
+    EXPECT_FALSE(QFile::exists(a.tmp.path("vuoto.adif")));
     // A sidebar filter that keeps nothing is empty too.
     w->_fil_call->setText("NOBODY");
     w->_applica_filtri_sidebar();
