@@ -3,6 +3,7 @@
 #include "gui/main_window.h"
 #include "gui/qso_table_model.h"
 #include "utils/statistiche.h"
+#include "utils/filtri.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -130,3 +131,13 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+namespace {
+// The search alone, without the refresh.
+void BM_FiltroRicerca(benchmark::State& st) {
+    const QsoList l = log_generato(int(st.range(0)));
+    const QStringList testi = {"i", "ik", "ik1", "città 3", "jn4", "operator 99"};
+    int k = 0;
+    for (auto _ : st) benchmark::DoNotOptimize(filtra_ricerca(l, testi[k++ % testi.size()]).size());
+}
+}  // namespace
+BENCHMARK(BM_FiltroRicerca)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

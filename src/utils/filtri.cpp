@@ -107,23 +107,25 @@ bool contiene_minuscolo(QStringView testo, QStringView ago) {
     if (ago.isEmpty()) return true;
     const qsizetype n = testo.size(), m = ago.size();
     const char16_t* h = testo.utf16();
-    // Per-character lower case; İ (whose lower case is two characters) and
-    // surrogate pairs take the whole-text path.
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = h[i];
-        if (c == 0x0130 || QChar::isSurrogate(c)) return testo.toString().toLower().contains(ago);
-    }
-    if (m > n) return false;
     const char16_t* a = ago.utf16();
+    // Per-character lower case in one pass; İ (whose lower case is two
+    // characters) and surrogate pairs send the text to the whole-text path.
+    auto lento = [&] { return testo.toString().toLower().contains(ago); };
     auto basso = [](char16_t c) -> char16_t {
         if (c < 0x80) return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
         return char16_t(QChar::toLower(char32_t(c)));
     };
     const char16_t primo = a[0];
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        if (basso(h[i]) != primo) continue;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = h[i];
+        if (c >= 0x80 && (c == 0x0130 || QChar::isSurrogate(c))) return lento();
+        if (basso(c) != primo || i + m > n) continue;
         qsizetype j = 1;
-        while (j < m && basso(h[i + j]) == a[j]) ++j;
+        for (; j < m; ++j) {
+            const char16_t d = h[i + j];
+            if (d >= 0x80 && (d == 0x0130 || QChar::isSurrogate(d))) return lento();
+            if (basso(d) != a[j]) break;
+        }
         if (j == m) return true;
     }
     return false;
