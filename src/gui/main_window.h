@@ -289,7 +289,8 @@ public:
 
 Q_SIGNALS:
     // Table gestures whose work belongs to the export queue and the editors:
-    // Ctrl+click and Shift+click on the "#" column, double click, selection.
+    // Ctrl+click and Shift+click on the "#" column, double click (which also
+    // opens apri_editor_qso), selection.
     void tree_coda_toggle(int indice);
     void tree_coda_intervallo(int riga);
     void tree_doppio_click(int indice);

@@ -116,7 +116,9 @@ void BrannocApp::_configura_tree() {
     connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { _on_tree_right_click(p); });
     connect(tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& ix) {
         const int i = _modello_tree->indice(ix.row());
-        if (i >= 0) Q_EMIT tree_doppio_click(i);
+        if (i < 0) return;
+        Q_EMIT tree_doppio_click(i);
+        apri_editor_qso(i);
     });
     _collega_tree();
     connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

@@ -51,6 +51,7 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("msg_backup_non_salvata"),
     QStringLiteral("sostituisci_log_titolo"),
     QStringLiteral("sostituisci_log_msg"),
+    QStringLiteral("filtro_vuoto"),
 };
 const int VOCI_INVENTARIO = 1096;
 
