@@ -2,6 +2,8 @@
 #include "gui/main_window.h"
 #include "gui/dialogs/column_dialog.h"
 #include "gui/qso_table_model.h"
+#include "gui/widgets.h"
+#include "platform/clock.h"
 #include "utils/log_profili.h"
 
 #include "fake_prompter.h"
@@ -395,4 +397,32 @@ TEST(TabellaFinestra, MenuDellaRigaECopia) {
     EXPECT_TRUE(az[4]->isEnabled());
     EXPECT_EQ(a.tmp.shell.appunti, QString());
     EXPECT_EQ(w->_menu_riga(99), nullptr);
+}
+
+TEST(TabellaFinestra, CalendarioDellaSidebarScriveLaData) {
+    Ambiente a;
+    OrologioFisso ora(QDateTime(QDate(2024, 3, 15), QTime(12, 0), Qt::UTC));
+    imposta_orologio(&ora);
+    auto w = finestra(log_prova());
+    w->_fil_data_da->setText("vecchio");
+    w->_apri_calendario(w->_fil_data_da);
+    CalendarPopup* cal = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<CalendarPopup*>(t); c && c->isVisible()) cal = c;
+    ASSERT_NE(cal, nullptr);
+    cal->findChild<QPushButton*>("giorno_5")->click();
+    EXPECT_EQ(w->_fil_data_da->text(), QStringLiteral("05/03/2024"));
+    imposta_orologio(nullptr);
+}
+
+TEST(TabellaFinestra, InterruttoriDellaVista) {
+    Ambiente a;
+    auto w = finestra(log_prova());
+    w->sw_recenti->setChecked(true);
+    EXPECT_TRUE(w->_ordine_inverso);
+    EXPECT_EQ(call_visibili(*w).first(), QStringLiteral("IZ1SAT"));
+    w->sw_solo500->setChecked(true);
+    EXPECT_EQ(w->_limite_vista, 500);
+    w->sw_recenti->setChecked(false);
+    EXPECT_EQ(call_visibili(*w).first(), QStringLiteral("IK1ABC"));
 }
