@@ -295,6 +295,15 @@ void BrannocApp::salva_adif() {
                                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
                                                QStringLiteral(".adif"));
     if (path.isEmpty()) return;
+    // Writing only the filtered QSOs over the official log would drop the
+    // others from it.
+    if (filtrato && !ufficiale.isEmpty() && stessi_percorsi(path, ufficiale)) {
+        prompter().avviso(this, QStringLiteral("Filtro attivo"),
+                          QStringLiteral("Il file scelto è il log ufficiale del profilo: salvarvi solo i QSO "
+                                         "filtrati cancellerebbe gli altri.\n\nScegli un altro file oppure "
+                                         "rimuovi prima il filtro."));
+        return;
+    }
     try {
         scrivi_adif(path, qsos);
     } catch (const std::exception& e) {
