@@ -309,26 +309,32 @@ QStringList BrannocApp::_colonne_visualizzate() const {
 }
 
 bool BrannocApp::_salva_colonne(const QStringList& ordine, const QStringList& nascoste) {
-    if (profilo_attivo && QFile::exists(profili_path)) {
-        Profili profili = carica_profili(profili_path);
-        if (profili.empty() && QFile(profili_path).size() > 0) {
-            // An unreadable profiles file is never overwritten.
+    if (profilo_attivo) {
+        const LetturaProfili letti = leggi_profili(profili_path);
+        if (letti.illeggibile) {
+            // An unreadable profiles file is never rewritten from here.
             prompter().errore(this, T("errore"), T("impossibile_aprire") + profili_path);
             return false;
         }
-        auto it = profili.find(profilo_attivo->toStdString());
-        if (it != profili.end() && it->is_object()) {
-            nlohmann::ordered_json o = nlohmann::ordered_json::array(), n = nlohmann::ordered_json::array();
-            for (const QString& id : ordine) o.push_back(id.toStdString());
-            for (const QString& id : nascoste) n.push_back(id.toStdString());
-            (*it)["colonne_ordine"] = o;
-            (*it)["colonne_nascoste"] = n;
-            if (!salva_profili(profili_path, profili)) {
-                prompter().errore(this, T("errore"), T("salva_adif_err") + profili_path);
+        if (letti.profili.contains(profilo_attivo->toStdString())) {
+            const auto esito = aggiorna_profilo(
+                profili_path, *profilo_attivo,
+                [&](ProfileRecord& p) {
+                    nlohmann::ordered_json o = nlohmann::ordered_json::array(), n = nlohmann::ordered_json::array();
+                    for (const QString& id : ordine) o.push_back(id.toStdString());
+                    for (const QString& id : nascoste) n.push_back(id.toStdString());
+                    p["colonne_ordine"] = o;
+                    p["colonne_nascoste"] = n;
+                },
+                this);
+            if (esito && !esito->ok) {
+                prompter().errore(this, T("errore"), esito->errore);
                 return false;
             }
-            _colonne_sessione.reset();
-            return true;
+            if (esito) {
+                _colonne_sessione.reset();
+                return true;
+            }
         }
     }
     // No profile to hold it: the choice lasts for this session.
