@@ -426,3 +426,44 @@ TEST(TabellaFinestra, InterruttoriDellaVista) {
     w->sw_recenti->setChecked(false);
     EXPECT_EQ(call_visibili(*w).first(), QStringLiteral("IK1ABC"));
 }
+
+TEST(TabellaFinestra, PersonalizzaColonneConProfiliIlleggibili) {
+    Ambiente a;
+    auto w = finestra(log_prova());
+    {
+        QFile f(w->profili_path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{ non json");
+    }
+    w->profilo_attivo = QStringLiteral("Casa");
+    bool ancora_aperta = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<ColonneDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->casella("country")->setChecked(false);
+        d->findChild<QPushButton*>("btn_applica")->click();
+        ancora_aperta = d->isVisible();
+        d->reject();
+    });
+    w->apri_personalizza_colonne();
+    EXPECT_TRUE(ancora_aperta);
+    EXPECT_EQ(a.prompter.conta("errore"), 1);
+    EXPECT_EQ(test::CartellaTemp::leggi(w->profili_path), QByteArray("{ non json"));
+    EXPECT_TRUE(w->_colonne_visualizzate().contains("country"));
+}
+
+TEST(TabellaFinestra, PersonalizzaColonneSenzaProfiloValePerLaSessione) {
+    Ambiente a;
+    auto w = finestra(log_prova());
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<ColonneDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->casella("freq")->setChecked(false);
+        d->findChild<QPushButton*>("btn_applica")->click();
+    });
+    w->apri_personalizza_colonne();
+    EXPECT_FALSE(w->_colonne_visualizzate().contains("freq"));
+    w->_aggiorna_tree();
+    EXPECT_FALSE(w->_colonne_visualizzate().contains("freq"));
+    EXPECT_FALSE(QFile::exists(w->profili_path));
+}
