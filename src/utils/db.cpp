@@ -1,0 +1,499 @@
+// The SQLite safety copy: store, rotated copies, read-only readers and the
+// mirror run after a save.
+#include "utils/db.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <vector>
+
+namespace zok {
+
+// --- sqlite3 wrapper -------------------------------------------------------
+
+namespace {
+
+QString testo_db(sqlite3* db, int rc) {
+    if (db) return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+std::filesystem::path percorso_fs(const QString& p) {
+    return std::filesystem::path(p.toStdU16String());
+}
+
+}  // namespace
+
+Connessione::~Connessione() { chiudi(); }
+
+void Connessione::chiudi() noexcept {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void Connessione::solleva(int rc) const { throw ErroreSqlite(testo_db(m_db, rc)); }
+
+Connessione Connessione::sola_lettura(const QString& path) {
+    Connessione c;
+    const QByteArray p = path.toUtf8();
+    const int rc = sqlite3_open_v2(p.constData(), &c.m_db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString t = testo_db(c.m_db, rc);
+        c.chiudi();
+        throw ErroreSqlite(t);
+    }
+    sqlite3_busy_timeout(c.m_db, 5000);
+    // Opening is lazy: reading the schema tells a database from any other file.
+    c.esegui("SELECT count(*) FROM sqlite_master");
+    return c;
+}
+
+Connessione Connessione::scrittura(const QString& path) {
+    Connessione c;
+    const QByteArray p = path.toUtf8();
+    const int rc = sqlite3_open_v2(p.constData(), &c.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString t = testo_db(c.m_db, rc);
+        c.chiudi();
+        throw ErroreSqlite(t);
+    }
+    sqlite3_busy_timeout(c.m_db, 5000);
+    return c;
+}
+
+void Connessione::esegui(const char* sql) {
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        const QString t = msg ? QString::fromUtf8(msg) : testo_db(m_db, rc);
+        sqlite3_free(msg);
+        throw ErroreSqlite(t);
+    }
+}
+
+Istruzione Connessione::prepara(const QString& sql) {
+    sqlite3_stmt* s = nullptr;
+    const QByteArray b = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, b.constData(), int(b.size()), &s, nullptr);
+    if (rc != SQLITE_OK) solleva(rc);
+    return Istruzione(*this, s);
+}
+
+QStringList Connessione::tabelle() {
+    QStringList out;
+    Istruzione s = prepara(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    while (s.passo()) out << s.testo(0);
+    return out;
+}
+
+QStringList Connessione::colonne(const QString& tabella) {
+    if (!tabelle().contains(tabella)) throw ErroreSqlite(QStringLiteral("no such table: ") + tabella);
+    Istruzione s = prepara(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quota_identificatore(tabella)));
+    QStringList out;
+    for (int i = 0; i < s.numero_colonne(); ++i) out << s.nome_colonna(i);
+    return out;
+}
+
+Istruzione::~Istruzione() {
+    if (m_s) sqlite3_finalize(m_s);
+}
+
+void Istruzione::lega(int i, QStringView t) {
+    const int rc = sqlite3_bind_text16(m_s, i, t.isNull() ? u"" : t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) m_c->solleva(rc);
+}
+
+bool Istruzione::passo() {
+    const int rc = sqlite3_step(m_s);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    m_c->solleva(rc);
+}
+
+void Istruzione::azzera() {
+    sqlite3_reset(m_s);
+    sqlite3_clear_bindings(m_s);
+}
+
+int Istruzione::numero_colonne() const { return sqlite3_column_count(m_s); }
+
+QString Istruzione::nome_colonna(int i) const { return QString::fromUtf8(sqlite3_column_name(m_s, i)); }
+
+bool Istruzione::nullo(int i) const { return sqlite3_column_type(m_s, i) == SQLITE_NULL; }
+
+QString Istruzione::testo(int i) const {
+    const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(m_s, i));
+    if (!p) return {};
+    return QString::fromUtf16(p, sqlite3_column_bytes16(m_s, i) / 2);
+}
+
+qint64 Istruzione::intero(int i) const { return sqlite3_column_int64(m_s, i); }
+
+int Istruzione::modifiche() const { return sqlite3_changes(m_c->handle()); }
+
+QString quota_identificatore(const QString& nome) {
+    QString q = nome;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+// --- safety copy -----------------------------------------------------------
+
+const QStringList& colonne_qso() {
+    static const QStringList c = {
+        QStringLiteral("call"),          QStringLiteral("qso_date"),      QStringLiteral("time_on"),
+        QStringLiteral("band"),          QStringLiteral("mode"),          QStringLiteral("freq"),
+        QStringLiteral("dxcc"),          QStringLiteral("country"),       QStringLiteral("cont"),
+        QStringLiteral("cqz"),           QStringLiteral("ituz"),          QStringLiteral("state"),
+        QStringLiteral("cnty"),          QStringLiteral("gridsquare"),    QStringLiteral("iota"),
+        QStringLiteral("lotw_qsl_rcvd"), QStringLiteral("lotw_qslrdate"), QStringLiteral("qsl_rcvd"),
+        QStringLiteral("eqsl_qsl_rcvd"), QStringLiteral("station_callsign")};
+    return c;
+}
+
+QString nome_file_db(const std::optional<QString>& profilo, const QString& adif_path) {
+    const QString base = profilo ? *profilo : QFileInfo(adif_path).completeBaseName();
+    QString pulito;
+    for (QChar ch : base) {
+        const char16_t u = ch.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
+            pulito += ch;
+    }
+    if (pulito.isEmpty()) pulito = QStringLiteral("log");
+    return pulito + QStringLiteral(".sqlite");
+}
+
+namespace {
+
+// Where each field id goes: a column (0..19), `extra` (-1) or nowhere (-2, `id`).
+// Field names are interned process-wide, so the answer is cached per id.
+struct MappaCampi {
+    std::vector<int> dest;
+    std::vector<QString> minuscolo;
+    std::mutex m;
+
+    int destinazione(CampoId id, QString& nome_min) {
+        std::lock_guard g(m);
+        if (id >= dest.size()) {
+            dest.resize(size_t(id) + 1, -3);
+            minuscolo.resize(size_t(id) + 1);
+        }
+        if (dest[id] == -3) {
+            const QString n = campi::nome(id).toLower();
+            minuscolo[id] = n;
+            const int c = int(colonne_qso().indexOf(n));
+            dest[id] = c >= 0 ? c : (n == u"id" ? -2 : -1);
+        }
+        nome_min = minuscolo[id];
+        return dest[id];
+    }
+};
+
+MappaCampi& mappa_campi() {
+    static MappaCampi m;
+    return m;
+}
+
+void json_stringa(QString& out, QStringView s) {
+    out += u'"';
+    for (QChar ch : s) {
+        const char16_t u = ch.unicode();
+        switch (u) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\b': out += QLatin1String("\\b"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (u < 0x20) out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+            else out += ch;
+        }
+    }
+    out += u'"';
+}
+
+struct RigaQso {
+    QStringView col[20];
+    std::vector<std::pair<QString, QStringView>> extra;
+};
+
+void componi_riga(const QsoRecord& q, RigaQso& r) {
+    for (auto& c : r.col) c = QStringView();
+    r.extra.clear();
+    MappaCampi& m = mappa_campi();
+    QString nome;
+    for (int i = 0; i < q.size(); ++i) {
+        const int d = m.destinazione(q.id_at(i), nome);
+        if (d >= 0) {
+            r.col[d] = q.valore_at(i);
+        } else if (d == -1) {
+            // Names differing only in case: the later value counts, in the
+            // place of the first.
+            auto it = std::find_if(r.extra.begin(), r.extra.end(), [&](const auto& e) { return e.first == nome; });
+            if (it != r.extra.end()) it->second = q.valore_at(i);
+            else r.extra.emplace_back(nome, q.valore_at(i));
+        }
+    }
+}
+
+QString serializza_extra(const std::vector<std::pair<QString, QStringView>>& extra) {
+    QString out;
+    out.reserve(64);
+    out += u'{';
+    bool primo = true;
+    for (const auto& [k, v] : extra) {
+        if (!primo) out += QLatin1String(", ");
+        primo = false;
+        json_stringa(out, k);
+        out += QLatin1String(": ");
+        json_stringa(out, v);
+    }
+    out += u'}';
+    return out;
+}
+
+}  // namespace
+
+std::optional<QString> extra_json(const QsoRecord& q) {
+    RigaQso r;
+    componi_riga(q, r);
+    if (r.extra.empty()) return std::nullopt;
+    return serializza_extra(r.extra);
+}
+
+LogDB::LogDB(const QString& path) : m_path(path) {
+    const QString cartella = QFileInfo(path).absolutePath();
+    if (!cartella.isEmpty()) QDir().mkpath(cartella);
+    m_c = Connessione::scrittura(path);
+    try {
+        m_c.esegui("PRAGMA journal_mode=WAL");
+    } catch (const ErroreSqlite&) {
+    }
+    try {
+        m_c.esegui("PRAGMA synchronous=NORMAL");
+    } catch (const ErroreSqlite&) {
+    }
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS qso (id INTEGER PRIMARY KEY AUTOINCREMENT");
+    for (const QString& c : colonne_qso()) sql += QStringLiteral(", %1 TEXT").arg(c);
+    sql += QStringLiteral(", extra TEXT);");
+    static const char* indici[] = {"call", "qso_date", "band", "mode", "dxcc", "state", "gridsquare", "cqz"};
+    for (const char* c : indici) sql += QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1 ON qso(%1);").arg(QLatin1String(c));
+    sql += QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_dedup ON qso(call, qso_date, time_on, band, mode);");
+    m_c.esegui("BEGIN");
+    try {
+        m_c.esegui(sql.toUtf8().constData());
+        m_c.esegui("COMMIT");
+    } catch (...) {
+        try {
+            m_c.esegui("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+LogDB::~LogDB() { close(); }
+
+void LogDB::close() { m_c.chiudi(); }
+
+int LogDB::inserisci(const QsoList& qsos, bool salta_dup) {
+    QString sql = salta_dup ? QStringLiteral("INSERT OR IGNORE INTO qso (") : QStringLiteral("INSERT INTO qso (");
+    sql += colonne_qso().join(QStringLiteral(", ")) + QStringLiteral(", extra) VALUES (");
+    for (int i = 0; i < 21; ++i) sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    sql += u')';
+    Istruzione s = m_c.prepara(sql);
+    RigaQso r;
+    int inseriti = 0;
+    for (const QsoPtr& q : qsos) {
+        if (!q) continue;
+        componi_riga(*q, r);
+        for (int c = 0; c < 20; ++c) s.lega(c + 1, r.col[c]);
+        // Without extra fields the parameter stays unbound: NULL.
+        if (!r.extra.empty()) s.lega(21, serializza_extra(r.extra));
+        s.passo();
+        inseriti += s.modifiche();
+        s.azzera();
+    }
+    return inseriti;
+}
+
+std::pair<int, int> LogDB::importa(const QsoList& qsos, bool salta_dup) {
+    m_c.esegui("BEGIN IMMEDIATE");
+    try {
+        const int n = inserisci(qsos, salta_dup);
+        m_c.esegui("COMMIT");
+        return {n, int(qsos.size()) - n};
+    } catch (...) {
+        try {
+            m_c.esegui("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void LogDB::svuota() { m_c.esegui("DELETE FROM qso"); }
+
+std::pair<int, int> LogDB::sostituisci(const QsoList& qsos) {
+    m_c.esegui("BEGIN IMMEDIATE");
+    try {
+        m_c.esegui("DELETE FROM qso");
+        const int n = inserisci(qsos, true);
+        m_c.esegui("COMMIT");
+        return {n, int(qsos.size()) - n};
+    } catch (...) {
+        try {
+            m_c.esegui("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+std::optional<QString> LogDB::backup_rotante(int copie) {
+    auto nome_copia = [this](int n) { return m_path + QStringLiteral(".bak") + QString::number(n); };
+    try {
+        std::error_code ec;
+        for (int n = copie; n >= 2; --n) {
+            const QString da = nome_copia(n - 1);
+            if (!QFileInfo::exists(da)) continue;
+            std::filesystem::rename(percorso_fs(da), percorso_fs(nome_copia(n)), ec);
+            if (ec) return std::nullopt;
+        }
+        const QString prima = nome_copia(1);
+        if (QFileInfo::exists(prima)) {
+            std::filesystem::remove(percorso_fs(prima), ec);
+            if (ec) return std::nullopt;
+        }
+        Connessione dest = Connessione::scrittura(prima);
+        sqlite3_backup* b = sqlite3_backup_init(dest.handle(), "main", m_c.handle(), "main");
+        if (!b) return std::nullopt;
+        const int rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE) return std::nullopt;
+        // The copy is a plain single file: no journal beside it once closed.
+        dest.esegui("PRAGMA journal_mode=DELETE");
+        dest.chiudi();
+        return prima;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QsoList leggi_qsos(const QString& path) {
+    Connessione c = Connessione::sola_lettura(path);
+    const QStringList& cols = colonne_qso();
+    Istruzione s = c.prepara(QStringLiteral("SELECT %1, extra FROM qso ORDER BY qso_date, time_on")
+                                 .arg(cols.join(QStringLiteral(", "))));
+    std::vector<CampoId> ids;
+    for (const QString& n : cols) ids.push_back(campi::id(n));
+    QsoList out;
+    while (s.passo()) {
+        QsoPtr q = nuovo_qso();
+        for (int i = 0; i < 20; ++i) {
+            if (s.nullo(i)) continue;
+            const QString v = s.testo(i);
+            if (!v.isEmpty()) q->aggiungi(ids[size_t(i)], v);
+        }
+        if (!s.nullo(20)) {
+            try {
+                const auto j = nlohmann::ordered_json::parse(s.testo(20).toStdString());
+                if (j.is_object())
+                    for (auto it = j.begin(); it != j.end(); ++it) {
+                        const QString nome = QString::fromStdString(it.key()).toLower();
+                        const QString v = it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                          : it->is_null() ? QString()
+                                                          : QString::fromStdString(it->dump());
+                        q->set(nome, v);
+                    }
+            } catch (const nlohmann::json::exception&) {
+            }
+        }
+        out.append(std::move(q));
+    }
+    return out;
+}
+
+InfoDb info_db(const QString& path) {
+    InfoDb r;
+    const QFileInfo fi(path);
+    if (!fi.exists()) return r;
+    r.mtime = fi.lastModified().toSecsSinceEpoch();
+    try {
+        Connessione c = Connessione::sola_lettura(path);
+        Istruzione s = c.prepara(QStringLiteral("SELECT COUNT(*) FROM qso"));
+        if (s.passo()) r.righe = s.intero(0);
+    } catch (const ErroreSqlite&) {
+    }
+    return r;
+}
+
+QList<VoceBackup> elenca_backup(const QString& cartella) {
+    QList<VoceBackup> out;
+    const QDir d(cartella);
+    const QFileInfoList files =
+        d.entryInfoList({QStringLiteral("*.sqlite"), QStringLiteral("*.sqlite.bak*")}, QDir::Files | QDir::Hidden);
+    QSet<QString> visti;
+    for (const QFileInfo& fi : files) {
+        const QString nome = fi.fileName();
+        // A live database's journal files are not copies of their own.
+        if (nome.endsWith(QLatin1String("-wal")) || nome.endsWith(QLatin1String("-shm")) ||
+            nome.endsWith(QLatin1String("-journal")))
+            continue;
+        if (visti.contains(nome)) continue;
+        visti.insert(nome);
+        const InfoDb info = info_db(fi.absoluteFilePath());
+        out.append({fi.absoluteFilePath(), nome, info.righe, info.mtime});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const VoceBackup& a, const VoceBackup& b) { return a.mtime > b.mtime; });
+    return out;
+}
+
+// --- the mirror after a save -----------------------------------------------
+
+CopiaMirror prepara_mirror(MirrorLock& lock, const QString& db_path, const QsoList& qsos) {
+    CopiaMirror c;
+    c.db_path = db_path;
+    c.snapshot.reserve(qsos.size());
+    for (const QsoPtr& q : qsos)
+        if (q) c.snapshot.append(std::make_shared<QsoRecord>(*q));
+    std::lock_guard g(lock.stato);
+    c.numero = ++lock.ultima_richiesta[db_path];
+    return c;
+}
+
+bool mirror_db(const QString& db_path, const QsoList& snapshot) {
+    try {
+        LogDB db(db_path);
+        db.sostituisci(snapshot);
+        const bool ruotato = db.backup_rotante(5).has_value();
+        db.close();
+        return ruotato;
+    } catch (...) {
+        return false;
+    }
+}
+
+EsitoMirror esegui_mirror(MirrorLock& lock, const CopiaMirror& copia) {
+    try {
+        std::lock_guard g(lock.scrittura);
+        {
+            std::lock_guard s(lock.stato);
+            if (copia.numero < lock.ultima_richiesta[copia.db_path]) return EsitoMirror::Superata;
+        }
+        return mirror_db(copia.db_path, copia.snapshot) ? EsitoMirror::Ok : EsitoMirror::Fallito;
+    } catch (...) {
+        return EsitoMirror::Fallito;
+    }
+}
+
+}  // namespace zok
