@@ -121,10 +121,13 @@ ImportAdifDialog::ImportAdifDialog(QWidget* parent, QsoList records, const QStri
                 tabella->setItem(i, c, it);
             }
         }
-        const int alt_riga = tabella->verticalHeader()->defaultSectionSize();
-        tabella->setFixedHeight(tabella->horizontalHeader()->sizeHint().height() + 6 * alt_riga + 2 * tabella->frameWidth());
+        tabella->verticalHeader()->setDefaultSectionSize(22);
+        // Six rows high; it gives way first when the window is made shorter.
+        const int bordo = tabella->horizontalHeader()->sizeHint().height() + 2 * tabella->frameWidth();
+        tabella->setMinimumHeight(bordo + 2 * 22);
+        tabella->setMaximumHeight(bordo + 6 * 22);
         connect(tabella, &QTableWidget::cellClicked, this, [this](int riga, int) { _toggle(riga); });
-        v->addWidget(tabella);
+        v->addWidget(tabella, 1);
 
         auto* h = new QHBoxLayout();
         btn_tutti = new QPushButton(T("btn_tutti"), this);
@@ -163,7 +166,7 @@ ImportAdifDialog::ImportAdifDialog(QWidget* parent, QsoList records, const QStri
     chk_dup = new QCheckBox(T("imp_salta_dup"), this);
     chk_dup->setChecked(true);
     v->addWidget(chk_dup);
-    v->addStretch(1);
+    v->addStretch(0);
 
     // 7. Buttons.
     auto* hb = new QHBoxLayout();

@@ -70,8 +70,11 @@ RestoreDialog::RestoreDialog(QWidget* parent, const QString& cartella, Ripristin
             tabella->setItem(i, c, it);
         }
     }
-    const int alt = tabella->verticalHeader()->defaultSectionSize();
-    tabella->setMinimumHeight(tabella->horizontalHeader()->sizeHint().height() + 10 * alt + 2 * tabella->frameWidth());
+    // Ten rows high at most; it gives way when the window is shorter.
+    tabella->verticalHeader()->setDefaultSectionSize(24);
+    const int bordo = tabella->horizontalHeader()->sizeHint().height() + 2 * tabella->frameWidth();
+    tabella->setMinimumHeight(bordo + 3 * 24);
+    tabella->setMaximumHeight(bordo + 10 * 24);
     connect(tabella, &QTableWidget::cellDoubleClicked, this, [this](int riga, int) {
         if (riga >= 0 && riga < percorsi.size()) _ripristina(percorsi[riga]);
     });
