@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 namespace zok {
@@ -43,7 +46,7 @@ void Connessione::solleva(int rc) const { throw ErroreSqlite(testo_db(m_db, rc))
 Connessione Connessione::sola_lettura(const QString& path) {
     Connessione c;
     const QByteArray p = path.toUtf8();
-    const int rc = sqlite3_open_v2(p.constData(), &c.m_db, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(p.constData(), &c.m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString t = testo_db(c.m_db, rc);
         c.chiudi();
@@ -58,7 +61,7 @@ Connessione Connessione::sola_lettura(const QString& path) {
 Connessione Connessione::scrittura(const QString& path) {
     Connessione c;
     const QByteArray p = path.toUtf8();
-    const int rc = sqlite3_open_v2(p.constData(), &c.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(p.constData(), &c.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString t = testo_db(c.m_db, rc);
         c.chiudi();
@@ -173,26 +176,32 @@ QString nome_file_db(const std::optional<QString>& profilo, const QString& adif_
 namespace {
 
 // Where each field id goes: a column (0..19), `extra` (-1) or nowhere (-2, `id`).
-// Field names are interned process-wide, so the answer is cached per id.
+// Field names are interned process-wide, so the answer is cached per id; an
+// entry is written once under the lock and read freely afterwards.
 struct MappaCampi {
-    std::vector<int> dest;
-    std::vector<QString> minuscolo;
+    static constexpr int IGNOTO = -3;
+    std::unique_ptr<std::atomic<int>[]> dest{new std::atomic<int>[65536]};
+    std::unique_ptr<QString[]> minuscolo{new QString[65536]};
     std::mutex m;
 
-    int destinazione(CampoId id, QString& nome_min) {
-        std::lock_guard g(m);
-        if (id >= dest.size()) {
-            dest.resize(size_t(id) + 1, -3);
-            minuscolo.resize(size_t(id) + 1);
+    MappaCampi() {
+        for (int i = 0; i < 65536; ++i) dest[i].store(IGNOTO, std::memory_order_relaxed);
+    }
+
+    int destinazione(CampoId id, const QString*& nome_min) {
+        int d = dest[id].load(std::memory_order_acquire);
+        if (d == IGNOTO) {
+            std::lock_guard g(m);
+            d = dest[id].load(std::memory_order_relaxed);
+            if (d == IGNOTO) {
+                minuscolo[id] = campi::nome(id).toLower();
+                const int c = int(colonne_qso().indexOf(minuscolo[id]));
+                d = c >= 0 ? c : (minuscolo[id] == u"id" ? -2 : -1);
+                dest[id].store(d, std::memory_order_release);
+            }
         }
-        if (dest[id] == -3) {
-            const QString n = campi::nome(id).toLower();
-            minuscolo[id] = n;
-            const int c = int(colonne_qso().indexOf(n));
-            dest[id] = c >= 0 ? c : (n == u"id" ? -2 : -1);
-        }
-        nome_min = minuscolo[id];
-        return dest[id];
+        nome_min = &minuscolo[id];
+        return d;
     }
 };
 
@@ -201,36 +210,53 @@ MappaCampi& mappa_campi() {
     return m;
 }
 
-void json_stringa(QString& out, QStringView s) {
-    out += u'"';
-    for (QChar ch : s) {
-        const char16_t u = ch.unicode();
-        switch (u) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (u < 0x20) out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
-            else out += ch;
+// A JSON string in UTF-8, non-ASCII characters written as themselves.
+void json_stringa(std::string& out, QStringView s) {
+    out.push_back('"');
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const char16_t u = s[i].unicode();
+        if (u >= 0x80) {
+            qsizetype j = i + 1;
+            while (j < n && s[j].unicode() >= 0x80) ++j;
+            const QByteArray b = s.mid(i, j - i).toUtf8();
+            out.append(b.constData(), size_t(b.size()));
+            i = j;
+            continue;
         }
+        switch (u) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (u < 0x20) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(u));
+                out += esc;
+            } else {
+                out.push_back(char(u));
+            }
+        }
+        ++i;
     }
-    out += u'"';
+    out.push_back('"');
 }
 
 struct RigaQso {
     QStringView col[20];
-    std::vector<std::pair<QString, QStringView>> extra;
+    std::vector<std::pair<const QString*, QStringView>> extra;
 };
 
 void componi_riga(const QsoRecord& q, RigaQso& r) {
     for (auto& c : r.col) c = QStringView();
     r.extra.clear();
     MappaCampi& m = mappa_campi();
-    QString nome;
+    const QString* nome = nullptr;
     for (int i = 0; i < q.size(); ++i) {
         const int d = m.destinazione(q.id_at(i), nome);
         if (d >= 0) {
@@ -238,27 +264,25 @@ void componi_riga(const QsoRecord& q, RigaQso& r) {
         } else if (d == -1) {
             // Names differing only in case: the later value counts, in the
             // place of the first.
-            auto it = std::find_if(r.extra.begin(), r.extra.end(), [&](const auto& e) { return e.first == nome; });
+            auto it = std::find_if(r.extra.begin(), r.extra.end(), [&](const auto& e) { return *e.first == *nome; });
             if (it != r.extra.end()) it->second = q.valore_at(i);
             else r.extra.emplace_back(nome, q.valore_at(i));
         }
     }
 }
 
-QString serializza_extra(const std::vector<std::pair<QString, QStringView>>& extra) {
-    QString out;
-    out.reserve(64);
-    out += u'{';
+void serializza_extra(std::string& out, const std::vector<std::pair<const QString*, QStringView>>& extra) {
+    out.clear();
+    out += '{';
     bool primo = true;
     for (const auto& [k, v] : extra) {
-        if (!primo) out += QLatin1String(", ");
+        if (!primo) out += ", ";
         primo = false;
-        json_stringa(out, k);
-        out += QLatin1String(": ");
+        json_stringa(out, *k);
+        out += ": ";
         json_stringa(out, v);
     }
-    out += u'}';
-    return out;
+    out += '}';
 }
 
 }  // namespace
@@ -267,19 +291,35 @@ std::optional<QString> extra_json(const QsoRecord& q) {
     RigaQso r;
     componi_riga(q, r);
     if (r.extra.empty()) return std::nullopt;
-    return serializza_extra(r.extra);
+    std::string out;
+    serializza_extra(out, r.extra);
+    return QString::fromStdString(out);
 }
 
 LogDB::LogDB(const QString& path) : m_path(path) {
     const QString cartella = QFileInfo(path).absolutePath();
     if (!cartella.isEmpty()) QDir().mkpath(cartella);
     m_c = Connessione::scrittura(path);
+    // Larger pages for a new file (an existing one keeps its own): fewer
+    // pages to write and to walk for a whole log.
+    try {
+        m_c.esegui("PRAGMA page_size=16384");
+    } catch (const ErroreSqlite&) {
+    }
     try {
         m_c.esegui("PRAGMA journal_mode=WAL");
     } catch (const ErroreSqlite&) {
     }
     try {
         m_c.esegui("PRAGMA synchronous=NORMAL");
+    } catch (const ErroreSqlite&) {
+    }
+    // A page cache that holds the indexes of a large log keeps the refill of
+    // the whole table quick.
+    try {
+        m_c.esegui("PRAGMA cache_size=-32768");
+        // Worker threads for the sorts that rebuild the indexes.
+        m_c.esegui("PRAGMA threads=4");
     } catch (const ErroreSqlite&) {
     }
     QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS qso (id INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -305,23 +345,110 @@ LogDB::~LogDB() { close(); }
 
 void LogDB::close() { m_c.chiudi(); }
 
-int LogDB::inserisci(const QsoList& qsos, bool salta_dup) {
-    QString sql = salta_dup ? QStringLiteral("INSERT OR IGNORE INTO qso (") : QStringLiteral("INSERT INTO qso (");
-    sql += colonne_qso().join(QStringLiteral(", ")) + QStringLiteral(", extra) VALUES (");
-    for (int i = 0; i < 21; ++i) sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    sql += u')';
-    Istruzione s = m_c.prepara(sql);
+namespace {
+
+// UTF-8 of a value into a buffer that is reused from row to row.
+void in_utf8(std::string& out, QStringView v) {
+    out.clear();
+    for (QChar c : v) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray b = v.toUtf8();
+            out.assign(b.constData(), size_t(b.size()));
+            return;
+        }
+        out.push_back(char(c.unicode()));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The texts of the unique key (call, qso_date, time_on, band, mode) of a row.
+struct ChiaveRiga {
+    QStringView v[5];
+    bool operator==(const ChiaveRiga& o) const {
+        for (int i = 0; i < 5; ++i)
+            if (v[i] != o.v[i]) return false;
+        return true;
+    }
+};
+size_t qHash(const ChiaveRiga& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.v[0], k.v[1], k.v[2], k.v[3], k.v[4]);
+}
+
+}  // namespace
+
+int LogDB::inserisci(const QsoList& qsos, bool salta_dup, bool dedup_in_memoria) {
+    // With repeats already skipped in memory the rows go in groups, several
+    // rows per execution of the statement; otherwise one row at a time, so
+    // that "insert or ignore" can skip repeats of stored rows.
+    const int gruppo = dedup_in_memoria ? 32 : 1;
+    auto sql_per = [&](int righe) {
+        QString sql = salta_dup && !dedup_in_memoria ? QStringLiteral("INSERT OR IGNORE INTO qso (")
+                                                     : QStringLiteral("INSERT INTO qso (");
+        sql += colonne_qso().join(QStringLiteral(", ")) + QStringLiteral(", extra) VALUES ");
+        for (int r = 0; r < righe; ++r) {
+            sql += r ? QStringLiteral(", (") : QStringLiteral("(");
+            for (int i = 0; i < 21; ++i) sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+            sql += u')';
+        }
+        return sql;
+    };
+    Istruzione per_gruppo = m_c.prepara(sql_per(gruppo));
+    std::optional<Istruzione> singola;
     RigaQso r;
+    // The buffers outlive each step, so SQLite reads them in place.
+    std::vector<std::string> buf(static_cast<size_t>(gruppo) * 21);
+    std::vector<char> ha_extra(static_cast<size_t>(gruppo));
+    QSet<ChiaveRiga> visti;
+    if (dedup_in_memoria) visti.reserve(qsos.size());
     int inseriti = 0;
-    for (const QsoPtr& q : qsos) {
-        if (!q) continue;
-        componi_riga(*q, r);
-        for (int c = 0; c < 20; ++c) s.lega(c + 1, r.col[c]);
-        // Without extra fields the parameter stays unbound: NULL.
-        if (!r.extra.empty()) s.lega(21, serializza_extra(r.extra));
+    int in_gruppo = 0;
+
+    auto esegui = [&](Istruzione& s, int righe) {
+        sqlite3_stmt* st = s.handle();
+        for (int g = 0; g < righe; ++g)
+            for (int c = 0; c < 21; ++c) {
+                // Without extra fields the parameter stays unbound: NULL.
+                if (c == 20 && !ha_extra[size_t(g)]) continue;
+                const std::string& v = buf[size_t(g) * 21 + size_t(c)];
+                if (sqlite3_bind_text(st, g * 21 + c + 1, v.data(), int(v.size()), SQLITE_STATIC) != SQLITE_OK)
+                    m_c.solleva(sqlite3_errcode(m_c.handle()));
+            }
         s.passo();
         inseriti += s.modifiche();
         s.azzera();
+    };
+
+    for (const QsoPtr& q : qsos) {
+        if (!q) continue;
+        componi_riga(*q, r);
+        if (dedup_in_memoria) {
+            // Columns 0-4 are the key's fields; the views live as long as the records.
+            const ChiaveRiga k{{r.col[0], r.col[1], r.col[2], r.col[3], r.col[4]}};
+            if (visti.contains(k)) continue;
+            visti.insert(k);
+        }
+        std::string* riga = &buf[size_t(in_gruppo) * 21];
+        for (int c = 0; c < 20; ++c) in_utf8(riga[c], r.col[c]);
+        ha_extra[size_t(in_gruppo)] = !r.extra.empty();
+        if (!r.extra.empty()) serializza_extra(riga[20], r.extra);
+        if (++in_gruppo == gruppo) {
+            esegui(per_gruppo, gruppo);
+            in_gruppo = 0;
+        }
+    }
+    if (in_gruppo > 0) {
+        // The rest of the last group, one row at a time, in order.
+        singola.emplace(m_c.prepara(sql_per(1)));
+        for (int g = 0; g < in_gruppo; ++g) {
+            if (g > 0) {
+                for (int c = 0; c < 21; ++c) buf[size_t(c)].swap(buf[size_t(g) * 21 + size_t(c)]);
+                ha_extra[0] = ha_extra[size_t(g)];
+            }
+            esegui(*singola, 1);
+        }
     }
     return inseriti;
 }
@@ -347,7 +474,20 @@ std::pair<int, int> LogDB::sostituisci(const QsoList& qsos) {
     m_c.esegui("BEGIN IMMEDIATE");
     try {
         m_c.esegui("DELETE FROM qso");
-        const int n = inserisci(qsos, true);
+        // Refilling the whole table: the indexes are built once from the
+        // finished table (far quicker than row by row), and repeats of the
+        // unique key are skipped in memory, the first one kept, as the unique
+        // index would. All inside the one transaction.
+        std::vector<std::pair<QString, QString>> indici;
+        {
+            Istruzione s = m_c.prepara(QStringLiteral(
+                "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'qso' AND sql IS NOT NULL"));
+            while (s.passo()) indici.emplace_back(s.testo(0), s.testo(1));
+        }
+        for (const auto& [nome, ddl] : indici)
+            m_c.esegui(QStringLiteral("DROP INDEX %1").arg(quota_identificatore(nome)).toUtf8().constData());
+        const int n = inserisci(qsos, true, true);
+        for (const auto& [nome, ddl] : indici) m_c.esegui(ddl.toUtf8().constData());
         m_c.esegui("COMMIT");
         return {n, int(qsos.size()) - n};
     } catch (...) {

@@ -33,7 +33,7 @@ private:
 
 class Istruzione;
 
-// One connection. Every failure raises ErroreSqlite.
+// One connection, used by one thread at a time. Every failure raises ErroreSqlite.
 class Connessione {
 public:
     Connessione() = default;
@@ -91,6 +91,7 @@ public:
     bool nullo(int i) const;
     QString testo(int i) const;
     qint64 intero(int i) const;
+    sqlite3_stmt* handle() const { return m_s; }
     // Changes made by the last step that wrote.
     int modifiche() const;
 
@@ -141,7 +142,7 @@ public:
     void close();
 
 private:
-    int inserisci(const QsoList& qsos, bool salta_dup);
+    int inserisci(const QsoList& qsos, bool salta_dup, bool dedup_in_memoria = false);
 
     QString m_path;
     Connessione m_c;

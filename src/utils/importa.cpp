@@ -4,12 +4,10 @@
 #include "utils/adif.h"
 #include "utils/db.h"
 
-#include <QDate>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTime>
 #include <algorithm>
 #include <vector>
 
@@ -17,42 +15,74 @@ namespace zok {
 
 // --- log order ---------------------------------------------------------------
 
+namespace {
+
+// Start times compared as texts padded on the right with zeros to six characters.
+int confronta_ora(QStringView a, QStringView b) {
+    const qsizetype la = std::max<qsizetype>(a.size(), 6), lb = std::max<qsizetype>(b.size(), 6);
+    const qsizetype n = std::min(la, lb);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = i < a.size() ? a[i].unicode() : u'0';
+        const char16_t cb = i < b.size() ? b[i].unicode() : u'0';
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+}  // namespace
+
 void ordina_log(QsoList& qsos) {
+    // Views into the records, which the list keeps alive during the sort.
     struct Voce {
-        QString data, ora;
+        QStringView data, ora;
         QsoPtr q;
     };
     std::vector<Voce> v;
     v.reserve(size_t(qsos.size()));
     for (QsoPtr& q : qsos) {
-        QString d = q ? q->get(campi::QSO_DATE).trimmed() : QString();
-        QString t = q ? q->get(campi::TIME_ON).trimmed() : QString();
-        if (t.size() < 6) t = t.leftJustified(6, u'0');
-        v.push_back({std::move(d), std::move(t), std::move(q)});
+        QStringView d, t;
+        if (q) {
+            d = q->vista(campi::QSO_DATE).trimmed();
+            t = q->vista(campi::TIME_ON).trimmed();
+        }
+        v.push_back({d, t, q});
     }
     std::stable_sort(v.begin(), v.end(), [](const Voce& a, const Voce& b) {
-        const int c = QString::compare(a.data, b.data);
+        const int c = a.data.compare(b.data);
         if (c != 0) return c < 0;
-        return QString::compare(a.ora, b.ora) < 0;
+        return confronta_ora(a.ora, b.ora) < 0;
     });
     for (qsizetype i = 0; i < qsos.size(); ++i) qsos[i] = std::move(v[size_t(i)].q);
 }
 
 // --- duplicate key -------------------------------------------------------------
 
-size_t qHash(const ChiaveDup& k, size_t seed) noexcept {
-    return qHashMulti(seed, k.call, k.band, k.mode, k.blocco);
-}
+size_t qHash(const ChiaveDup& k, size_t seed) noexcept { return qHashMulti(seed, k.testo, k.blocco); }
 
 namespace {
 
-bool solo_cifre(QStringView s) {
-    for (QChar c : s)
-        if (c < u'0' || c > u'9') return false;
-    return true;
+// Days from 1970-01-01 of a proleptic Gregorian date (valid fields).
+qint64 giorni_da_epoca(int y, int m, int d) {
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * unsigned(m + (m > 2 ? -3 : 9)) + 2) / 5 + unsigned(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
 }
 
-int numero(QStringView s) { return s.toInt(); }
+bool bisestile(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// Digits at s[i..i+n) as a number, -1 when any is not a digit.
+int cifre(QStringView s, qsizetype i, qsizetype n) {
+    int v = 0;
+    for (qsizetype k = i; k < i + n; ++k) {
+        const char16_t c = k < s.size() ? s[k].unicode() : u'0';
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
 
 qint64 divisione_intera(qint64 a, qint64 b) {
     qint64 q = a / b;
@@ -60,26 +90,53 @@ qint64 divisione_intera(qint64 a, qint64 b) {
     return q;
 }
 
+// Appends a trimmed field, folded to upper or lower case.
+void aggiungi_piegato(QString& out, QStringView v, bool maiuscolo) {
+    v = v.trimmed();
+    for (QChar c : v) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            out += maiuscolo ? v.toString().toUpper() : v.toString().toLower();
+            return;
+        }
+    }
+    const qsizetype base = out.size();
+    out.resize(base + v.size());
+    QChar* d = out.data() + base;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        char16_t u = v[i].unicode();
+        if (maiuscolo && u >= 'a' && u <= 'z') u = char16_t(u - 32);
+        else if (!maiuscolo && u >= 'A' && u <= 'Z') u = char16_t(u + 32);
+        d[i] = QChar(u);
+    }
+}
+
 }  // namespace
 
 std::optional<qint64> blocco_due_minuti(QStringView qso_date, QStringView time_on) {
     const QStringView d = qso_date.trimmed();
-    if (d.size() != 8 || !solo_cifre(d)) return std::nullopt;
-    QString t = time_on.trimmed().toString();
-    t = t.leftJustified(6, u'0', true);
-    if (!solo_cifre(t)) return std::nullopt;
-    const QDate data(numero(d.mid(0, 4)), numero(d.mid(4, 2)), numero(d.mid(6, 2)));
-    const QTime ora(numero(QStringView(t).mid(0, 2)), numero(QStringView(t).mid(2, 2)), numero(QStringView(t).mid(4, 2)));
-    if (!data.isValid() || !ora.isValid()) return std::nullopt;
-    const qint64 secondi = QDateTime(data, ora, Qt::UTC).toSecsSinceEpoch();
+    if (d.size() != 8) return std::nullopt;
+    const QStringView t = time_on.trimmed().left(6);  // padded on the right with zeros
+    const int y = cifre(d, 0, 4), m = cifre(d, 4, 2), g = cifre(d, 6, 2);
+    const int hh = cifre(t, 0, 2), mm = cifre(t, 2, 2), ss = cifre(t, 4, 2);
+    if (y < 0 || m < 0 || g < 0 || hh < 0 || mm < 0 || ss < 0) return std::nullopt;
+    static const int giorni_mese[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || g < 1) return std::nullopt;
+    if (g > giorni_mese[m - 1] + (m == 2 && bisestile(y))) return std::nullopt;
+    if (hh > 23 || mm > 59 || ss > 59) return std::nullopt;
+    const qint64 secondi = giorni_da_epoca(y, m, g) * 86400 + hh * 3600 + mm * 60 + ss;
     return divisione_intera(secondi, 120);
 }
 
 ChiaveDup chiave_dup(const QsoRecord& q) {
     ChiaveDup k;
-    k.call = q.vista(campi::CALL).trimmed().toString().toUpper();
-    k.band = q.vista(campi::BAND).trimmed().toString().toLower();
-    k.mode = q.vista(campi::MODE).trimmed().toString().toUpper();
+    const QStringView call = q.vista(campi::CALL), band = q.vista(campi::BAND), mode = q.vista(campi::MODE);
+    k.testo.reserve(call.size() + band.size() + mode.size() + 2);
+    aggiungi_piegato(k.testo, call, true);
+    k.testo += QChar(0);
+    aggiungi_piegato(k.testo, band, false);
+    k.testo += QChar(0);
+    aggiungi_piegato(k.testo, mode, true);
     const QStringView ora = q.vista(campi::TIME_ON).trimmed();
     const auto b = ora.isEmpty() ? std::nullopt : blocco_due_minuti(q.vista(campi::QSO_DATE), ora);
     k.valida = b.has_value();

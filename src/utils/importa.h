@@ -22,16 +22,14 @@ void ordina_log(QsoList& qsos);
 // Same call, band and mode in the same fixed two-minute slot (slots start on
 // even minutes, counted from 1970-01-01 00:00 UTC).
 struct ChiaveDup {
-    QString call;  // upper case, trimmed
-    QString band;  // lower case, trimmed
-    QString mode;  // upper case, trimmed
+    // call in upper case, band in lower case and mode in upper case, each
+    // trimmed, joined by U+0000.
+    QString testo;
     qint64 blocco = 0;
     // False when the QSO has no valid date and start time: such QSOs are never
     // taken for duplicates of each other.
     bool valida = false;
-    bool operator==(const ChiaveDup& o) const {
-        return blocco == o.blocco && call == o.call && band == o.band && mode == o.mode;
-    }
+    bool operator==(const ChiaveDup& o) const { return blocco == o.blocco && testo == o.testo; }
 };
 size_t qHash(const ChiaveDup& k, size_t seed = 0) noexcept;
 
