@@ -54,3 +54,5 @@ void imposta_lingua(const QString& lang);
 QString LINGUA();
 
 }  // namespace zok
+
+#include "config_dxcc.h"

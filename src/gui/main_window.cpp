@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include "config.h"
+#include "gui/theme_manager.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
@@ -51,12 +52,13 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     setMinimumSize(1000, 750);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         _fattore_scala = fattore_scala_per_larghezza(s->size().width());
-        if (_fattore_scala) {
-            QFont f = QApplication::font();
-            if (f.pointSizeF() > 0) {
-                f.setPointSizeF(f.pointSizeF() * *_fattore_scala);
-                QApplication::setFont(f);
-            }
+        // Scaled from the toolkit's own size once per process, so that a
+        // second window does not shrink the fonts again.
+        static const QFont base = QApplication::font();
+        if (_fattore_scala && base.pointSizeF() > 0) {
+            QFont f = base;
+            f.setPointSizeF(base.pointSizeF() * *_fattore_scala);
+            QApplication::setFont(f);
         }
     }
     _imposta_icona();
@@ -69,7 +71,10 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     storico_path = home.filePath(QStringLiteral(".brannoc_storico.json"));
     formati_qsl_path = home.filePath(QStringLiteral(".adif_zok_formati_qsl.json"));
     impostazioni_apertura_path = home.filePath(QStringLiteral(".adif_zok_apertura.json"));
+    _carica_impostazioni_apertura();
     var_lingua = LINGUA();
+    theme_manager().imposta_aspetto(var_tema);
+    var_tema = theme_manager().aspetto();
 
     crea_interfaccia();
 
@@ -82,37 +87,6 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
 }
 
 BrannocApp::~BrannocApp() = default;
-
-void BrannocApp::crea_interfaccia() {
-    // Rig objects: OmniRig is the source until a profile says otherwise.
-    _omnirig_reale = std::make_shared<OmniRigControl>();
-    _omnirig_reale->avvio_auto = false;
-    _sdrconsole.reset();
-    _radio_backend = QStringLiteral("omnirig");
-    _omnirig = _omnirig_reale;
-
-    auto* centrale = new QWidget(this);
-    setCentralWidget(centrale);
-    lbl_status = new QLabel(T("nessun_file"), centrale);
-    lbl_filtri = new QLabel(T("nessun_filtro"), centrale);
-    entry_owner = new QLineEdit(centrale);
-    entry_details = new QLineEdit(centrale);
-    entry_search = new QLineEdit(centrale);
-    btn_profili = new QPushButton(QStringLiteral("—"), centrale);
-    lbl_modalita = new QLabel(QStringLiteral("● EDITOR"), centrale);
-    sb_clock_utc = new QLabel(QStringLiteral("--:--:--"), centrale);
-    sb_clock_loc = new QLabel(QStringLiteral("--:--:--"), centrale);
-
-    m_timer_orologio = new QTimer(this);
-    m_timer_orologio->setSingleShot(true);
-    connect(m_timer_orologio, &QTimer::timeout, this, [this] { _tick_orologio(); });
-    _arma_orologio(300);
-
-    _radiobar_job = new QTimer(this);
-    _radiobar_job->setSingleShot(true);
-    connect(_radiobar_job, &QTimer::timeout, this, [this] { _aggiorna_barra_radio(); });
-    _radiobar_job->start(1500);
-}
 
 void BrannocApp::_arma_orologio(int ms) { m_timer_orologio->start(ms); }
 
@@ -204,13 +178,14 @@ void BrannocApp::_applica_profilo_avvio() {
         }
 
         btn_profili->setText(*profilo_attivo);
+        _ricostruisci_toolbar1();
         _aggiorna_titolo_modalita(p);
         entry_owner->setText(testo_profilo(p, "callsign"));
         entry_details->setText(testo_profilo(p, "locator"));
         const QString lingua = testo_profilo(p, "lingua");
         if (!lingua.isEmpty()) _set_lingua(lingua);
         const QString tema = testo_profilo(p, "tema");
-        if (!tema.isEmpty() && tema != var_tema) var_tema = tema;
+        if (!tema.isEmpty() && tema != var_tema) _set_tema(tema);
         var_colora_righe = bool_profilo(p, "pref_colora_righe", true);
         if (e_logger(p)) {
             _ordine_inverso = true;
@@ -287,6 +262,12 @@ QsoList& BrannocApp::_qsos_attivi() { return qsos_filtrati.isEmpty() ? qsos_cari
 void BrannocApp::_set_lingua(const QString& lang) {
     imposta_lingua(lang);
     var_lingua = lang;
+    _rietichetta_widget();
+}
+
+void BrannocApp::_set_tema(const QString& tema) {
+    theme_manager().imposta_aspetto(tema);
+    var_tema = theme_manager().aspetto();
 }
 
 void BrannocApp::_aggiorna_titolo_modalita(const ProfileRecord& dati) {

@@ -12,13 +12,21 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QTableView;
 class QTimer;
+class QVBoxLayout;
 class QWidget;
 
 namespace zok {
@@ -81,6 +89,84 @@ public:
     QLabel* sb_clock_utc = nullptr;
     QLabel* sb_clock_loc = nullptr;
 
+    // --- layout ---
+    // A widget relabelled by the language switch: its text is the prefix,
+    // the text of `chiave` and the suffix (the placeholder for entries, the
+    // first choice for pick lists).
+    struct RifTesto {
+        QString chiave;
+        QPointer<QWidget> widget;
+        QString prefisso;
+        QString suffisso;
+    };
+    QList<RifTesto> _widget_refs;
+    QHash<QString, QWidget*> _checkbox_widgets;
+
+    QWidget* _toolbar_strip = nullptr;
+    QFrame* _profilebar = nullptr;
+    QPushButton* btn_log_uff = nullptr;
+    QFrame* _radiobar = nullptr;
+    QLabel* sb_radio_dot = nullptr;
+    QLabel* sb_radio_nome = nullptr;
+    QLabel* sb_radio_lbl_a = nullptr;
+    QLabel* sb_radio_freq = nullptr;
+    QLabel* sb_radio_mode = nullptr;
+    QLabel* sb_radio_band = nullptr;
+    QFrame* sb_radio_sep = nullptr;
+    QLabel* sb_radio_lbl_b = nullptr;
+    QLabel* sb_radio_vfob = nullptr;
+    QLabel* sb_radio_split = nullptr;
+    QPushButton* sb_btn_split = nullptr;
+    QPushButton* sb_btn_swap = nullptr;
+
+    QScrollArea* _sidebar = nullptr;
+    QHash<QString, QPushButton*> _nav_buttons;  // by text key
+    QPushButton* _fil_hdr = nullptr;
+    QWidget* _fil_frame = nullptr;
+    bool _fil_aperti = true;
+    QLineEdit* _fil_data_da = nullptr;
+    QLineEdit* _fil_data_al = nullptr;
+    QLineEdit* _fil_call = nullptr;
+    QComboBox* _fil_banda_om = nullptr;
+    QComboBox* _fil_modo_om = nullptr;
+    QComboBox* _fil_sat_om = nullptr;
+    QLabel* lbl_filtri_attivi = nullptr;
+
+    QFrame* _topbar = nullptr;
+    QCheckBox* sw_recenti = nullptr;
+    QCheckBox* sw_solo500 = nullptr;
+    QPushButton* btn_sel_tutti = nullptr;
+    QLabel* lbl_selezione = nullptr;
+    QPushButton* btn_vedi_coda = nullptr;
+    QPushButton* btn_esporta_sel = nullptr;
+    QPushButton* btn_elimina_sel = nullptr;
+    QPushButton* btn_undo_main = nullptr;
+    QPushButton* btn_desel = nullptr;
+    QPushButton* btn_search_clear = nullptr;
+    QPushButton* btn_reset_filtro = nullptr;
+    // The QSO table; the table view module sets its model and columns, then
+    // calls _collega_tree() to bind the selection.
+    QTableView* tree = nullptr;
+    QList<int> _last_tree_sel;  // rows selected at the last selection change
+    void _collega_tree();
+public Q_SLOTS:
+    void _on_tree_selezione();
+
+public:
+    void _ep_on_select();
+
+    QFrame* _edit_panel = nullptr;
+    QLabel* _ep_modifica_lbl = nullptr;
+    QScrollArea* _ep_fields_frame = nullptr;
+    QHash<QString, QPushButton*> _ep_buttons;  // by text key
+
+    QFrame* _statusbar = nullptr;
+    QLabel* sb_qso = nullptr;
+    QLabel* sb_dxcc = nullptr;
+    QLabel* sb_band = nullptr;
+    QLabel* sb_filt = nullptr;
+    QLabel* sb_build = nullptr;
+
     // Path of the icon in use (empty: the toolkit's default).
     QString _icona_path;
     // Factor applied to the widget sizes for this screen width, if any.
@@ -101,9 +187,29 @@ public:
     void _scrivi_adif(const QString& path, const QsoList& qsos);
     QsoList _leggi_adif_sicuro(const QString& testo);
     QString _fix_adif(const QString& testo);
+    void sfoglia_file();
     void _carica_adif_da_path(const QString& path);
+    // Makes freshly read records the current log from `path`.
+    void _imposta_log_aperto(const QsoList& qsos, const QString& path);
+    void apri_storico();
+    // The recent-files window for `paths` (not shown; apri_storico runs it).
+    QDialog* _crea_finestra_storico(const QStringList& paths);
+    // Opens a listed file through the tolerant reader.
+    void _apri_da_storico(const QString& path);
+    void apri_unisci();
+    // Makes a merge result the current log.
+    void _prendi_log_unito(const QsoList& qsos, const QString& nome);
     void salva_adif();
+    void esporta_adif();
     QString _log_ufficiale_attivo();
+    void _aggiungi_storico(const QString& path);
+    void _salva_ultimo_log_path(const QString& path);
+    void _carica_impostazioni_apertura();
+    void _salva_impostazioni_apertura();
+    void _controlla_campi_post_apertura();
+    // Before the log in memory is replaced: with unsaved changes asks whether
+    // to save them first; false when the operator keeps the current log.
+    bool _conferma_sostituzione_log();
     // The backup folder (safety copies, contest files).
     QString _cartella_backup();
 
@@ -115,12 +221,99 @@ public:
     // Language switch and title.
     void _set_lingua(const QString& lang);
     void _aggiorna_titolo_modalita(const ProfileRecord& dati);
+    // Relabels every registered widget in the current language.
+    void _rietichetta_widget();
+    // Registers `w` for relabelling and sets its text now.
+    void _registra_widget(const QString& chiave, QWidget* w, const QString& prefisso = {},
+                          const QString& suffisso = {});
+    // Appearance: "Light", "Dark" or "System".
+    void _set_tema(const QString& tema);
+    void _toggle_filtri();
+    void _agg_hdr_filtri();
+
+    // --- toolbar strip ---
+    // The ids of a group in their order: the profile's stored order, then the
+    // defaults it lacks.
+    QStringList _ordine_toolbar1();
+    QStringList _ordine_toolbar2();
+    void _ricostruisci_toolbar1_wrap();
+    void _ricostruisci_toolbar2_wrap();
+    // Clears the strip and adds row 1, a separator and row 2.
+    void _ricostruisci_toolbar1();
+    QHash<QString, QPushButton*> _toolbar_buttons;  // by id
+
+    // --- commands of other modules, wired from the layout ---
+    void apri_filtri();
+    void esporta_csv();
+    void esporta_html();
+    void esporta_excel();
+    void apri_qsl_card();
+    void _logga_da_barra_radio();
+    void _radio_toggle_split();
+    void _radio_vfo_swap();
+    void imposta_log_ufficiale();
+    void apri_gestione_profili();
+    void apri_aggiungi_qso();
+    void apri_editor_qso(std::optional<int> idx = std::nullopt);
+    void importa_adif_intelligente();
+    void importa_cbr();
+    void apri_duplicati();
+    void deduci_country_da_nominativo();
+    void apri_grafici();
+    void processa_e_salva();
+    void apri_qsl_card_designer();
+    void apri_dx_cluster();
+    void apri_zok_alert();
+    void _apri_awards();
+    void apri_lotw_allinea();
+    void imposta_cartella_backup();
+    void ripristina_da_backup();
+    void _apri_calendario(QLineEdit* entry);
+    void _applica_filtri_sidebar();
+    void _reset_filtri_sidebar();
+    void _toggle_vista();
+    void _seleziona_tutti_visibili();
+    void apri_coda_export();
+    void _menu_esporta_selezione();
+    void _elimina_selezione();
+    void _undo_main();
+    void _deseleziona_qso();
+    void _esegui_ricerca();
+    void _pulisci_ricerca();
+    void _rimuovi_filtro_rapido();
+    void _ep_applica();
+    void _ep_duplica();
+    void _ep_su();
+    void _ep_giu();
+    void _ep_elimina();
+    void _ep_colonna();
+    void _ep_normalizza();
+    void _ep_calcola_distanza();
+    // The safety copy of the official log (runs on a worker).
+    void _mirror_db_async(const QString& path, const QsoList& qsos);
+    // Normalisation after opening: phase 1 makes the log uniform and reports
+    // the field names found and the critical fields missing; phase 2 asks for
+    // them (silently when `silenzioso`) and then runs `fatto`.
+    int _normalizza_fase1_omogenizza(QsoList& qsos, QSet<QString>* campi, QStringList* mancanti);
+    void _normalizza_fase2_dialogo(QsoList& qsos, int omogenizzati, const QSet<QString>& campi,
+                                   const QStringList& mancanti, bool silenzioso, std::function<void()> fatto);
+    // The merge window; its result list and name, or no value when closed
+    // without one.
+    std::optional<std::pair<QsoList, QString>> _esegui_unisci();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void crea_interfaccia();
+    QWidget* _crea_toolbar();
+    QFrame* _crea_barra_profilo();
+    QFrame* _crea_barra_radio();
+    QScrollArea* _crea_sidebar();
+    QWidget* _crea_area_log();
+    QFrame* _crea_pannello_modifica();
+    QFrame* _crea_statusbar();
+    bool m_storico_caricato = false;
     void _arma_orologio(int ms);
 
     QTimer* m_timer_orologio = nullptr;
@@ -128,8 +321,8 @@ private:
 
 public:
     // --- imports and safety copy ---
-    // Smart ADIF import: file choice, preview window, add or replace.
-    void importa_adif_intelligente();
+    // (importa_adif_intelligente, ripristina_da_backup and _mirror_db_async
+    // are declared with the commands above.)
     // The preview's Import: duplicate skip, add or replace, sort, refresh.
     bool _esegui_import_adif(const QsoList& candidati, bool aggiungi, bool salta_dup);
     // After the preview closed: the field review and the summary.
@@ -151,12 +344,10 @@ public:
     // Safety copy after a save of the official log: snapshot and database
     // path fixed now, written by a worker, outcome in the status line.
     std::shared_ptr<struct MirrorLock> _mirror_lock;
-    void _mirror_db_async(const QString& adif_path, const QsoList& qsos);
     void _mirror_fine(bool ok);
     QString _percorso_db(const QString& adif_path);
     int _mirror_conclusi = 0;  // outcomes shown so far
-    // The restore window, and the restore of one file over `sopra`.
-    void ripristina_da_backup();
+    // The restore of one file over `sopra` (the restore window's action).
     std::optional<QString> _ripristina_file(const QString& path, QWidget* sopra);
 };
 

@@ -4,6 +4,7 @@
 #include "gui/dialogs/import_dialogs.h"
 #include "gui/dialogs/restore_dialog.h"
 #include "gui/main_window.h"
+#include "gui/theme_manager.h"
 #include "platform/prompts.h"
 #include "utils/adif.h"
 #include "utils/db.h"
@@ -18,10 +19,6 @@
 #include <thread>
 
 namespace zok {
-
-namespace {
-constexpr const char* COLORE_AVVISO = "#b7791f";
-}
 
 // --- smart ADIF import -----------------------------------------------------
 
@@ -164,7 +161,7 @@ void BrannocApp::_mirror_db_async(const QString& adif_path, const QsoList& qsos)
         auto copia = std::make_shared<CopiaMirror>(prepara_mirror(*_mirror_lock, _percorso_db(adif_path), qsos));
         if (lbl_status) {
             lbl_status->setText(T("db_mirror_corso"));
-            lbl_status->setStyleSheet(QStringLiteral("color: gray;"));
+            colora_testo(lbl_status, theme::TEXT_MUTED, QStringLiteral("font-size: 11px;"));
         }
         std::shared_ptr<MirrorLock> lock = _mirror_lock;
         QPointer<BrannocApp> finestra(this);
@@ -191,8 +188,7 @@ void BrannocApp::_mirror_fine(bool ok) {
     try {
         if (!lbl_status) return;
         lbl_status->setText(T(ok ? "db_mirror_ok" : "db_mirror_ko"));
-        lbl_status->setStyleSheet(
-            QStringLiteral("color: %1;").arg(ok ? QStringLiteral("gray") : QLatin1String(COLORE_AVVISO)));
+        colora_testo(lbl_status, ok ? theme::TEXT_MUTED : theme::WARN_TEXT, QStringLiteral("font-size: 11px;"));
     } catch (...) {
     }
 }

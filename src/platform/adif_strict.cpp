@@ -6,6 +6,15 @@ namespace zok {
 
 namespace {
 
+// Position of `c` at or after `da`, or -1 (the SIMD search of QString; the
+// QStringView overloads go through the slower generic substring search).
+inline qsizetype cerca(QStringView t, qsizetype da, char16_t c) {
+    if (da >= t.size()) return -1;
+    const char16_t* p = QtPrivate::qustrchr(t.mid(da), c);
+    const char16_t* fine = t.utf16() + t.size();
+    return p == fine ? -1 : p - t.utf16();
+}
+
 inline char16_t minuscola_ascii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 bool tag_uguale(QStringView tag, const char* nome) {
@@ -79,9 +88,9 @@ public:
         };
 
         while (pos < n) {
-            const qsizetype lt = t.indexOf(u'<', pos);
+            const qsizetype lt = cerca(t, pos, u'<');
             if (lt < 0) break;
-            const qsizetype gt = t.indexOf(u'>', lt + 1);
+            const qsizetype gt = cerca(t, lt + 1, u'>');
             if (gt < 0) return fallisci(QStringLiteral("Tag non chiuso"), lt);
             const QStringView tag = t.mid(lt + 1, gt - lt - 1);
             if (tag_uguale(tag, "eoh")) {
@@ -106,12 +115,12 @@ public:
                 pos = gt + 1;
                 continue;
             }
-            const qsizetype due_punti = tag.indexOf(u':');
+            const qsizetype due_punti = cerca(tag, 0, u':');
             if (due_punti < 0) return fallisci(QStringLiteral("Campo senza lunghezza"), lt);
             const QStringView nome = tag.left(due_punti);
             if (nome.isEmpty()) return fallisci(QStringLiteral("Campo senza nome"), lt);
             QStringView resto = tag.mid(due_punti + 1);
-            const qsizetype dp2 = resto.indexOf(u':');
+            const qsizetype dp2 = cerca(resto, 0, u':');
             const QStringView cifre = dp2 < 0 ? resto : resto.left(dp2);
             if (cifre.isEmpty()) return fallisci(QStringLiteral("Lunghezza mancante"), lt);
             qint64 lunghezza = 0;

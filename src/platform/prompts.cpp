@@ -4,6 +4,8 @@
 
 namespace zok {
 
+int Prompter::chiedi_scelta(QObject*, const QString&, const QString&, const QList<OpzioneScelta>&) { return -1; }
+
 namespace {
 
 class PrompterMuto final : public Prompter {

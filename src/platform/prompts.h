@@ -17,6 +17,13 @@ enum class Risposta { Si, No, Annulla };
 using FiltroFile = QPair<QString, QString>;
 using FiltriFile = QList<FiltroFile>;
 
+// One button of a choice question: its text and background colour ("#RRGGBB",
+// empty for the plain look).
+struct OpzioneScelta {
+    QString testo;
+    QString colore;
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -39,6 +46,11 @@ public:
     // Free text; `ok` false when cancelled.
     virtual QString chiedi_testo(QObject* parent, const QString& titolo, const QString& etichetta,
                                  const QString& iniziale, bool* ok) = 0;
+    // A question answered by one of several full-width buttons, one under the
+    // other: the index of the button pressed, -1 when the window is closed by
+    // its frame (the silent Prompter always answers -1).
+    virtual int chiedi_scelta(QObject* parent, const QString& titolo, const QString& testo,
+                              const QList<OpzioneScelta>& opzioni);
 };
 
 // The Prompter in use. Before one is installed every question is answered

@@ -3,6 +3,9 @@
 #include "config.h"
 
 #include <QColorDialog>
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -88,6 +91,46 @@ QString PrompterQt::scegli_colore(QObject* parent, const QString& titolo, const 
 QString PrompterQt::chiedi_testo(QObject* parent, const QString& titolo, const QString& etichetta,
                                  const QString& iniziale, bool* ok) {
     return QInputDialog::getText(w(parent), titolo, etichetta, QLineEdit::Normal, iniziale, ok);
+}
+
+// A small fixed window above every other: the question in bold, then one
+// full-width button per option, one under the other.
+int PrompterQt::chiedi_scelta(QObject* parent, const QString& titolo, const QString& testo,
+                              const QList<OpzioneScelta>& opzioni) {
+    QDialog dlg(w(parent));
+    dlg.setWindowTitle(titolo);
+    dlg.setWindowFlag(Qt::WindowStaysOnTopHint);
+    dlg.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* lay = new QVBoxLayout(&dlg);
+    lay->setContentsMargins(20, 16, 20, 16);
+    lay->setSpacing(6);
+    auto* domanda_lbl = new QLabel(testo, &dlg);
+    domanda_lbl->setWordWrap(true);
+    domanda_lbl->setMaximumWidth(380);
+    QFont f = domanda_lbl->font();
+    f.setBold(true);
+    domanda_lbl->setFont(f);
+    lay->addWidget(domanda_lbl);
+    lay->addSpacing(4);
+    int scelta = -1;
+    for (int i = 0; i < opzioni.size(); ++i) {
+        auto* b = new QPushButton(opzioni[i].testo, &dlg);
+        b->setFixedHeight(30);
+        b->setAutoDefault(false);
+        if (!opzioni[i].colore.isEmpty())
+            b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:4px;}"
+                                            "QPushButton:hover{background:%1;border:1px solid white;}")
+                                 .arg(opzioni[i].colore));
+        QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &scelta, i] {
+            scelta = i;
+            dlg.accept();
+        });
+        lay->addWidget(b);
+    }
+    const int altezza = opzioni.size() <= 3 ? 185 : dlg.sizeHint().height();
+    dlg.setFixedSize(420, qMax(altezza, dlg.sizeHint().height()));
+    dlg.exec();
+    return scelta;
 }
 
 }  // namespace zok

@@ -24,6 +24,8 @@ public:
     QString scegli_colore(QObject* parent, const QString& titolo, const QString& iniziale) override;
     QString chiedi_testo(QObject* parent, const QString& titolo, const QString& etichetta,
                          const QString& iniziale, bool* ok) override;
+    int chiedi_scelta(QObject* parent, const QString& titolo, const QString& testo,
+                      const QList<OpzioneScelta>& opzioni) override;
 };
 
 }  // namespace zok

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace zok {
 
@@ -19,6 +21,25 @@ constexpr const char* FINE_RIGA = "\r\n";
 #else
 constexpr const char* FINE_RIGA = "\n";
 #endif
+
+// Ids of the header names, for records whose names are already lower case.
+struct IdHeader {
+    CampoId adif_ver = campi::id(u"adif_ver");
+    CampoId programid = campi::id(u"programid");
+    CampoId programversion = campi::id(u"programversion");
+    CampoId created_timestamp = campi::id(u"created_timestamp");
+    CampoId appdef = campi::id(u"appdef");
+    CampoId userdef = campi::id(u"userdef");
+    bool scrittore(CampoId i) const {
+        return i == adif_ver || i == programid || i == programversion || i == created_timestamp;
+    }
+    bool tollerante(CampoId i) const { return scrittore(i) || i == appdef || i == userdef; }
+};
+
+const IdHeader& id_header() {
+    static const IdHeader h;
+    return h;
+}
 
 bool nome_header_scrittore(QStringView nome_minuscolo) {
     return nome_minuscolo == u"adif_ver" || nome_minuscolo == u"programid" ||
@@ -36,46 +57,71 @@ bool solo_spazi(QStringView v) {
     return true;
 }
 
-void aggiungi_numero(QByteArray& out, qsizetype n) {
-    char buf[24];
-    int k = 0;
-    do {
-        buf[k++] = char('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (k > 0) out.append(buf[--k]);
-}
-
-// Appends UTF-16 text as UTF-8; unpaired surrogates become U+FFFD.
-void aggiungi_utf8(QByteArray& out, QStringView s) {
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = s[i].unicode();
-        if (c < 0x80) {
-            out.append(char(c));
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(char16_t(c), s[i + 1].unicode());
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            out.append(char(0xC0 | (c >> 6)));
-            out.append(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.append(char(0xE0 | (c >> 12)));
-            out.append(char(0x80 | ((c >> 6) & 0x3F)));
-            out.append(char(0x80 | (c & 0x3F)));
-        } else {
-            out.append(char(0xF0 | (c >> 18)));
-            out.append(char(0x80 | ((c >> 12) & 0x3F)));
-            out.append(char(0x80 | ((c >> 6) & 0x3F)));
-            out.append(char(0x80 | (c & 0x3F)));
+// An output buffer written through a raw pointer; QByteArray::append(char)
+// costs a call and a capacity check per byte.
+class Uscita {
+public:
+    explicit Uscita(qsizetype stima) { m_dati.resize(std::max<qsizetype>(stima, 256)); m_p = m_dati.data(); }
+    void spazio(qsizetype n) {
+        const qsizetype usati = m_p - m_dati.data();
+        if (usati + n <= m_dati.size()) return;
+        m_dati.resize(std::max(m_dati.size() * 2, usati + n));
+        m_p = m_dati.data() + usati;
+    }
+    void byte(char c) { spazio(1); *m_p++ = c; }
+    void testo(const char* s) { testo(s, qsizetype(std::strlen(s))); }
+    void testo(const char* s, qsizetype n) { spazio(n); std::memcpy(m_p, s, size_t(n)); m_p += n; }
+    void testo(const QByteArray& b) { testo(b.constData(), b.size()); }
+    void numero(qsizetype n) {
+        char buf[24];
+        int k = 0;
+        do {
+            buf[k++] = char('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        spazio(k);
+        while (k > 0) *m_p++ = buf[--k];
+    }
+    // UTF-16 as UTF-8; unpaired surrogates become U+FFFD.
+    void utf8(QStringView s) {
+        const qsizetype n = s.size();
+        spazio(n * 3);
+        for (qsizetype i = 0; i < n; ++i) {
+            char32_t c = s[i].unicode();
+            if (c < 0x80) {
+                *m_p++ = char(c);
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(char16_t(c), s[i + 1].unicode());
+                ++i;
+            } else if (QChar::isSurrogate(c)) {
+                c = 0xFFFD;
+            }
+            if (c < 0x800) {
+                *m_p++ = char(0xC0 | (c >> 6));
+                *m_p++ = char(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                *m_p++ = char(0xE0 | (c >> 12));
+                *m_p++ = char(0x80 | ((c >> 6) & 0x3F));
+                *m_p++ = char(0x80 | (c & 0x3F));
+            } else {
+                *m_p++ = char(0xF0 | (c >> 18));
+                *m_p++ = char(0x80 | ((c >> 12) & 0x3F));
+                *m_p++ = char(0x80 | ((c >> 6) & 0x3F));
+                *m_p++ = char(0x80 | (c & 0x3F));
+            }
         }
     }
-}
+    QByteArray fine() {
+        m_dati.truncate(m_p - m_dati.data());
+        return std::move(m_dati);
+    }
+
+private:
+    QByteArray m_dati;
+    char* m_p;
+};
 
 // Windows-1252 for 0x80..0x9F; the five undefined bytes become U+FFFD.
 constexpr std::array<char16_t, 32> CP1252_80 = {
@@ -95,6 +141,16 @@ QString utf8(const QByteArray& dati, bool ignora, bool* valido) {
     qsizetype i = 0;
     if (valido) *valido = true;
     while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ULL) break;
+            for (int k = 0; k < 8; ++k) d[o + k] = p[i + k];
+            o += 8;
+            i += 8;
+        }
+        if (i >= n) break;
         const unsigned char b = p[i];
         if (b < 0x80) {
             d[o++] = b;
@@ -207,6 +263,23 @@ QsoList leggi_a_schema(const QString& testo, const RegoleLettore& regole) {
     return out;
 }
 
+// Strict-reader records without the header names (the strict reader gives
+// lower-case names); the common case has none to drop.
+QsoList senza_header(QsoList lista, bool sei_nomi) {
+    const IdHeader& h = id_header();
+    auto e_header = [&](CampoId id) { return sei_nomi ? h.tollerante(id) : h.scrittore(id); };
+    for (QsoPtr& q : lista) {
+        bool ha_header = false;
+        for (int i = 0; i < q->size() && !ha_header; ++i) ha_header = e_header(q->id_at(i));
+        if (!ha_header) continue;
+        QsoPtr pulito = nuovo_qso();
+        for (int i = 0; i < q->size(); ++i)
+            if (!e_header(q->id_at(i))) pulito->aggiungi(q->id_at(i), q->valore_at(i));
+        q = std::move(pulito);
+    }
+    return lista;
+}
+
 LettoreCabrillo g_lettore_cabrillo = nullptr;
 
 QByteArray leggi_file(const QString& path) {
@@ -222,44 +295,53 @@ QByteArray leggi_file(const QString& path) {
 }  // namespace
 
 QByteArray adif_bytes(const QsoList& qsos) {
-    QByteArray out;
-    out.reserve(128 + qsos.size() * 260);
-    out.append("<ADIF_VER:5>3.1.4").append(FINE_RIGA);
-    out.append("<PROGRAMID:");
-    aggiungi_numero(out, lunghezza_caratteri(PROGRAMID_ADIF));
-    out.append('>');
-    aggiungi_utf8(out, PROGRAMID_ADIF);
-    out.append(FINE_RIGA);
-    out.append("<PROGRAMVERSION:");
-    aggiungi_numero(out, lunghezza_caratteri(VERSIONE));
-    out.append('>');
-    aggiungi_utf8(out, VERSIONE);
-    out.append(FINE_RIGA);
-    out.append("<EOH>").append(FINE_RIGA).append(FINE_RIGA);
+    Uscita out(256 + qsos.size() * 260);
+    out.testo("<ADIF_VER:5>3.1.4");
+    out.testo(FINE_RIGA);
+    out.testo("<PROGRAMID:");
+    out.numero(lunghezza_caratteri(PROGRAMID_ADIF));
+    out.byte('>');
+    out.utf8(PROGRAMID_ADIF);
+    out.testo(FINE_RIGA);
+    out.testo("<PROGRAMVERSION:");
+    out.numero(lunghezza_caratteri(VERSIONE));
+    out.byte('>');
+    out.utf8(VERSIONE);
+    out.testo(FINE_RIGA);
+    out.testo("<EOH>");
+    out.testo(FINE_RIGA);
+    out.testo(FINE_RIGA);
 
-    // Whether a field id is a header name, cached per id.
-    std::vector<signed char> header_per_id;
+    // Per field id: the tag's opening "<NAME:" in UTF-8, or empty for a header
+    // name, which is never written as a QSO field.
+    std::vector<QByteArray> apertura;
+    std::vector<signed char> noto;
     for (const QsoPtr& q : qsos) {
         if (!q) continue;
         for (int i = 0; i < q->size(); ++i) {
             const CampoId id = q->id_at(i);
-            if (id >= header_per_id.size()) header_per_id.resize(size_t(id) + 1, -1);
-            if (header_per_id[id] < 0)
-                header_per_id[id] = nome_header_scrittore(campi::nome(id).toLower()) ? 1 : 0;
-            if (header_per_id[id]) continue;
+            if (id >= noto.size()) {
+                noto.resize(size_t(id) + 1, 0);
+                apertura.resize(size_t(id) + 1);
+            }
+            if (!noto[id]) {
+                noto[id] = 1;
+                if (!nome_header_scrittore(campi::nome(id).toLower()))
+                    apertura[id] = "<" + campi::nome_maiuscolo(id).toUtf8() + ":";
+            }
+            if (apertura[id].isEmpty()) continue;
             const QStringView v = q->valore_at(i);
             if (v.isEmpty() || solo_spazi(v)) continue;
-            out.append('<');
-            aggiungi_utf8(out, campi::nome_maiuscolo(id));
-            out.append(':');
-            aggiungi_numero(out, lunghezza_caratteri(v));
-            out.append('>');
-            aggiungi_utf8(out, v);
-            out.append(' ');
+            out.testo(apertura[id]);
+            out.numero(lunghezza_caratteri(v));
+            out.byte('>');
+            out.utf8(v);
+            out.byte(' ');
         }
-        out.append("<EOR>").append(FINE_RIGA);
+        out.testo("<EOR>");
+        out.testo(FINE_RIGA);
     }
-    return out;
+    return out.fine();
 }
 
 void scrivi_adif(const QString& path, const QsoList& qsos) {
@@ -302,39 +384,49 @@ QString decodifica_log(const QByteArray& dati) {
 
 QString decodifica_utf8_ignora(const QByteArray& dati) { return utf8(dati, true, nullptr); }
 
+namespace {
+// Which end marks a text holds: "<EOH" / "<EOR" with or without ">", in any case.
+struct Marchi {
+    bool eoh = false, eoh_chiuso = false, eor = false, eor_chiuso = false;
+};
+Marchi trova_marchi(const QString& t) {
+    Marchi m;
+    const qsizetype n = t.size();
+    for (qsizetype i = t.indexOf(u'<'); i >= 0 && i + 3 < n; i = t.indexOf(u'<', i + 1)) {
+        const char16_t a = t[i + 1].unicode() | 0x20, b = t[i + 2].unicode() | 0x20, c = t[i + 3].unicode() | 0x20;
+        if (a != u'e') continue;
+        const bool chiuso = i + 4 < n && t[i + 4] == u'>';
+        if (b == u'o' && c == u'h') {
+            m.eoh = true;
+            m.eoh_chiuso |= chiuso;
+        } else if (b == u'o' && c == u'r') {
+            m.eor = true;
+            m.eor_chiuso |= chiuso;
+        }
+        if (m.eoh_chiuso && m.eor_chiuso) break;
+    }
+    return m;
+}
+}  // namespace
+
 QString fix_adif(const QString& testo) {
     QString t = testo;
-    const bool ha_eoh = t.contains(QLatin1String("<EOH"), Qt::CaseInsensitive);
-    const bool ha_eoh_chiuso = t.contains(QLatin1String("<EOH>"), Qt::CaseInsensitive);
-    const bool ha_eor = t.contains(QLatin1String("<EOR"), Qt::CaseInsensitive);
-    const bool ha_eor_chiuso = t.contains(QLatin1String("<EOR>"), Qt::CaseInsensitive);
-    if (ha_eoh && !ha_eoh_chiuso) {
+    const Marchi m = trova_marchi(t);
+    if (m.eoh && !m.eoh_chiuso) {
         t.replace(QLatin1String("<EOH"), QLatin1String("<EOH>"));
         t.replace(QLatin1String("<eoh"), QLatin1String("<EOH>"));
     }
-    if (ha_eor && !ha_eor_chiuso) {
+    if (m.eor && !m.eor_chiuso) {
         t.replace(QLatin1String("<EOR"), QLatin1String("<EOR>"));
         t.replace(QLatin1String("<eor"), QLatin1String("<EOR>"));
     }
-    if (!t.contains(QLatin1String("<EOH>"), Qt::CaseInsensitive)) t.prepend(QLatin1String("<EOH>\n"));
+    if (!(m.eoh_chiuso || (m.eoh && !m.eoh_chiuso && trova_marchi(t).eoh_chiuso))) t.prepend(QLatin1String("<EOH>\n"));
     return t;
 }
 
 QsoList leggi_adif_sicuro(const QString& testo) {
     RisultatoAdifRigoroso r = lettore_adif_rigoroso().leggi(testo);
-    if (r.ok) {
-        // Copies without the header names; the common case has none to drop.
-        for (QsoPtr& q : r.record) {
-            bool ha_header = false;
-            for (int i = 0; i < q->size() && !ha_header; ++i) ha_header = nome_header_tollerante(q->nome_at(i));
-            if (!ha_header) continue;
-            QsoPtr pulito = nuovo_qso();
-            for (int i = 0; i < q->size(); ++i)
-                if (!nome_header_tollerante(q->nome_at(i))) pulito->aggiungi(q->id_at(i), q->valore_at(i));
-            q = std::move(pulito);
-        }
-        return std::move(r.record);
-    }
+    if (r.ok) return senza_header(std::move(r.record), true);
     return leggi_a_schema(testo, RegoleLettore{true, true, true});
 }
 
@@ -364,18 +456,7 @@ QsoList leggi_adif_puro(const QString& path) {
     testo.replace(u'\r', u'\n');
     if (!testo.contains(QLatin1String("<EOH>"), Qt::CaseInsensitive)) testo.prepend(QLatin1String("<EOH>\n"));
     RisultatoAdifRigoroso r = lettore_adif_rigoroso().leggi(testo);
-    if (r.ok) {
-        for (QsoPtr& q : r.record) {
-            bool ha_header = false;
-            for (int i = 0; i < q->size() && !ha_header; ++i) ha_header = nome_header_scrittore(q->nome_at(i));
-            if (!ha_header) continue;
-            QsoPtr pulito = nuovo_qso();
-            for (int i = 0; i < q->size(); ++i)
-                if (!nome_header_scrittore(q->nome_at(i))) pulito->aggiungi(q->id_at(i), q->valore_at(i));
-            q = std::move(pulito);
-        }
-        return std::move(r.record);
-    }
+    if (r.ok) return senza_header(std::move(r.record), false);
     return leggi_a_schema(testo, RegoleLettore{false, false, false});
 }
 

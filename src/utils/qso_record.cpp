@@ -1,7 +1,9 @@
 #include "utils/qso_record.h"
 
-#include <QHash>
 #include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <mutex>
 #include <shared_mutex>
 
@@ -9,17 +11,29 @@ namespace zok {
 
 namespace {
 
+struct HashNome {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+};
+struct UgualeNome {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+
+inline std::u16string_view vista16(QStringView s) { return {s.utf16(), size_t(s.size())}; }
+
+// Names are looked up by view, so a lookup allocates nothing.
 struct TabellaNomi {
     std::shared_mutex mutex;
-    QHash<QString, CampoId> per_nome;
+    std::unordered_map<std::u16string, CampoId, HashNome, UgualeNome> per_nome;
     std::deque<QString> nomi;  // deque: references stay valid as it grows
     std::deque<QString> maiuscoli;
 
-    CampoId aggiungi_locked(const QString& n) {
+    CampoId aggiungi_locked(QStringView n) {
         const auto id = CampoId(nomi.size());
-        nomi.push_back(n);
-        maiuscoli.push_back(n.toUpper());
-        per_nome.insert(n, id);
+        nomi.push_back(n.toString());
+        maiuscoli.push_back(n.toString().toUpper());
+        per_nome.emplace(std::u16string(vista16(n)), id);
         return id;
     }
 };
@@ -37,25 +51,23 @@ namespace campi {
 
 CampoId id(QStringView nome) {
     TabellaNomi& t = tabella();
-    const QString chiave = nome.toString();
     {
         std::shared_lock lock(t.mutex);
-        auto it = t.per_nome.constFind(chiave);
-        if (it != t.per_nome.constEnd()) return it.value();
+        auto it = t.per_nome.find(vista16(nome));
+        if (it != t.per_nome.end()) return it->second;
     }
     std::unique_lock lock(t.mutex);
-    auto it = t.per_nome.constFind(chiave);
-    if (it != t.per_nome.constEnd()) return it.value();
-    if (t.nomi.size() >= 0xFFFF) return CampoId(0xFFFF);  // table full: never in practice
-    return t.aggiungi_locked(chiave);
+    auto it = t.per_nome.find(vista16(nome));
+    if (it != t.per_nome.end()) return it->second;
+    return t.aggiungi_locked(nome);
 }
 
 bool trova(QStringView nome, CampoId& out) {
     TabellaNomi& t = tabella();
     std::shared_lock lock(t.mutex);
-    auto it = t.per_nome.constFind(nome.toString());
-    if (it == t.per_nome.constEnd()) return false;
-    out = it.value();
+    auto it = t.per_nome.find(vista16(nome));
+    if (it == t.per_nome.end()) return false;
+    out = it->second;
     return true;
 }
 

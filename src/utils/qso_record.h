@@ -15,7 +15,7 @@
 
 namespace zok {
 
-using CampoId = std::uint16_t;
+using CampoId = std::uint32_t;
 
 // Process-wide table of field names. Thread-safe.
 namespace campi {

@@ -58,4 +58,9 @@ QString PrompterFinto::chiedi_testo(QObject*, const QString& t, const QString& e
     return risposto ? file.dequeue() : QString();
 }
 
+int PrompterFinto::chiedi_scelta(QObject*, const QString& t, const QString& x, const QList<OpzioneScelta>&) {
+    domande.append({"scelta", t, x});
+    return scelte.isEmpty() ? -1 : scelte.dequeue();
+}
+
 }  // namespace zok::test

@@ -13,7 +13,7 @@ namespace zok::test {
 
 struct Domanda {
     QString tipo;    // "info", "avviso", "errore", "si_no", "si_no_annulla", "ok_annulla",
-                     // "apri_file", "apri_files", "salva_file", "cartella", "colore", "testo"
+                     // "apri_file", "apri_files", "salva_file", "cartella", "colore", "testo", "scelta"
     QString titolo;
     QString testo;
 };
@@ -29,6 +29,7 @@ public:
     QQueue<bool> ok_annulla;
     QQueue<QString> file;      // for apri_file, salva_file, scegli_cartella, scegli_colore, chiedi_testo
     QQueue<QStringList> files;
+    QQueue<int> scelte;        // for chiedi_scelta; an empty queue answers -1 (closed)
 
     QList<Domanda> domande;
 
@@ -49,6 +50,8 @@ public:
     QString scegli_colore(QObject*, const QString& titolo, const QString& iniziale) override;
     QString chiedi_testo(QObject*, const QString& titolo, const QString& etichetta, const QString& iniziale,
                          bool* ok) override;
+    int chiedi_scelta(QObject*, const QString& titolo, const QString& testo,
+                      const QList<OpzioneScelta>& opzioni) override;
 };
 
 }  // namespace zok::test

@@ -2,6 +2,7 @@
 #include "gui/dialogs/import_dialogs.h"
 
 #include "config.h"
+#include "gui/theme_manager.h"
 #include "platform/prompts.h"
 
 #include <QButtonGroup>
@@ -24,8 +25,6 @@ namespace zok {
 namespace {
 
 constexpr const char* GRIGIO = "#718096";
-constexpr const char* VERDE = "#2f855a";        // confirming button
-constexpr const char* VERDE_HOVER = "#38a169";  // its hover
 
 QLabel* etichetta(const QString& testo, int punti, bool grassetto, QWidget* parent, const char* colore = nullptr) {
     auto* l = new QLabel(testo, parent);
@@ -172,8 +171,7 @@ ImportAdifDialog::ImportAdifDialog(QWidget* parent, QsoList records, const QStri
     auto* hb = new QHBoxLayout();
     btn_importa = new QPushButton(T("imp_importa"), this);
     btn_importa->setFixedHeight(38);
-    btn_importa->setStyleSheet(stile_pulsante(VERDE, VERDE_HOVER) +
-                               QStringLiteral("QPushButton { font-weight: bold; }"));
+    colora_bottone(btn_importa, theme::SUCCESS_H, theme::SUCCESS, QStringLiteral("font-weight: bold;"));
     btn_annulla = new QPushButton(T("imp_annulla"), this);
     btn_annulla->setFixedWidth(100);
     btn_annulla->setFixedHeight(38);

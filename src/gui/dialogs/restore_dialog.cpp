@@ -2,6 +2,7 @@
 #include "gui/dialogs/restore_dialog.h"
 
 #include "config.h"
+#include "gui/theme_manager.h"
 #include "platform/prompts.h"
 #include "utils/db.h"
 
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -91,13 +91,14 @@ RestoreDialog::RestoreDialog(QWidget* parent, const QString& cartella, Ripristin
     btn_ripristina->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1f7a4d; color: white; font-weight: bold; font-size: 12pt; border: none;"
         " border-radius: 4px; } QPushButton:hover { background: #18613c; }"));
-    const bool scuro = palette().color(QPalette::Window).lightness() < 128;
     btn_sfoglia = new QPushButton(T("btn_sfoglia_cart"), this);
     btn_sfoglia->setFixedWidth(150);
     btn_sfoglia->setFixedHeight(36);
-    btn_sfoglia->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }")
-                                   .arg(scuro ? QStringLiteral("#253043") : QStringLiteral("#D4DCE6"),
-                                        scuro ? QStringLiteral("#E2E8F0") : QStringLiteral("#1A202C")));
+    // The neutral colour of the toolbar buttons.
+    theme_manager().registra(btn_sfoglia, [](bool scuro) {
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }")
+            .arg(scuro ? QStringLiteral("#253043") : QStringLiteral("#D4DCE6"), theme::TEXT.per(scuro));
+    });
     btn_chiudi = new QPushButton(T("btn_chiudi"), this);
     btn_chiudi->setFixedWidth(90);
     btn_chiudi->setFixedHeight(36);

@@ -1,0 +1,36 @@
+// Reading (decode + repair + strict parse) and writing logs of realistic shape.
+#include "utils/adif.h"
+#include "utils/qso_record.h"
+#include "log_generato.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace zok;
+using zok::bench::log_generato;
+
+namespace {
+
+void BM_LetturaAdif(benchmark::State& st) {
+    const QByteArray dati = adif_bytes(log_generato(int(st.range(0))));
+    for (auto _ : st) {
+        const QsoList q = leggi_adif_sicuro(fix_adif(decodifica_log(dati)));
+        benchmark::DoNotOptimize(q.size());
+    }
+    st.SetItemsProcessed(st.iterations() * st.range(0));
+    st.SetBytesProcessed(st.iterations() * dati.size());
+}
+
+void BM_ScritturaAdif(benchmark::State& st) {
+    const QsoList q = log_generato(int(st.range(0)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.adi"));
+    for (auto _ : st) scrivi_adif(path, q);
+    st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_LetturaAdif)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScritturaAdif)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

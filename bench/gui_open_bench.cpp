@@ -1,0 +1,84 @@
+// File > Open of a large log through the main window: read, decode, repair,
+// strict parse, sort, hand to the table.
+#include "gui/main_window.h"
+#include "platform/shell.h"
+#include "platform/adif_strict.h"
+#include "utils/adif.h"
+#include "utils/file_log.h"
+#include <QFile>
+#include "utils/qso_record.h"
+#include "log_generato.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace zok;
+using zok::bench::log_generato;
+
+namespace {
+
+class ShellBench : public Shell {
+public:
+    explicit ShellBench(QString base) : m_base(std::move(base)) {}
+    QString cartella_home() const override { return m_base; }
+    QString cartella_appdata() const override { return m_base; }
+    QString cartella_programma() const override { return m_base; }
+
+private:
+    QString m_base;
+};
+
+void BM_ApriLog(benchmark::State& st) {
+    QTemporaryDir dir;
+    ShellBench sh(dir.path());
+    imposta_shell(&sh);
+    const QString path = dir.filePath(QStringLiteral("grande.adi"));
+    scrivi_adif(path, log_generato(int(st.range(0)), true));
+    BrannocApp w(OpzioniAvvio{false});
+    for (auto _ : st) {
+        w._carica_adif_da_path(path);
+        benchmark::DoNotOptimize(w.qsos_caricati.size());
+    }
+    st.SetItemsProcessed(st.iterations() * st.range(0));
+    imposta_shell(nullptr);
+}
+BENCHMARK(BM_ApriLog)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The steps alone, to see where the time goes.
+void BM_Passi(benchmark::State& st) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grande.adi"));
+    scrivi_adif(path, log_generato(100000, true));
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray dati = f.readAll();
+    const QString testo = decodifica_log(dati);
+    const QString riparato = fix_adif(testo);
+    QsoList q = leggi_log_rigoroso(path);
+    for (auto _ : st) {
+        switch (st.range(0)) {
+            case 0: benchmark::DoNotOptimize(decodifica_log(dati)); break;
+            case 1: benchmark::DoNotOptimize(fix_adif(testo)); break;
+            case 2: benchmark::DoNotOptimize(lettore_adif_rigoroso().leggi(riparato)); break;
+            case 3: {
+                QsoList c = q;
+                ordina_per_data_ora(c);
+                break;
+            }
+        }
+    }
+}
+BENCHMARK(BM_Passi)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,384 @@
+// The log file's life cycle in the main window: File > Open, the recent
+// files, the merge result, save, export and the post-open flag.
+#include "config.h"
+#include "gui/main_window.h"
+#include "utils/adif.h"
+#include "utils/file_log.h"
+#include "utils/log_profili.h"
+
+#include "fake_prompter.h"
+#include "temp_dir.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QTimer>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace zok;
+
+namespace {
+
+struct Ambiente {
+    test::CartellaTemp tmp;
+    test::PrompterFinto prompter;
+    std::unique_ptr<BrannocApp> w = std::make_unique<BrannocApp>(OpzioniAvvio{false});
+
+    QString log(const QString& nome, const QByteArray& dati) { return tmp.scrivi(nome, dati); }
+    // An official log under a Logger profile, made the active profile.
+    QString logger(const QByteArray& contenuto = "<EOH><call:3>K1A<EOR>") {
+        const QString uff = tmp.scrivi("ufficiale.adi", contenuto);
+        QFile f(percorso_profili());
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral(R"({"L": {"tipo": "logger", "log_path": " %1 "}})").arg(uff).toUtf8());
+        f.close();
+        w->profilo_attivo = QStringLiteral("L");
+        return uff;
+    }
+};
+
+const QByteArray DUE_QSO = "<ADIF_VER:5>3.1.4<EOH>\n"
+                           "<call:4>W1AW<qso_date:8>20240102<time_on:4>1200<EOR>\n"
+                           "<call:5>IK1AB<qso_date:8>20240101<time_on:4>0800<EOR>\n";
+
+QStringList chiamate(const QsoList& q) {
+    QStringList out;
+    for (const auto& r : q) out << r->get(u"call");
+    return out;
+}
+
+}  // namespace
+
+TEST(ApriLog, ApreOrdinaEAggiornaStatoEStorico) {
+    Ambiente a;
+    const QString p = a.log("mio.adi", DUE_QSO);
+    a.w->_log_modificato = false;
+    a.prompter.file.enqueue(p);
+    a.w->sfoglia_file();
+    ASSERT_EQ(a.prompter.domande[0].tipo, "apri_file");
+    EXPECT_EQ(a.prompter.domande[0].titolo, "Seleziona il file Log ADIF");
+    EXPECT_EQ(chiamate(a.w->qsos_caricati), QStringList({"IK1AB", "W1AW"}));
+    EXPECT_EQ(a.w->qsos_filtrati.size(), 2);
+    EXPECT_EQ(a.w->filepath, p);
+    EXPECT_EQ(a.w->lbl_status->text(), "Caricato: mio.adi (2 QSO)");
+    EXPECT_TRUE(a.w->lbl_status->styleSheet().contains("#2F6BA6"));  // PRIMARY
+    EXPECT_EQ(a.w->lbl_filtri->text(), "Nessun filtro attivo");
+    EXPECT_EQ(carica_storico(a.w->storico_path), QStringList({p}));
+    // The status keeps the log's name across a language switch.
+    a.w->_set_lingua("EN");
+    EXPECT_EQ(a.w->lbl_status->text(), "Caricato: mio.adi (2 QSO)");
+    EXPECT_EQ(a.w->lbl_filtri->text(), "No active filter");
+    a.w->_set_lingua("IT");
+}
+
+TEST(ApriLog, Windows1252EUtf8) {
+    Ambiente a;
+    const QString cp = a.log("cp.adi", "<EOH><call:3>K1A<name:4>J\xF6rg<qth:4>S\xE3o <EOR>");
+    const QString u8 = a.log("u8.adi", QString("<EOH><call:3>K1A<name:4>Jörg<qth:4>São <EOR>").toUtf8());
+    for (const QString& p : {cp, u8}) {
+        a.w->_carica_adif_da_path(p);
+        ASSERT_EQ(a.w->qsos_caricati.size(), 1) << p.toStdString();
+        EXPECT_EQ(a.w->qsos_caricati[0]->get(u"name"), "Jörg");
+        EXPECT_EQ(a.w->qsos_caricati[0]->get(u"qth"), "São ");
+    }
+    EXPECT_EQ(a.prompter.conta("errore"), 0);
+}
+
+TEST(ApriLog, CampoRipetutoRifiutatoMaApribileDaiRecenti) {
+    Ambiente a;
+    const QString buono = a.log("buono.adi", DUE_QSO);
+    a.w->_carica_adif_da_path(buono);
+    a.w->_log_modificato = true;  // an edit after opening
+    const QString doppio = a.log("doppio.adi", "<EOH><call:4>K1AB<call:4>K1AB<qso_date:8>20240101<EOR>");
+    a.w->_carica_adif_da_path(doppio);
+    ASSERT_EQ(a.prompter.conta("errore"), 1);
+    const auto* e = a.prompter.ultima("errore");
+    EXPECT_EQ(e->titolo, "Errore");
+    EXPECT_TRUE(e->testo.startsWith("Errore nel caricamento del file:\n")) << e->testo.toStdString();
+    EXPECT_GT(e->testo.size(), QString("Errore nel caricamento del file:\n").size());
+    // The previous log, its path, its view and its mark stay.
+    EXPECT_EQ(a.w->qsos_caricati.size(), 2);
+    EXPECT_EQ(a.w->filepath, buono);
+    EXPECT_TRUE(a.w->_log_modificato);
+    EXPECT_EQ(carica_storico(a.w->storico_path), QStringList({buono}));
+
+    // Listed in the recent files, it opens through the tolerant reader.
+    salva_storico(a.w->storico_path, {doppio, buono});
+    a.w->_log_modificato = false;
+    a.w->_apri_da_storico(doppio);
+    ASSERT_EQ(a.w->qsos_caricati.size(), 1);
+    EXPECT_EQ(a.w->qsos_caricati[0]->get(u"call"), "K1AB");
+    EXPECT_EQ(a.w->filepath, doppio);
+    EXPECT_EQ(a.w->lbl_status->text(), "Caricato: doppio.adi (1 QSO)");
+}
+
+TEST(ApriLog, ConModificheNonSalvateChiedePrima) {
+    Ambiente a;
+    const QString p1 = a.log("uno.adi", DUE_QSO);
+    const QString p2 = a.log("due.adi", "<EOH><call:3>K9Z<EOR>");
+    a.w->_carica_adif_da_path(p1);
+    a.w->_log_modificato = true;
+
+    a.prompter.file.enqueue(p2);
+    a.prompter.si_no_annulla.enqueue(Risposta::Annulla);
+    a.w->sfoglia_file();
+    EXPECT_EQ(a.prompter.ultima("si_no_annulla")->titolo, "Modifiche non salvate");
+    EXPECT_EQ(a.w->filepath, p1);
+    EXPECT_TRUE(a.w->_log_modificato);
+
+    // From the recent files as well.
+    a.prompter.si_no_annulla.enqueue(Risposta::Annulla);
+    a.w->_apri_da_storico(p2);
+    EXPECT_EQ(a.w->filepath, p1);
+
+    // And for a merge result.
+    a.prompter.si_no_annulla.enqueue(Risposta::Annulla);
+    a.w->_prendi_log_unito({nuovo_qso({{"call", "X"}})}, "");
+    EXPECT_EQ(a.w->qsos_caricati.size(), 2);
+
+    a.prompter.file.enqueue(p2);
+    a.prompter.si_no_annulla.enqueue(Risposta::No);
+    a.w->sfoglia_file();
+    EXPECT_EQ(a.w->filepath, p2);
+    EXPECT_FALSE(a.w->_log_modificato);
+    EXPECT_EQ(a.prompter.conta("si_no_annulla"), 4);
+}
+
+TEST(ApriLog, SiSalvaPrimaDiAprire) {
+    Ambiente a;
+    const QString p1 = a.log("uno.adi", DUE_QSO);
+    const QString p2 = a.log("due.adi", "<EOH><call:3>K9Z<EOR>");
+    a.w->_carica_adif_da_path(p1);
+    a.w->qsos_caricati[0]->set(u"call", "EDIT1");
+    a.w->_log_modificato = true;
+    a.prompter.file.enqueue(p2);
+    a.prompter.si_no_annulla.enqueue(Risposta::Si);
+    const QString salvato = a.tmp.path("salvato.adif");
+    a.prompter.file.enqueue(salvato);
+    a.w->sfoglia_file();
+    EXPECT_EQ(a.w->filepath, p2);
+    EXPECT_TRUE(chiamate(leggi_log_rigoroso(salvato)).contains("EDIT1"));
+}
+
+TEST(Storico, UndicesimoFileFaCadereIlPiuVecchio) {
+    Ambiente a;
+    QStringList aperti;
+    for (int i = 0; i < 11; ++i) {
+        aperti << a.log(QString("f%1.adi").arg(i), "<EOH><call:3>K1A<EOR>");
+        a.w->_carica_adif_da_path(aperti.last());
+    }
+    QStringList s = carica_storico(a.w->storico_path);
+    ASSERT_EQ(s.size(), 10);
+    EXPECT_EQ(s.first(), aperti[10]);
+    EXPECT_FALSE(s.contains(aperti[0]));
+    a.w->_carica_adif_da_path(aperti[4]);
+    s = carica_storico(a.w->storico_path);
+    EXPECT_EQ(s.size(), 10);
+    EXPECT_EQ(s.first(), aperti[4]);
+}
+
+TEST(Storico, FinestraElencaSoloIFileEsistenti) {
+    Ambiente a;
+    a.w->apri_storico();
+    ASSERT_EQ(a.prompter.conta("info"), 1);
+    EXPECT_EQ(a.prompter.ultima("info")->titolo, "File recenti");
+    EXPECT_EQ(a.prompter.ultima("info")->testo, "Nessun file recente trovato.");
+
+    const QString c = a.log("c.adi", "<EOH><call:3>K1A<EOR>");
+    const QString d = a.log("d.adi", "<EOH><call:3>K1A<EOR>");
+    salva_storico(a.w->storico_path, {a.tmp.path("cancellato.adi"), c});
+    // Run the modal window and click the first "Apri" in it.
+    QTimer::singleShot(0, [] {
+        QWidget* m = QApplication::activeModalWidget();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->windowTitle(), "File aperti di recente");
+        EXPECT_EQ(m->size(), QSize(520, 360));
+        const auto apri = m->findChildren<QPushButton*>("apri_storico");
+        ASSERT_EQ(apri.size(), 1);  // the deleted file is not listed
+        EXPECT_EQ(apri[0]->text(), "Apri");
+        apri[0]->click();
+    });
+    a.w->apri_storico();
+    EXPECT_EQ(a.w->filepath, c);
+    // The next addition writes the pruned history.
+    a.w->_carica_adif_da_path(d);
+    EXPECT_EQ(carica_storico(a.w->storico_path), QStringList({d, c}));
+    std::unique_ptr<QDialog> dlg(a.w->_crea_finestra_storico({c}));
+    dlg->findChild<QPushButton*>("apri_storico")->click();
+    EXPECT_EQ(dlg->property("path_scelto").toString(), c);
+}
+
+TEST(Unione, LogUnitoSenzaNome) {
+    Ambiente a;
+    a.w->_prendi_log_unito({nuovo_qso({{"call", "A"}}), nuovo_qso({{"call", "B"}})}, "");
+    EXPECT_EQ(a.w->filepath, "log_unito.adif");
+    EXPECT_EQ(a.w->lbl_status->text(), "Log unito: log_unito (2 QSO)");
+    EXPECT_EQ(a.w->qsos_filtrati.size(), 2);
+    EXPECT_FALSE(a.w->_log_modificato);
+    EXPECT_FALSE(QFileInfo::exists(a.w->storico_path));
+}
+
+TEST(Salva, LogVuotoAvvisa) {
+    Ambiente a;
+    a.w->salva_adif();
+    ASSERT_EQ(a.prompter.conta("avviso"), 1);
+    EXPECT_EQ(a.prompter.ultima("avviso")->titolo, "Attenzione");
+    EXPECT_EQ(a.prompter.ultima("avviso")->testo, "Nessun file ADIF caricato.");
+}
+
+TEST(Salva, LoggerSenzaFiltroScriveIlLogUfficiale) {
+    Ambiente a;
+    const QString uff = a.logger();
+    a.w->_carica_adif_da_path(a.log("mio.adi", DUE_QSO));
+    a.w->_log_modificato = true;
+    a.prompter.si_no.enqueue(true);
+    a.w->salva_adif();
+    const auto* d = a.prompter.ultima("si_no");
+    EXPECT_EQ(d->titolo, "Salva log ufficiale");
+    EXPECT_EQ(d->testo, "Aggiornare il log ufficiale del profilo?\n\n" + uff);
+    EXPECT_EQ(chiamate(leggi_log_rigoroso(uff)), QStringList({"IK1AB", "W1AW"}));
+    EXPECT_EQ(a.w->filepath, uff);
+    EXPECT_FALSE(a.w->_log_modificato);
+    EXPECT_EQ(a.prompter.ultima("info")->testo, "File ADIF salvato:\nufficiale.adi");
+}
+
+TEST(Salva, LoggerNoApreIlDialogoNellaCartellaUfficiale) {
+    Ambiente a;
+    const QString uff = a.logger();
+    const QString mio = a.log("mio.adi", DUE_QSO);
+    a.w->_carica_adif_da_path(mio);
+    a.prompter.si_no.enqueue(false);
+    a.w->salva_adif();  // cancelled at the dialog
+    const auto* d = a.prompter.ultima("salva_file");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->titolo, "Salva ADIF aggiornato");
+    EXPECT_EQ(d->testo, QFileInfo(uff).absolutePath() + "|mio_QSL.adif");
+    EXPECT_EQ(a.w->filepath, mio);
+}
+
+TEST(Salva, FiltratoChiedeENonTogliLoStatoModificato) {
+    Ambiente a;
+    const QString uff = a.logger("<EOH><call:3>K1A<EOR><call:3>K2B<EOR>");
+    a.w->_carica_adif_da_path(a.log("mio.adi", DUE_QSO));
+    a.w->qsos_filtrati = {a.w->qsos_caricati[0]};
+    a.w->_log_modificato = true;
+    a.prompter.si_no.enqueue(true);  // save only the filtered QSOs
+    const QString dest = a.tmp.path("filtrato.adif");
+    a.prompter.file.enqueue(dest);
+    a.w->salva_adif();
+    ASSERT_EQ(a.prompter.conta("si_no"), 1);  // no official-log question
+    const auto* f = a.prompter.ultima("si_no");
+    EXPECT_EQ(f->titolo, "Filtro attivo");
+    EXPECT_TRUE(f->testo.startsWith("È attivo un filtro: verranno salvati solo 1 QSO su 2 totali.\n\n"
+                                    "Vuoi procedere e salvare solo i QSO filtrati?\n\n(Per salvare"));
+    EXPECT_EQ(a.prompter.ultima("salva_file")->testo, QFileInfo(uff).absolutePath() + "|mio_filtrato.adif");
+    EXPECT_EQ(leggi_log_rigoroso(dest).size(), 1);
+    EXPECT_TRUE(a.w->_log_modificato);  // the other QSOs are still unsaved
+    EXPECT_EQ(leggi_log_rigoroso(uff).size(), 2);
+}
+
+TEST(Salva, FiltroRifiutatoNonScriveNulla) {
+    Ambiente a;
+    a.w->_carica_adif_da_path(a.log("mio.adi", DUE_QSO));
+    a.w->qsos_filtrati = {a.w->qsos_caricati[0]};
+    a.w->salva_adif();
+    EXPECT_EQ(a.prompter.conta("salva_file"), 0);
+}
+
+TEST(Salva, LogCostruitoAManoPropostaConLaData) {
+    Ambiente a;
+    a.w->qsos_caricati = {nuovo_qso({{"call", "K1A"}})};
+    a.w->salva_adif();
+    EXPECT_EQ(a.prompter.ultima("salva_file")->testo,
+              "|ADIF_ZOK_" + QDate::currentDate().toString("yyyyMMdd") + ".adif");
+}
+
+TEST(Salva, FallitoTieneIlSegnoEIlVecchioFile) {
+    Ambiente a;
+    const QString uff = a.logger("<EOH><call:3>OLD<EOR>");
+    a.w->_carica_adif_da_path(a.log("mio.adi", DUE_QSO));
+    a.w->_log_modificato = true;
+    // The official log's folder turns into a regular file: the write fails.
+    const QString bloccante = a.tmp.scrivi("blocco", "x");
+    a.prompter.si_no.enqueue(false);
+    a.prompter.file.enqueue(bloccante + "/nuovo.adif");
+    a.w->salva_adif();
+    EXPECT_TRUE(a.w->_log_modificato);
+    ASSERT_EQ(a.prompter.conta("errore"), 1);
+    EXPECT_EQ(a.prompter.ultima("errore")->titolo, "Errore");
+    EXPECT_TRUE(a.prompter.ultima("errore")->testo.startsWith("Errore salvataggio:\n"));
+
+    // A failed write of the official log itself keeps the old file whole.
+    QFile::remove(uff);
+    QDir().mkpath(uff);  // a folder where the file was: cannot be replaced
+    a.prompter.si_no.enqueue(true);
+    a.w->salva_adif();
+    EXPECT_TRUE(a.w->_log_modificato);
+    EXPECT_EQ(a.prompter.conta("errore"), 2);
+    EXPECT_NE(a.w->filepath, uff);
+}
+
+TEST(Esporta, VersoIlLogUfficialeRifiutato) {
+    Ambiente a;
+    const QString uff = a.logger("<EOH><call:3>OLD<EOR>");
+    a.w->_carica_adif_da_path(a.log("mio.adi", DUE_QSO));
+    // The same file written another way.
+    a.prompter.file.enqueue(QFileInfo(uff).absolutePath() + "/./sub/../ufficiale.adi");
+    QDir().mkpath(a.tmp.path("sub"));
+    a.w->esporta_adif();
+    ASSERT_EQ(a.prompter.conta("avviso"), 1);
+    EXPECT_EQ(a.prompter.ultima("avviso")->titolo, "Esporta ADIF");
+    EXPECT_EQ(a.prompter.ultima("avviso")->testo,
+              "Questo è il log ufficiale del profilo.\nUsa 'Salva' per aggiornarlo; l'Esporta serve per una copia su un altro file.");
+    EXPECT_EQ(chiamate(leggi_log_rigoroso(uff)), QStringList({"OLD"}));
+}
+
+TEST(Esporta, CopiaConFiltroENomeDelProfilo) {
+    Ambiente a;
+    a.logger();
+    const QString mio = a.log("mio.adi", DUE_QSO);
+    a.w->_carica_adif_da_path(mio);
+    a.w->_log_modificato = true;
+    a.w->qsos_filtrati = {a.w->qsos_caricati[1]};
+    const QString dest = a.tmp.path("copia.adif");
+    a.prompter.file.enqueue(dest);
+    a.w->esporta_adif();
+    EXPECT_EQ(a.prompter.ultima("salva_file")->testo, "|L_export_" + QDate::currentDate().toString("yyyyMMdd") + ".adif");
+    EXPECT_EQ(chiamate(leggi_log_rigoroso(dest)), QStringList({"W1AW"}));
+    EXPECT_EQ(a.prompter.ultima("info")->testo, "Esportati 1 QSO (di 2 totali, filtro attivo) in:\ncopia.adif");
+    EXPECT_TRUE(a.w->_log_modificato);
+    EXPECT_EQ(a.w->filepath, mio);
+}
+
+TEST(Esporta, LogVuoto) {
+    Ambiente a;
+    a.w->esporta_adif();
+    EXPECT_EQ(a.prompter.ultima("avviso")->testo, "Nessun QSO da esportare.");
+}
+
+TEST(UltimoLog, MemorizzatoNelProfiloAttivo) {
+    Ambiente a;
+    a.logger();
+    const QString mio = a.log("mio.adi", DUE_QSO);
+    a.w->_carica_adif_da_path(mio);
+    const Profili p = carica_profili(percorso_profili());
+    EXPECT_EQ(testo_profilo(p["L"], "ultimo_log_path"), mio);
+    EXPECT_EQ(testo_profilo(p["L"], "tipo"), "logger");
+}
+
+TEST(FlagApertura, LettoAllaCostruzioneESalvato) {
+    test::CartellaTemp tmp;
+    test::PrompterFinto prompter;
+    {
+        BrannocApp w(OpzioniAvvio{false});
+        EXPECT_FALSE(w.var_controllo_post_apertura);
+        w.var_controllo_post_apertura = true;
+        w._salva_impostazioni_apertura();
+        EXPECT_EQ(test::CartellaTemp::leggi(w.impostazioni_apertura_path), R"({"controllo_post_apertura":true})");
+    }
+    BrannocApp w(OpzioniAvvio{false});
+    EXPECT_TRUE(w.var_controllo_post_apertura);
+}
