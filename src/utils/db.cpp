@@ -453,12 +453,13 @@ int LogDB::inserisci(const QsoList& qsos, bool salta_dup, bool dedup_in_memoria)
     return inseriti;
 }
 
-std::pair<int, int> LogDB::importa(const QsoList& qsos, bool salta_dup) {
+template <typename F>
+auto LogDB::in_transazione(F&& passi) {
     m_c.esegui("BEGIN IMMEDIATE");
     try {
-        const int n = inserisci(qsos, salta_dup);
+        auto r = passi();
         m_c.esegui("COMMIT");
-        return {n, int(qsos.size()) - n};
+        return r;
     } catch (...) {
         try {
             m_c.esegui("ROLLBACK");
@@ -468,11 +469,17 @@ std::pair<int, int> LogDB::importa(const QsoList& qsos, bool salta_dup) {
     }
 }
 
+std::pair<int, int> LogDB::importa(const QsoList& qsos, bool salta_dup) {
+    return in_transazione([&] {
+        const int n = inserisci(qsos, salta_dup);
+        return std::pair<int, int>(n, int(qsos.size()) - n);
+    });
+}
+
 void LogDB::svuota() { m_c.esegui("DELETE FROM qso"); }
 
 std::pair<int, int> LogDB::sostituisci(const QsoList& qsos) {
-    m_c.esegui("BEGIN IMMEDIATE");
-    try {
+    return in_transazione([&] {
         m_c.esegui("DELETE FROM qso");
         // Refilling the whole table: the indexes are built once from the
         // finished table (far quicker than row by row), and repeats of the
@@ -488,15 +495,8 @@ std::pair<int, int> LogDB::sostituisci(const QsoList& qsos) {
             m_c.esegui(QStringLiteral("DROP INDEX %1").arg(quota_identificatore(nome)).toUtf8().constData());
         const int n = inserisci(qsos, true, true);
         for (const auto& [nome, ddl] : indici) m_c.esegui(ddl.toUtf8().constData());
-        m_c.esegui("COMMIT");
-        return {n, int(qsos.size()) - n};
-    } catch (...) {
-        try {
-            m_c.esegui("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
+        return std::pair<int, int>(n, int(qsos.size()) - n);
+    });
 }
 
 std::optional<QString> LogDB::backup_rotante(int copie) {

@@ -143,6 +143,9 @@ public:
 
 private:
     int inserisci(const QsoList& qsos, bool salta_dup, bool dedup_in_memoria = false);
+    // Runs the steps in one transaction, rolled back when any step raises.
+    template <typename F>
+    auto in_transazione(F&& passi);
 
     QString m_path;
     Connessione m_c;

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace zok {
@@ -421,6 +422,66 @@ TabellaLetta leggi_tabella(Connessione& c, const QString& tabella) {
     return t;
 }
 
+// The records of a table's rows: each column through its field (empty: passed
+// over), null and blank values passed over, dates, times and bands put in
+// their ADIF form; a record without a call is dropped. `log4om` adds that
+// program's rules: a date is read before its time ("T" or a blank), the time
+// of a date-time becomes `time_on` when none came before, and the first
+// non-empty `time_on` is kept.
+QsoList righe_in_record(const TabellaLetta& t, const QStringList& campo_col, bool log4om) {
+    static const QRegularExpression re_ora(QStringLiteral("[T ](\\d{2}):(\\d{2})(?::(\\d{2}))?"));
+    QsoList out;
+    for (const auto& riga : t.righe) {
+        QsoPtr q = nuovo_qso();
+        for (qsizetype i = 0; i < campo_col.size(); ++i) {
+            const QString& campo = campo_col[i];
+            if (campo.isEmpty() || !riga[size_t(i)]) continue;
+            QString v = riga[size_t(i)]->trimmed();
+            if (v.isEmpty()) continue;
+            if (log4om && campo == u"qso_date") {
+                const auto m = re_ora.match(v);
+                if (m.hasMatch() && !q->contiene(u"time_on"))
+                    q->set(u"time_on", m.captured(1) + m.captured(2) + m.captured(3));
+            }
+            if (campo_data(campo)) {
+                QStringView d(v);
+                if (log4om) {
+                    if (const auto p = d.indexOf(u'T'); p >= 0) d = d.left(p);
+                    if (const auto p = d.indexOf(u' '); p >= 0) d = d.left(p);
+                }
+                v = solo_le_cifre(d, 8);
+                if (v.size() != 8) continue;
+            } else if (campo_ora(campo)) {
+                v = solo_le_cifre(v, 6);
+                if (v.isEmpty()) continue;
+            } else if (campo_banda(campo)) {
+                v = v.toLower();
+            }
+            if (log4om && campo == u"time_on" && !q->vista(u"time_on").isEmpty()) continue;
+            q->set(campo, v);
+        }
+        if (!q->vista(campi::CALL).isEmpty()) out.append(std::move(q));
+    }
+    return out;
+}
+
+// The chosen table read whole, the connection closed, and its rows turned
+// into records through the fields that `campi_di` gives its columns.
+void completa_lettura(LetturaDb& r, Connessione& c, const std::optional<QString>& scelta, bool log4om,
+                      const std::function<QStringList(const QStringList&)>& campi_di) {
+    if (!scelta) {
+        r.stato = LetturaDb::Stato::NessunaTabella;
+        return;
+    }
+    r.tabella = *scelta;
+    const TabellaLetta t = leggi_tabella(c, *scelta);
+    c.chiudi();
+    r.colonne = t.colonne;
+    r.righe = qint64(t.righe.size());
+    r.qsos = righe_in_record(t, campi_di(t.colonne), log4om);
+    if (r.qsos.isEmpty()) r.stato = LetturaDb::Stato::NessunQso;
+}
+
 }  // namespace
 
 QString norm_key_l4o(const QString& colonna) {
@@ -468,56 +529,15 @@ LetturaDb leggi_log4om(const QString& path) {
         } catch (const ErroreSqlite&) {
         }
     }
-    if (!scelta) {
-        r.stato = LetturaDb::Stato::NessunaTabella;
-        return r;
-    }
-    r.tabella = *scelta;
-    const TabellaLetta t = leggi_tabella(c, *scelta);
-    c.chiudi();
-    r.colonne = t.colonne;
-    r.righe = qint64(t.righe.size());
-
-    QStringList minuscole;
-    for (const QString& col : t.colonne) minuscole << col.toLower();
-    const QString col_call = trova_col_call(minuscole).value_or(QString());
-    QStringList campo_col;
-    for (const QString& col : minuscole) campo_col << (col == col_call ? QStringLiteral("call") : campo_l4o(norm_key_l4o(col)));
-
-    static const QRegularExpression re_ora(QStringLiteral("[T ](\\d{2}):(\\d{2})(?::(\\d{2}))?"));
-    for (const auto& riga : t.righe) {
-        QsoPtr q = nuovo_qso();
-        for (qsizetype i = 0; i < campo_col.size(); ++i) {
-            const QString& campo = campo_col[i];
-            if (campo.isEmpty() || !riga[size_t(i)]) continue;
-            QString v = riga[size_t(i)]->trimmed();
-            if (v.isEmpty()) continue;
-            if (campo == u"qso_date") {
-                const auto m = re_ora.match(v);
-                if (m.hasMatch() && !q->contiene(u"time_on"))
-                    q->set(u"time_on", m.captured(1) + m.captured(2) + m.captured(3));
-                QStringView d(v);
-                if (const auto p = d.indexOf(u'T'); p >= 0) d = d.left(p);
-                if (const auto p = d.indexOf(u' '); p >= 0) d = d.left(p);
-                const QString data = solo_le_cifre(d, 8);
-                if (data.size() == 8) q->set(u"qso_date", data);
-                continue;
-            }
-            if (campo_data(campo)) {
-                v = solo_le_cifre(v, 8);
-                if (v.size() != 8) continue;
-            } else if (campo_ora(campo)) {
-                v = solo_le_cifre(v, 6);
-                if (v.isEmpty()) continue;
-            } else if (campo_banda(campo)) {
-                v = v.toLower();
-            }
-            if (campo == u"time_on" && !q->vista(u"time_on").isEmpty()) continue;
-            q->set(campo, v);
-        }
-        if (!q->vista(campi::CALL).isEmpty()) r.qsos.append(std::move(q));
-    }
-    if (r.qsos.isEmpty()) r.stato = LetturaDb::Stato::NessunQso;
+    completa_lettura(r, c, scelta, true, [](const QStringList& colonne) {
+        QStringList minuscole;
+        for (const QString& col : colonne) minuscole << col.toLower();
+        const QString col_call = trova_col_call(minuscole).value_or(QString());
+        QStringList campo_col;
+        for (const QString& col : minuscole)
+            campo_col << (col == col_call ? QStringLiteral("call") : campo_l4o(norm_key_l4o(col)));
+        return campo_col;
+    });
     return r;
 }
 
@@ -532,38 +552,11 @@ LetturaDb leggi_hrd(const QString& path) {
             scelta = t;
             break;
         }
-    if (!scelta) {
-        r.stato = LetturaDb::Stato::NessunaTabella;
-        return r;
-    }
-    r.tabella = *scelta;
-    const TabellaLetta t = leggi_tabella(c, *scelta);
-    c.chiudi();
-    r.colonne = t.colonne;
-    r.righe = qint64(t.righe.size());
-    QStringList campo_col;
-    for (const QString& col : t.colonne) campo_col << campo_hrd(col.toLower());
-    for (const auto& riga : t.righe) {
-        QsoPtr q = nuovo_qso();
-        for (qsizetype i = 0; i < campo_col.size(); ++i) {
-            const QString& campo = campo_col[i];
-            if (campo.isEmpty() || !riga[size_t(i)]) continue;
-            QString v = riga[size_t(i)]->trimmed();
-            if (v.isEmpty()) continue;
-            if (campo_data(campo)) {
-                v = solo_le_cifre(v, 8);
-                if (v.size() != 8) continue;
-            } else if (campo_ora(campo)) {
-                v = solo_le_cifre(v, 6);
-                if (v.isEmpty()) continue;
-            } else if (campo_banda(campo)) {
-                v = v.toLower();
-            }
-            q->set(campo, v);
-        }
-        if (!q->vista(campi::CALL).isEmpty()) r.qsos.append(std::move(q));
-    }
-    if (r.qsos.isEmpty()) r.stato = LetturaDb::Stato::NessunQso;
+    completa_lettura(r, c, scelta, false, [](const QStringList& colonne) {
+        QStringList campo_col;
+        for (const QString& col : colonne) campo_col << campo_hrd(col.toLower());
+        return campo_col;
+    });
     return r;
 }
 

@@ -3,8 +3,7 @@
 #include "gui/dialogs/import_dialogs.h"
 #include "config.h"
 #include "gui/main_window.h"
-#include "support/fake_prompter.h"
-#include "support/temp_dir.h"
+#include "gui/ambiente_finestra.h"
 #include "utils/adif.h"
 #include "utils/db.h"
 
@@ -31,15 +30,7 @@ QsoList genera(int n) {
     return l;
 }
 
-struct Ambiente {
-    // The main window scales the application font for small screens; every
-    // test starts again from the same font.
-    QFont font_iniziale = QApplication::font();
-    ~Ambiente() { QApplication::setFont(font_iniziale); }
-    test::CartellaTemp tmp;
-    test::PrompterFinto prompt;
-    BrannocApp app{OpzioniAvvio{false}};
-
+struct Ambiente : test::AmbienteFinestra {
     ImportAdifDialog* apri(const QString& path) {
         prompt.file.enqueue(path);
         app.importa_adif_intelligente();
@@ -53,10 +44,7 @@ QStringList calls(const QsoList& l) {
     return c;
 }
 
-void salva_png(QWidget* w, const char* nome) {
-    const QByteArray dir = qgetenv("ZOK_PNG_DIR");
-    if (!dir.isEmpty()) w->grab().save(QString::fromUtf8(dir) + u'/' + QLatin1String(nome));
-}
+using test::salva_png;
 
 }  // namespace
 

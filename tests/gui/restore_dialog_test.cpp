@@ -2,8 +2,7 @@
 #include "gui/dialogs/restore_dialog.h"
 #include "config.h"
 #include "gui/main_window.h"
-#include "support/fake_prompter.h"
-#include "support/temp_dir.h"
+#include "gui/ambiente_finestra.h"
 #include "utils/db.h"
 
 #include <QCoreApplication>
@@ -43,20 +42,9 @@ bool attendi(const std::function<bool()>& cond) {
     return true;
 }
 
-struct Ambiente {
-    // The main window scales the application font for small screens; every
-    // test starts again from the same font.
-    QFont font_iniziale = QApplication::font();
-    ~Ambiente() { QApplication::setFont(font_iniziale); }
-    test::CartellaTemp tmp;
-    test::PrompterFinto prompt;
-    BrannocApp app{OpzioniAvvio{false}};
-};
+using Ambiente = test::AmbienteFinestra;
 
-void salva_png(QWidget* w, const char* nome) {
-    const QByteArray dir = qgetenv("ZOK_PNG_DIR");
-    if (!dir.isEmpty()) w->grab().save(QString::fromUtf8(dir) + u'/' + QLatin1String(nome));
-}
+using test::salva_png;
 
 }  // namespace
 
