@@ -383,7 +383,7 @@ int LogDB::inserisci(const QsoList& qsos, bool salta_dup, bool dedup_in_memoria)
     // With repeats already skipped in memory the rows go in groups, several
     // rows per execution of the statement; otherwise one row at a time, so
     // that "insert or ignore" can skip repeats of stored rows.
-    const int gruppo = dedup_in_memoria ? 32 : 1;
+    const int gruppo = dedup_in_memoria ? 64 : 1;
     auto sql_per = [&](int righe) {
         QString sql = salta_dup && !dedup_in_memoria ? QStringLiteral("INSERT OR IGNORE INTO qso (")
                                                      : QStringLiteral("INSERT INTO qso (");
@@ -529,6 +529,106 @@ std::optional<QString> LogDB::backup_rotante(int copie) {
     }
 }
 
+namespace {
+
+// A JSON text as this store writes `extra`: an object whose values are all
+// strings. Fills `coppie` and answers true; false for any other form.
+bool extra_semplice(QStringView t, std::vector<std::pair<QString, QString>>& coppie) {
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto spazi = [&] {
+        while (i < n && (t[i] == u' ' || t[i] == u'\n' || t[i] == u'\t' || t[i] == u'\r')) ++i;
+    };
+    auto stringa = [&](QString& out) {
+        if (i >= n || t[i] != u'"') return false;
+        ++i;
+        out.clear();
+        while (i < n) {
+            const QChar c = t[i++];
+            if (c == u'"') return true;
+            if (c != u'\\') {
+                out += c;
+                continue;
+            }
+            if (i >= n) return false;
+            const QChar e = t[i++];
+            switch (e.unicode()) {
+            case '"': out += u'"'; break;
+            case '\\': out += u'\\'; break;
+            case '/': out += u'/'; break;
+            case 'b': out += u'\b'; break;
+            case 'f': out += u'\f'; break;
+            case 'n': out += u'\n'; break;
+            case 'r': out += u'\r'; break;
+            case 't': out += u'\t'; break;
+            case 'u': {
+                if (i + 4 > n) return false;
+                bool ok = false;
+                const uint cp = t.mid(i, 4).toUInt(&ok, 16);
+                if (!ok) return false;
+                out += QChar(char16_t(cp));
+                i += 4;
+                break;
+            }
+            default: return false;
+            }
+        }
+        return false;
+    };
+    coppie.clear();
+    spazi();
+    if (i >= n || t[i] != u'{') return false;
+    ++i;
+    spazi();
+    if (i < n && t[i] == u'}') return (++i, spazi(), i == n);
+    QString k, v;
+    while (true) {
+        spazi();
+        if (!stringa(k)) return false;
+        spazi();
+        if (i >= n || t[i] != u':') return false;
+        ++i;
+        spazi();
+        if (!stringa(v)) return false;
+        coppie.emplace_back(k, v);
+        spazi();
+        if (i < n && t[i] == u',') {
+            ++i;
+            continue;
+        }
+        if (i < n && t[i] == u'}') {
+            ++i;
+            spazi();
+            return i == n;
+        }
+        return false;
+    }
+}
+
+// The fields of `extra` appended to a restored record, in their stored order;
+// a text that is not valid JSON is skipped.
+void leggi_extra(const QString& testo, QsoRecord& q) {
+    std::vector<std::pair<QString, QString>> coppie;
+    if (extra_semplice(testo, coppie)) {
+        for (const auto& [k, v] : coppie) q.set(k.toLower(), v);
+        return;
+    }
+    try {
+        const auto j = nlohmann::ordered_json::parse(testo.toStdString());
+        if (!j.is_object()) return;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const QString nome = QString::fromStdString(it.key()).toLower();
+            const QString v = it->is_string() ? QString::fromStdString(it->get<std::string>())
+                              : it->is_null() ? QString()
+                                              : QString::fromStdString(it->dump());
+            q.set(nome, v);
+        }
+    } catch (const nlohmann::json::exception&) {
+    }
+}
+
+}  // namespace
+
 QsoList leggi_qsos(const QString& path) {
     Connessione c = Connessione::sola_lettura(path);
     const QStringList& cols = colonne_qso();
@@ -544,20 +644,7 @@ QsoList leggi_qsos(const QString& path) {
             const QString v = s.testo(i);
             if (!v.isEmpty()) q->aggiungi(ids[size_t(i)], v);
         }
-        if (!s.nullo(20)) {
-            try {
-                const auto j = nlohmann::ordered_json::parse(s.testo(20).toStdString());
-                if (j.is_object())
-                    for (auto it = j.begin(); it != j.end(); ++it) {
-                        const QString nome = QString::fromStdString(it.key()).toLower();
-                        const QString v = it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                          : it->is_null() ? QString()
-                                                          : QString::fromStdString(it->dump());
-                        q->set(nome, v);
-                    }
-            } catch (const nlohmann::json::exception&) {
-            }
-        }
+        if (!s.nullo(20)) leggi_extra(s.testo(20), *q);
         out.append(std::move(q));
     }
     return out;

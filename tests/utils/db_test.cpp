@@ -226,3 +226,26 @@ TEST(Mirror, CartellaNonScrivibileFallisceSenzaEccezioni) {
     const CopiaMirror c = prepara_mirror(lock, file + QStringLiteral("/sotto/Casa.sqlite"), log_di(2));
     EXPECT_EQ(esegui_mirror(lock, c), EsitoMirror::Fallito);
 }
+
+TEST(LeggiQsos, ExtraConCaratteriSpecialiTornaUguale) {
+    test::CartellaTemp tmp;
+    const QString path = tmp.path(QStringLiteral("a.sqlite"));
+    const QString strano = QStringLiteral("Città \"alta\" \\ tab\t nl\n \x01 😀 /");
+    {
+        LogDB db(path);
+        db.importa({nuovo_qso({{"call", "A1"}, {"qth", strano}, {"vuoto", ""}})});
+    }
+    {
+        // A value written by another tool in another JSON form still reads.
+        Connessione c = Connessione::scrittura(path);
+        c.esegui("INSERT INTO qso (call, qso_date, time_on, band, mode, extra) "
+                 "VALUES ('B2', '', '', '', '', '{\"N\":\"\\u00e8\",\"k\":7}')");
+    }
+    QsoList r = leggi_qsos(path);
+    ASSERT_EQ(r.size(), 2);
+    if (r[0]->get(u"call") != u"A1") std::swap(r[0], r[1]);
+    EXPECT_EQ(r[0]->get(u"qth"), strano);
+    EXPECT_TRUE(r[0]->contiene(u"vuoto"));
+    EXPECT_EQ(r[1]->get(u"n"), QStringLiteral("è"));
+    EXPECT_EQ(r[1]->get(u"k"), u"7");
+}
