@@ -4,6 +4,7 @@
 // holds the program's state and wires the windows to it.
 
 #include "radio/omnirig.h"
+#include "radio/sat_db.h"
 #include "utils/log_profili.h"
 #include "utils/qso_record.h"
 
@@ -212,6 +213,16 @@ public:
     bool _conferma_sostituzione_log();
     // The backup folder (safety copies, contest files).
     QString _cartella_backup();
+
+    // --- profile store and reference lookups that other windows call here ---
+    Profili _carica_profili();
+    // Writes the whole store; a failed write is reported to the operator.
+    bool _salva_profili(const Profili& profili);
+    QString _banda_da_freq(const QString& mhz);
+    QString _freq_da_banda(const QString& banda);
+    std::optional<QString> _normalizza_nome_satellite(const QString& sat);
+    std::optional<SatelliteInfo> _info_satellite(const QString& sat);
+    QString _banda_da_satellite(const QString& sat);
 
     // --- table ---
     void _aggiorna_tree();

@@ -532,10 +532,13 @@ QWidget* BrannocApp::_crea_area_log() {
     g->setSpacing(0);
 
     _topbar = striscia(area, C_TOPBAR, "topbar");
-    _topbar->setFixedHeight(36);
-    auto* r = new QHBoxLayout(_topbar);
-    r->setContentsMargins(10, 0, 8, 0);
-    r->setSpacing(4);
+    // One 36-pixel line when it fits; on a narrow window the bar wraps rather
+    // than letting its buttons overlap.
+    auto* r = new _FlowLayout(_topbar, 36, 4);
+    r->imposta_a_destra(4);
+    QSizePolicy sp_top(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp_top.setHeightForWidth(true);
+    _topbar->setSizePolicy(sp_top);
     auto* titolo = etichetta_tema(_topbar, C_LOG_QSO, px(12) + GRASSETTO);
     _registra_widget(QStringLiteral("sb_log_qso"), titolo);
     r->addWidget(titolo);
@@ -582,7 +585,6 @@ QWidget* BrannocApp::_crea_area_log() {
         b->setEnabled(false);
         r->addWidget(b);
     }
-    r->addStretch(1);
 
     lbl_filtri = etichetta_tema(_topbar, theme::PRIMARY, px(11));
     _registra_widget(QStringLiteral("nessun_filtro"), lbl_filtri);

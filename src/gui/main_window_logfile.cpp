@@ -2,6 +2,8 @@
 // result, save, export, the profile's last log and the post-open check.
 #include "gui/main_window.h"
 
+#include "radio/bandplan.h"
+
 #include "config.h"
 #include "gui/theme_manager.h"
 #include "platform/clock.h"
@@ -242,11 +244,19 @@ void BrannocApp::_salva_ultimo_log_path(const QString& path) {
     }
 }
 
-QString BrannocApp::_cartella_backup() {
-    const QString c = QDir(cartella_dati()).filePath(QStringLiteral("Backup"));
-    QDir().mkpath(c);
-    return c;
+QString BrannocApp::_cartella_backup() { return cartella_backup(); }
+
+Profili BrannocApp::_carica_profili() { return carica_profili(profili_path); }
+
+bool BrannocApp::_salva_profili(const Profili& profili) { return salva_profili_o_segnala(this, profili_path, profili); }
+
+QString BrannocApp::_banda_da_freq(const QString& mhz) { return zok::_banda_da_freq(mhz); }
+QString BrannocApp::_freq_da_banda(const QString& banda) { return zok::_freq_da_banda(banda); }
+std::optional<QString> BrannocApp::_normalizza_nome_satellite(const QString& sat) {
+    return zok::_normalizza_nome_satellite(sat);
 }
+std::optional<SatelliteInfo> BrannocApp::_info_satellite(const QString& sat) { return zok::_info_satellite(sat); }
+QString BrannocApp::_banda_da_satellite(const QString& sat) { return zok::_banda_da_satellite(sat); }
 
 void BrannocApp::salva_adif() {
     if (qsos_caricati.isEmpty()) {
@@ -295,6 +305,15 @@ void BrannocApp::salva_adif() {
                                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
                                                QStringLiteral(".adif"));
     if (path.isEmpty()) return;
+    // Writing only the filtered QSOs over the official log would drop the
+    // others from it.
+    if (filtrato && !ufficiale.isEmpty() && stessi_percorsi(path, ufficiale)) {
+        prompter().avviso(this, QStringLiteral("Filtro attivo"),
+                          QStringLiteral("Il file scelto è il log ufficiale del profilo: salvarvi solo i QSO "
+                                         "filtrati cancellerebbe gli altri.\n\nScegli un altro file oppure "
+                                         "rimuovi prima il filtro."));
+        return;
+    }
     try {
         scrivi_adif(path, qsos);
     } catch (const std::exception& e) {

@@ -46,11 +46,19 @@ int _FlowLayout::disponi(const QRect& r, bool applica) const {
     int necessaria = 2 * PX;
     for (QLayoutItem* it : m_items) necessaria += it->sizeHint().width() + m_spazio;
     if (necessaria <= w) {
-        // One line: every item centred in the 44-pixel strip.
+        // One line: every item centred in the strip; the right-hand group, if
+        // any, from the right edge.
+        const int primo_destra = int(m_items.size()) - std::clamp(m_a_destra, 0, int(m_items.size()));
         int x = r.x() + PX;
-        for (QLayoutItem* it : m_items) {
-            const QSize s = it->sizeHint();
-            if (applica) it->setGeometry(QRect(QPoint(x + m_spazio / 2, r.y() + (m_riga - s.height()) / 2), s));
+        for (int i = 0; i < m_items.size(); ++i) {
+            if (i == primo_destra) {
+                int resto = 0;
+                for (int k = i; k < m_items.size(); ++k) resto += m_items[k]->sizeHint().width() + m_spazio;
+                x = std::max(x, r.x() + w - PX - resto);
+            }
+            const QSize s = m_items[i]->sizeHint();
+            if (applica)
+                m_items[i]->setGeometry(QRect(QPoint(x + m_spazio / 2, r.y() + (m_riga - s.height()) / 2), s));
             x += s.width() + m_spazio;
         }
         return m_riga;

@@ -22,6 +22,8 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect& r) override;
+    // The last `n` items sit at the right edge while everything fits on one line.
+    void imposta_a_destra(int n) { m_a_destra = n; }
 
     // End padding and vertical padding of a wrapped strip.
     static constexpr int PX = 4;
@@ -32,6 +34,7 @@ private:
     QList<QLayoutItem*> m_items;
     int m_riga;
     int m_spazio;
+    int m_a_destra = 0;
 };
 
 class _WrapToolbar : public QWidget {

@@ -280,6 +280,21 @@ TEST(Salva, FiltratoChiedeENonTogliLoStatoModificato) {
     EXPECT_EQ(leggi_log_rigoroso(uff).size(), 2);
 }
 
+TEST(Salva, FiltratoSulLogUfficialeRifiutato) {
+    Ambiente a;
+    const QString uff = a.logger("<EOH><call:3>K1A<EOR><call:3>K2B<EOR>");
+    a.w->_carica_adif_da_path(a.log("mio.adi", DUE_QSO));
+    a.w->qsos_filtrati = {a.w->qsos_caricati[0]};
+    a.w->_log_modificato = true;
+    a.prompter.si_no.enqueue(true);
+    a.prompter.file.enqueue(QFileInfo(uff).absolutePath() + "/./ufficiale.adi");  // the same file, spelt otherwise
+    a.w->salva_adif();
+    EXPECT_EQ(leggi_log_rigoroso(uff).size(), 2);  // untouched
+    ASSERT_NE(a.prompter.ultima("avviso"), nullptr);
+    EXPECT_TRUE(a.prompter.ultima("avviso")->testo.startsWith("Il file scelto è il log ufficiale"));
+    EXPECT_TRUE(a.w->_log_modificato);
+}
+
 TEST(Salva, FiltroRifiutatoNonScriveNulla) {
     Ambiente a;
     a.w->_carica_adif_da_path(a.log("mio.adi", DUE_QSO));
