@@ -411,6 +411,37 @@ private:
 
     QTimer* m_timer_orologio = nullptr;
     bool m_chiusura_confermata = false;
+
+public:
+    // --- imports and safety copy ---
+    // (importa_adif_intelligente, ripristina_da_backup and _mirror_db_async
+    // are declared with the commands above.)
+    // The preview's Import: duplicate skip, add or replace, sort, refresh.
+    bool _esegui_import_adif(const QsoList& candidati, bool aggiungi, bool salta_dup);
+    // After the preview closed: the field review and the summary.
+    void _dopo_import_adif();
+    void importa_log4om();
+    void importa_hrd();
+    void _importa_database(bool hrd);
+    // Every import ends here: filtered view = copy of the log, modified mark,
+    // table refresh (the log is already sorted).
+    void _fine_import();
+    // Field review of imported records; until the review window exists the
+    // records are accepted unchanged (0 updated).
+    std::function<int(const QsoList&)> _conferma_campi_fn;
+    int _conferma_campi_import(const QsoList& qsos);
+    QsoList _import_tenuti;
+    int _import_saltati = 0;
+    // Undo snapshot of the whole log (at most 10).
+    void _push_undo();
+    // Safety copy after a save of the official log: snapshot and database
+    // path fixed now, written by a worker, outcome in the status line.
+    std::shared_ptr<struct MirrorLock> _mirror_lock;
+    void _mirror_fine(bool ok);
+    QString _percorso_db(const QString& adif_path);
+    int _mirror_conclusi = 0;  // outcomes shown so far
+    // The restore of one file over `sopra` (the restore window's action).
+    std::optional<QString> _ripristina_file(const QString& path, QWidget* sopra);
 };
 
 // The widget scaling for a screen width: 0.8 up to 1280, 0.88 up to 1440,

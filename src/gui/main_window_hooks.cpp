@@ -16,7 +16,6 @@ void BrannocApp::imposta_log_ufficiale() {}
 void BrannocApp::apri_gestione_profili() {}
 void BrannocApp::apri_aggiungi_qso() {}
 void BrannocApp::apri_editor_qso(std::optional<int>) {}
-void BrannocApp::importa_adif_intelligente() {}
 void BrannocApp::importa_cbr() {}
 void BrannocApp::apri_duplicati() {}
 void BrannocApp::deduci_country_da_nominativo() {}
@@ -28,7 +27,6 @@ void BrannocApp::apri_zok_alert() {}
 void BrannocApp::_apri_awards() {}
 void BrannocApp::apri_lotw_allinea() {}
 void BrannocApp::imposta_cartella_backup() {}
-void BrannocApp::ripristina_da_backup() {}
 void BrannocApp::_seleziona_tutti_visibili() {}
 void BrannocApp::apri_coda_export() {}
 void BrannocApp::_menu_esporta_selezione() {}
@@ -44,7 +42,6 @@ void BrannocApp::_ep_elimina() {}
 void BrannocApp::_ep_colonna() {}
 void BrannocApp::_ep_normalizza() {}
 void BrannocApp::_ep_calcola_distanza() {}
-void BrannocApp::_mirror_db_async(const QString&, const QsoList&) {}
 
 int BrannocApp::_normalizza_fase1_omogenizza(QsoList&, QSet<QString>*, QStringList*) { return 0; }
 void BrannocApp::_normalizza_fase2_dialogo(QsoList&, int, const QSet<QString>&, const QStringList&, bool,

@@ -1,0 +1,201 @@
+#pragma once
+// The SQLite safety copy of the official log: one database per profile in the
+// backup folder, rotated copies of the last states, and the read-only readers
+// the restore window uses. Also the small sqlite3 wrapper the database imports
+// share.
+
+#include "utils/qso_record.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zok {
+
+// --- sqlite3 wrapper -------------------------------------------------------
+
+// An SQLite failure; its text is the database's own message.
+class ErroreSqlite : public std::runtime_error {
+public:
+    explicit ErroreSqlite(const QString& testo) : std::runtime_error(testo.toStdString()), m_testo(testo) {}
+    const QString& testo() const { return m_testo; }
+
+private:
+    QString m_testo;
+};
+
+class Istruzione;
+
+// One connection, used by one thread at a time. Every failure raises ErroreSqlite.
+class Connessione {
+public:
+    Connessione() = default;
+    ~Connessione();
+    Connessione(const Connessione&) = delete;
+    Connessione& operator=(const Connessione&) = delete;
+
+    // Read-only: never creates or changes the file. Raises when the file is
+    // missing or is not a database (the check reads its schema).
+    static Connessione sola_lettura(const QString& path);
+    // Read-write, creating the file when missing.
+    static Connessione scrittura(const QString& path);
+    Connessione(Connessione&& o) noexcept : m_db(o.m_db) { o.m_db = nullptr; }
+    Connessione& operator=(Connessione&& o) noexcept {
+        if (this != &o) {
+            chiudi();
+            m_db = o.m_db;
+            o.m_db = nullptr;
+        }
+        return *this;
+    }
+
+    void esegui(const char* sql);
+    Istruzione prepara(const QString& sql);
+    void chiudi() noexcept;
+    bool aperta() const { return m_db != nullptr; }
+    sqlite3* handle() const { return m_db; }
+    [[noreturn]] void solleva(int rc) const;
+
+    // Table names from the schema, in schema order.
+    QStringList tabelle();
+    // Column names of a table, in table order; `tabella` must be one of
+    // `tabelle()` (checked), and is quoted in the query.
+    QStringList colonne(const QString& tabella);
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// A prepared statement; values are bound, never written into the SQL.
+class Istruzione {
+public:
+    Istruzione(Connessione& c, sqlite3_stmt* s) : m_c(&c), m_s(s) {}
+    Istruzione(Istruzione&& o) noexcept : m_c(o.m_c), m_s(o.m_s) { o.m_s = nullptr; }
+    ~Istruzione();
+    Istruzione(const Istruzione&) = delete;
+    Istruzione& operator=(const Istruzione&) = delete;
+
+    void lega(int i, QStringView testo);  // 1-based
+    // One step: true while a row is there.
+    bool passo();
+    void azzera();  // reset for the next binding
+    int numero_colonne() const;
+    QString nome_colonna(int i) const;
+    bool nullo(int i) const;
+    QString testo(int i) const;
+    qint64 intero(int i) const;
+    sqlite3_stmt* handle() const { return m_s; }
+    // Changes made by the last step that wrote.
+    int modifiche() const;
+
+private:
+    Connessione* m_c;
+    sqlite3_stmt* m_s;
+};
+
+// A name taken from a file, quoted as an SQL identifier ("a""b").
+QString quota_identificatore(const QString& nome);
+
+// --- safety copy -----------------------------------------------------------
+
+// The 20 columns of the `qso` table, in table order.
+const QStringList& colonne_qso();
+
+// The database file name for a profile name, or for the saved log's file name
+// when no profile is active: only ASCII letters, digits, "_" and "-" kept,
+// "log" when nothing is left, then ".sqlite".
+QString nome_file_db(const std::optional<QString>& profilo, const QString& adif_path);
+
+// The `extra` column of a record: a JSON object of every field outside the
+// columns (and `id`), names in lower case, in field order, or no value.
+std::optional<QString> extra_json(const QsoRecord& q);
+
+class LogDB {
+public:
+    // Opens or creates the database (and its folder), write-ahead journal,
+    // synchronous NORMAL, table and indexes made when missing. Raises ErroreSqlite.
+    explicit LogDB(const QString& path);
+    ~LogDB();
+    LogDB(const LogDB&) = delete;
+    LogDB& operator=(const LogDB&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    // Inserts one row per record in list order; with `salta_dup` a record
+    // repeating the (call, qso_date, time_on, band, mode) of a stored row is
+    // skipped. (rows inserted, rows skipped).
+    std::pair<int, int> importa(const QsoList& qsos, bool salta_dup = true);
+    void svuota();
+    // Deletes every row and inserts the list as importa does, in one
+    // transaction: a failure leaves the previous content as it was.
+    std::pair<int, int> sostituisci(const QsoList& qsos);
+    // Moves .bak1..bak4 one place down and writes a new .bak1 through SQLite's
+    // online backup. The path of the new first copy, no value on any failure.
+    std::optional<QString> backup_rotante(int copie = 5);
+    void close();
+
+private:
+    int inserisci(const QsoList& qsos, bool salta_dup, bool dedup_in_memoria = false);
+    // Runs the steps in one transaction, rolled back when any step raises.
+    template <typename F>
+    auto in_transazione(F&& passi);
+
+    QString m_path;
+    Connessione m_c;
+};
+
+// Every row of `qso` as records, ordered by qso_date then time_on; the file is
+// opened read-only. Raises ErroreSqlite with the database's text.
+QsoList leggi_qsos(const QString& path);
+
+struct InfoDb {
+    std::optional<qint64> righe;  // no value when the file cannot be opened and counted
+    qint64 mtime = 0;             // seconds; 0 when the file is missing
+};
+InfoDb info_db(const QString& path);
+
+// The databases and rotated copies of a folder (not its subfolders), newest first.
+struct VoceBackup {
+    QString path;
+    QString nome;
+    std::optional<qint64> righe;
+    qint64 mtime = 0;
+};
+QList<VoceBackup> elenca_backup(const QString& cartella);
+
+// --- the mirror after a save -----------------------------------------------
+
+// The lock the copies share, with the save count of each database so that a
+// copy that waited on the lock never overwrites a newer state.
+struct MirrorLock {
+    std::mutex scrittura;
+    std::mutex stato;
+    std::map<QString, quint64> ultima_richiesta;
+};
+
+enum class EsitoMirror { Ok, Fallito, Superata };
+
+struct CopiaMirror {
+    QString db_path;
+    QsoList snapshot;  // records of its own, not shared with the log
+    quint64 numero = 0;
+};
+
+// Fixes the snapshot on the calling thread: deep copies of the records, and
+// the copy's place in the order of saves of that database.
+CopiaMirror prepara_mirror(MirrorLock& lock, const QString& db_path, const QsoList& qsos);
+// The copy itself: sostituisci, then five rotated copies. False on any failure,
+// a failed rotation included. Never raises.
+bool mirror_db(const QString& db_path, const QsoList& snapshot);
+// Takes the lock and writes the copy, unless a newer save of the same database
+// has been asked for meanwhile (Superata). Never raises.
+EsitoMirror esegui_mirror(MirrorLock& lock, const CopiaMirror& copia);
+
+}  // namespace zok
