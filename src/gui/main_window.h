@@ -247,6 +247,7 @@ public:
     QsoList _selezione;
     // The quick filter in force (column id, cell text), if any.
     std::optional<std::pair<QString, QString>> _filtro_rapido;
+    const void* _filtro_rapido_dati = nullptr;  // the filtered view it made, while unchanged
     // A column arrangement chosen without an active profile, kept for the session.
     std::optional<std::pair<QStringList, QStringList>> _colonne_sessione;
     QString qrz_nome = QStringLiteral("QRZ.com");

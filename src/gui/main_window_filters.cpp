@@ -79,13 +79,14 @@ bool BrannocApp::_on_tree_click(const QPoint& pos) {
     const QString cella = _modello_tree->testo(ix.row(), ix.column()).trimmed();
     if (campo_filtro_rapido(col).isEmpty() || cella.isEmpty() || cella == u"—") return false;
     // A Ctrl+click on the cell that made the quick filter in force removes it.
-    if (_filtro_attivo && _filtro_rapido && _filtro_rapido->first == col &&
-        _filtro_rapido->second == cella.toUpper()) {
+    if (_filtro_attivo && _filtro_rapido && _filtro_rapido_dati == qsos_filtrati.constData() &&
+        _filtro_rapido->first == col && _filtro_rapido->second == cella.toUpper()) {
         _rimuovi_filtro_rapido();
         return true;
     }
     _imposta_filtro(filtra_rapido(qsos_caricati, col, cella));
     _filtro_rapido = std::make_pair(col, cella.toUpper());
+    _filtro_rapido_dati = qsos_filtrati.constData();
     _scrivi_lbl_filtri(etichetta_filtro_rapido(col, cella, int(qsos_filtrati.size()), int(qsos_caricati.size())),
                        theme::WARN_TEXT);
     _aggiorna_tree_vista(true);
