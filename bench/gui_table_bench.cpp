@@ -36,7 +36,18 @@ QsoList log_generato(int n) {
             q.set(u"prop_mode", QStringLiteral("SAT"));
         }
     }
-    return out;
+    // Rebuilt one after the other, compact, as a reader leaves them.
+    QsoList compatti;
+    compatti.reserve(n);
+    for (const QsoPtr& q : out) {
+        QsoPtr c = nuovo_qso();
+        qsizetype caratteri = 0;
+        for (int i = 0; i < q->size(); ++i) caratteri += q->valore_at(i).size();
+        c->riserva(q->size(), caratteri);
+        for (int i = 0; i < q->size(); ++i) c->aggiungi(q->id_at(i), q->valore_at(i));
+        compatti << c;
+    }
+    return compatti;
 }
 
 // One main window for every benchmark, its settings in a temporary folder.

@@ -266,8 +266,9 @@ public:
     void _configura_tree();
     void _aggiorna_tree();
     // The refresh after a filter: the log is unchanged since the last refresh,
-    // so its field and list pass is reused.
-    void _aggiorna_tree_vista(bool log_invariato);
+    // so its field and list pass is reused; `pan_attiva`, when given, is the
+    // active list's own pass, gathered by the filter.
+    void _aggiorna_tree_vista(bool log_invariato, const PanoramicaLista* pan_attiva = nullptr);
     void _aggiorna_statusbar();
     void _scrivi_statusbar(const LogStatistics& s);
     void _sort_tree(const QString& col);

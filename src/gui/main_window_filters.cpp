@@ -61,9 +61,11 @@ void BrannocApp::_esegui_ricerca() {
         _azzera_filtro();
         return;
     }
-    _imposta_filtro(filtra_ricerca(qsos_caricati, testo.toLower()));
+    RaccoltaPanoramica raccolta(false);
+    _imposta_filtro(filtra_ricerca(qsos_caricati, testo.toLower(), &raccolta));
+    const PanoramicaLista trovati = raccolta.fine();
     _scrivi_lbl_filtri(etichetta_ricerca(testo, int(qsos_filtrati.size()), int(qsos_caricati.size())), theme::PRIMARY);
-    _aggiorna_tree_vista(true);
+    _aggiorna_tree_vista(true, &trovati);
 }
 
 bool BrannocApp::_on_tree_click(const QPoint& pos) {

@@ -132,7 +132,7 @@ void BrannocApp::_configura_tree() {
 
 void BrannocApp::_aggiorna_tree() { _aggiorna_tree_vista(false); }
 
-void BrannocApp::_aggiorna_tree_vista(bool log_invariato) {
+void BrannocApp::_aggiorna_tree_vista(bool log_invariato, const PanoramicaLista* pan_attiva) {
     _configura_tree();
     QsoList& attiva = _qsos_attivi();
     // One pass over the whole log, and one over the active list when it is a
@@ -147,9 +147,9 @@ void BrannocApp::_aggiorna_tree_vista(bool log_invariato) {
     }
     const PanoramicaLista& tutto = *_panoramica_log;
     _campi_presenti_nel_log = tutto.campi;
-    const bool stessa = &attiva == &qsos_caricati || attiva == qsos_caricati;
-    const PanoramicaLista parte = stessa ? PanoramicaLista() : panoramica(attiva, false);
-    const PanoramicaLista& vista = stessa ? tutto : parte;
+    const bool stessa = !pan_attiva && (&attiva == &qsos_caricati || attiva == qsos_caricati);
+    const PanoramicaLista parte = (stessa || pan_attiva) ? PanoramicaLista() : panoramica(attiva, false);
+    const PanoramicaLista& vista = pan_attiva ? *pan_attiva : stessa ? tutto : parte;
     _modello_tree->aggiorna(attiva, _ordine_inverso, _limite_vista, _coda_export, var_colora_righe, &vista.campi);
     _sort_col.reset();
     _sort_rev = false;

@@ -131,10 +131,14 @@ bool contiene_minuscolo(QStringView testo, QStringView ago) {
     return false;
 }
 
-QsoList filtra_ricerca(const QsoList& tutti, const QString& testo) {
+QsoList filtra_ricerca(const QsoList& tutti, const QString& testo, RaccoltaPanoramica* raccolta) {
     const QString ago = testo.trimmed().toLower();
     QsoList out;
-    if (ago.isEmpty()) return tutti;
+    if (ago.isEmpty()) {
+        if (raccolta)
+            for (const QsoPtr& q : tutti) raccolta->aggiungi(*q);
+        return tutti;
+    }
     // Which field ids take part, as a lookup table by id.
     std::vector<char> cerca;
     for (const QString& nome : CAMPI_RICERCA) {
@@ -148,6 +152,7 @@ QsoList filtra_ricerca(const QsoList& tutti, const QString& testo) {
             const CampoId id = q->id_at(i);
             if (id < cerca.size() && cerca[id] && contiene_minuscolo(q->valore_at(i), ago)) {
                 out.append(q);
+                if (raccolta) raccolta->aggiungi(*q);
                 break;
             }
         }

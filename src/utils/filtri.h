@@ -39,8 +39,11 @@ QString testo_modo(const QsoRecord& q);
 // must already be in lower case.
 bool contiene_minuscolo(QStringView testo, QStringView ago);
 
-// Records where at least one search field contains the text (trimmed, any case).
-QsoList filtra_ricerca(const QsoList& tutti, const QString& testo);
+class RaccoltaPanoramica;
+
+// Records where at least one search field contains the text (trimmed, any
+// case); each match also goes to `raccolta` when given.
+QsoList filtra_ricerca(const QsoList& tutti, const QString& testo, RaccoltaPanoramica* raccolta = nullptr);
 
 // Records whose value in a table column, trimmed and in upper case, equals the
 // clicked cell's text trimmed and in upper case. The mode, LoTW and eQSL

@@ -108,53 +108,72 @@ bool conferma_eqsl(QStringView rcvd, QStringView data) {
 bool confermato_lotw(const QsoRecord& q) { return conferma_lotw(q.vista(C_LOTW_RCVD), q.vista(C_LOTW_DATA)); }
 bool confermato_eqsl(const QsoRecord& q) { return conferma_eqsl(q.vista(C_EQSL_RCVD), q.vista(C_EQSL_DATA)); }
 
-PanoramicaLista panoramica(const QsoList& qsos, bool con_liste) {
+// The fields read, by role.
+enum { PAESE, BANDA, MODO, SAT, PROP, L_RCVD, L_DATA, E_RCVD, E_DATA, N_RUOLI };
+
+struct RaccoltaPanoramica::Stato {
+    bool con_liste;
     PanoramicaLista p;
-    p.stat.qso = int(qsos.size());
-    // The fields read, by role; a table from field id to role.
-    enum { PAESE, BANDA, MODO, SAT, PROP, L_RCVD, L_DATA, E_RCVD, E_DATA, N_RUOLI };
+    std::vector<signed char> ruolo;  // field id -> role
+    std::vector<char> visto;         // field id -> seen with data
+    InsiemeTesti paesi, bande, modi, satelliti;
+};
+
+RaccoltaPanoramica::RaccoltaPanoramica(bool con_liste) : m(std::make_unique<Stato>()) {
+    m->con_liste = con_liste;
     const CampoId id_ruolo[N_RUOLI] = {C_COUNTRY,   campi::BAND, campi::MODE, campi::id(u"sat_name"), C_PROP_MODE,
                                       C_LOTW_RCVD, C_LOTW_DATA, C_EQSL_RCVD, C_EQSL_DATA};
-    std::vector<signed char> ruolo;
     for (int r = 0; r < N_RUOLI; ++r) {
-        if (ruolo.size() <= id_ruolo[r]) ruolo.resize(size_t(id_ruolo[r]) + 1, -1);
-        ruolo[id_ruolo[r]] = static_cast<signed char>(r);
+        if (m->ruolo.size() <= id_ruolo[r]) m->ruolo.resize(size_t(id_ruolo[r]) + 1, -1);
+        m->ruolo[id_ruolo[r]] = static_cast<signed char>(r);
     }
-    InsiemeTesti paesi, bande, modi, satelliti;
-    std::vector<char> visto;
-    for (const QsoPtr& q : qsos) {
-        // One pass over the record's fields gathers everything.
-        QStringView val[N_RUOLI];
-        const int n = q->size();
-        for (int i = 0; i < n; ++i) {
-            const CampoId id = q->id_at(i);
-            const QStringView v = q->valore_at(i);
-            if ((id >= visto.size() || !visto[id]) && non_vuoto(v)) {
-                if (visto.size() <= id) visto.resize(size_t(id) + 1, 0);
-                visto[id] = 1;
-                p.campi.insert(campi::nome(id).toLower());
-            }
-            if (id < ruolo.size() && ruolo[id] >= 0) val[ruolo[id]] = v;
-        }
-        const QStringView paese = val[PAESE], banda = val[BANDA], modo = val[MODO], sat = val[SAT], prop = val[PROP];
-        const QStringView l_rcvd = val[L_RCVD], l_data = val[L_DATA], e_rcvd = val[E_RCVD], e_data = val[E_DATA];
-        paesi.aggiungi(paese);
-        bande.aggiungi(banda);
-        if (conferma_lotw(l_rcvd, l_data)) ++p.stat.lotw_confermati;
-        if (conferma_eqsl(e_rcvd, e_data)) ++p.stat.eqsl_confermati;
-        if (con_liste) {
-            modi.aggiungi(modo);
-            if (!sat.isEmpty() && e_prop_sat(prop)) satelliti.aggiungi(sat);
-        }
+}
+
+RaccoltaPanoramica::~RaccoltaPanoramica() = default;
+
+void RaccoltaPanoramica::aggiungi(const QsoRecord& q) {
+    Stato& s = *m;
+    ++s.p.stat.qso;
+    // One pass over the record's fields gathers everything.
+    QStringView val[N_RUOLI];
+    const int n = q.size();
+    const signed char* ruolo = s.ruolo.data();
+    const size_t n_ruolo = s.ruolo.size();
+    for (int i = 0; i < n; ++i) {
+        const CampoId id = q.id_at(i);
+        if (id < n_ruolo && ruolo[id] >= 0) val[ruolo[id]] = q.valore_at(i);
+        if (id < s.visto.size() && s.visto[id]) continue;
+        if (!non_vuoto(q.valore_at(i))) continue;
+        if (s.visto.size() <= id) s.visto.resize(size_t(id) + 1, 0);
+        s.visto[id] = 1;
+        s.p.campi.insert(campi::nome(id).toLower());
     }
-    p.stat.dxcc = paesi.size();
-    p.stat.bande = bande.size();
-    if (con_liste) {
-        p.bande = bande.ordinati();
-        p.modi = modi.ordinati();
-        p.satelliti_sat = satelliti.ordinati();
+    s.paesi.aggiungi(val[PAESE]);
+    s.bande.aggiungi(val[BANDA]);
+    if (conferma_lotw(val[L_RCVD], val[L_DATA])) ++s.p.stat.lotw_confermati;
+    if (conferma_eqsl(val[E_RCVD], val[E_DATA])) ++s.p.stat.eqsl_confermati;
+    if (s.con_liste) {
+        s.modi.aggiungi(val[MODO]);
+        if (!val[SAT].isEmpty() && e_prop_sat(val[PROP])) s.satelliti.aggiungi(val[SAT]);
     }
-    return p;
+}
+
+PanoramicaLista RaccoltaPanoramica::fine() {
+    Stato& s = *m;
+    s.p.stat.dxcc = s.paesi.size();
+    s.p.stat.bande = s.bande.size();
+    if (s.con_liste) {
+        s.p.bande = s.bande.ordinati();
+        s.p.modi = s.modi.ordinati();
+        s.p.satelliti_sat = s.satelliti.ordinati();
+    }
+    return std::move(s.p);
+}
+
+PanoramicaLista panoramica(const QsoList& qsos, bool con_liste) {
+    RaccoltaPanoramica r(con_liste);
+    for (const QsoPtr& q : qsos) r.aggiungi(*q);
+    return r.fine();
 }
 
 LogStatistics calcola_statistiche(const QsoList& qsos) { return panoramica(qsos, false).stat; }

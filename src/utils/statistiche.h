@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 
 namespace zok {
 
@@ -29,6 +30,21 @@ struct PanoramicaLista {
     QStringList bande, modi, satelliti_sat;
 };
 PanoramicaLista panoramica(const QsoList& qsos, bool con_liste);
+
+// The same gathered record by record, so that a pass that reads the records
+// for another reason (a search) collects it while they are at hand. The
+// records must not change until fine().
+class RaccoltaPanoramica {
+public:
+    explicit RaccoltaPanoramica(bool con_liste);
+    ~RaccoltaPanoramica();
+    void aggiungi(const QsoRecord& q);
+    PanoramicaLista fine();
+
+private:
+    struct Stato;
+    std::unique_ptr<Stato> m;
+};
 
 // LoTW: received "Y" or "V", or no received flag but a real receipt date.
 bool confermato_lotw(const QsoRecord& q);
