@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -188,7 +190,23 @@ struct MappaCampi {
         for (int i = 0; i < 65536; ++i) dest[i].store(IGNOTO, std::memory_order_relaxed);
     }
 
+    // Ids past the cached range (a process that has met very many field
+    // names) are answered under the lock.
+    std::unordered_map<CampoId, std::pair<int, QString>> oltre;
+
     int destinazione(CampoId id, const QString*& nome_min) {
+        if (id >= 65536) {
+            std::lock_guard g(m);
+            auto it = oltre.find(id);
+            if (it == oltre.end()) {
+                QString basso = campi::nome(id).toLower();
+                const int c = int(colonne_qso().indexOf(basso));
+                const int d = c >= 0 ? c : (basso == u"id" ? -2 : -1);
+                it = oltre.emplace(id, std::make_pair(d, std::move(basso))).first;
+            }
+            nome_min = &it->second.second;
+            return it->second.first;
+        }
         int d = dest[id].load(std::memory_order_acquire);
         if (d == IGNOTO) {
             std::lock_guard g(m);
@@ -413,6 +431,10 @@ int LogDB::inserisci(const QsoList& qsos, bool salta_dup, bool dedup_in_memoria)
                 // Without extra fields the parameter stays unbound: NULL.
                 if (c == 20 && !ha_extra[size_t(g)]) continue;
                 const std::string& v = buf[size_t(g) * 21 + size_t(c)];
+                // An empty date or time is stored as NULL, which the unique
+                // index never counts as equal: QSOs without a date or time
+                // are never dropped as repeats of each other.
+                if ((c == 1 || c == 2) && v.empty()) continue;
                 if (sqlite3_bind_text(st, g * 21 + c + 1, v.data(), int(v.size()), SQLITE_STATIC) != SQLITE_OK)
                     m_c.solleva(sqlite3_errcode(m_c.handle()));
             }
@@ -424,7 +446,7 @@ int LogDB::inserisci(const QsoList& qsos, bool salta_dup, bool dedup_in_memoria)
     for (const QsoPtr& q : qsos) {
         if (!q) continue;
         componi_riga(*q, r);
-        if (dedup_in_memoria) {
+        if (dedup_in_memoria && !r.col[1].isEmpty() && !r.col[2].isEmpty()) {
             // Columns 0-4 are the key's fields; the views live as long as the records.
             const ChiaveRiga k{{r.col[0], r.col[1], r.col[2], r.col[3], r.col[4]}};
             if (visti.contains(k)) continue;

@@ -84,6 +84,24 @@ TEST(LogDB, SostituisciELeggiRiportanoIRecord) {
     EXPECT_EQ(info_db(path).righe, 2);
 }
 
+TEST(LogDB, QsoSenzaDataOOraNonSonoMaiDoppioni) {
+    test::CartellaTemp tmp;
+    const QString path = tmp.path(QStringLiteral("b.sqlite"));
+    QsoList l;
+    for (int i = 0; i < 3; ++i)
+        l << nuovo_qso({{"call", "IK1AAA"}, {"band", "20m"}, {"mode", "SSB"}, {"comment", QString::number(i)}});
+    l << nuovo_qso({{"call", "IK1AAA"}, {"qso_date", "20240101"}, {"band", "20m"}, {"mode", "SSB"}});
+    l << nuovo_qso({{"call", "IK1AAA"}, {"qso_date", "20240101"}, {"band", "20m"}, {"mode", "SSB"}});
+    {
+        LogDB db(path);
+        EXPECT_EQ(db.sostituisci(l), std::make_pair(5, 0));
+        EXPECT_EQ(db.importa(l), std::make_pair(5, 0));  // and never skipped against stored rows
+    }
+    const QsoList r = leggi_qsos(path);
+    ASSERT_EQ(r.size(), 10);
+    EXPECT_FALSE(r[0]->contiene(u"qso_date"));
+}
+
 TEST(LogDB, ImportaSaltaIDuplicatiGiaPresenti) {
     test::CartellaTemp tmp;
     LogDB db(tmp.path(QStringLiteral("a.sqlite")));
