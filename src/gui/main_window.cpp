@@ -260,7 +260,16 @@ QString BrannocApp::_fix_adif(const QString& testo) { return fix_adif(testo); }
 void BrannocApp::_set_lingua(const QString& lang) {
     imposta_lingua(lang);
     var_lingua = lang;
+    // The status and filter lines take their starting texts again only when
+    // no file is open and no filter is active; otherwise they keep what they say.
+    const QString stato = lbl_status ? lbl_status->text() : QString();
+    const QString filtri = lbl_filtri ? lbl_filtri->text() : QString();
     _rietichetta_widget();
+    const bool nessun_filtro = !_filtro_attivo || qsos_filtrati.size() == qsos_caricati.size();
+    if (lbl_status && !filepath.isEmpty()) lbl_status->setText(stato);
+    if (lbl_filtri && !nessun_filtro) lbl_filtri->setText(filtri);
+    // The status-bar counts are rebuilt in the new language.
+    if (!qsos_caricati.isEmpty()) _aggiorna_statusbar();
 }
 
 void BrannocApp::_set_tema(const QString& tema) {

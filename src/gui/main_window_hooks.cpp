@@ -26,7 +26,6 @@ void BrannocApp::apri_dx_cluster() {}
 void BrannocApp::apri_zok_alert() {}
 void BrannocApp::_apri_awards() {}
 void BrannocApp::apri_lotw_allinea() {}
-void BrannocApp::imposta_cartella_backup() {}
 void BrannocApp::_seleziona_tutti_visibili() {}
 void BrannocApp::apri_coda_export() {}
 void BrannocApp::_menu_esporta_selezione() {}

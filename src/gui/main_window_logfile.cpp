@@ -2,6 +2,7 @@
 // result, save, export, the profile's last log and the post-open check.
 #include "gui/main_window.h"
 
+#include "gui/dialogs/backup_folder_dialog.h"
 #include "radio/bandplan.h"
 
 #include "config.h"
@@ -245,6 +246,8 @@ void BrannocApp::_salva_ultimo_log_path(const QString& path) {
 }
 
 QString BrannocApp::_cartella_backup() { return cartella_backup(); }
+
+void BrannocApp::imposta_cartella_backup() { zok::imposta_cartella_backup(this); }
 
 Profili BrannocApp::_carica_profili() { return carica_profili(profili_path); }
 

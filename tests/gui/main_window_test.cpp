@@ -136,6 +136,23 @@ TEST(LayoutFinestra, CambioLinguaRietichetta) {
     controlla(w, CASI[0]);
 }
 
+TEST(LayoutFinestra, CambioLinguaConLogEFiltroTieneLeRighe) {
+    Ambiente amb("IT");
+    BrannocApp w(OpzioniAvvio{false});
+    const QString log = amb.tmp.scrivi("log.adi", "<call:3>K1A<band:3>20m<EOR><call:4>W1AW<band:3>40m<EOR>");
+    w._carica_adif_da_path(log);
+    w.entry_search->setText("W1AW");
+    w._esegui_ricerca();
+    const QString stato = w.lbl_status->text();
+    const QString filtri = w.lbl_filtri->text();
+    ASSERT_TRUE(stato.contains("log.adi"));
+    w._set_lingua("EN");
+    EXPECT_EQ(w.lbl_status->text(), stato);   // a file is open: the line stays
+    EXPECT_EQ(w.lbl_filtri->text(), filtri);  // a filter is active: the line stays
+    EXPECT_NE(w.sb_qso->text(), "QSO: —");    // counts rebuilt, not reset
+    w._set_lingua("IT");
+}
+
 TEST(LayoutFinestra, SezioneFiltriRichiudibile) {
     Ambiente amb;
     BrannocApp w(OpzioniAvvio{false});
