@@ -9,7 +9,9 @@
 #include "utils/errore.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QSignalBlocker>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -187,13 +189,16 @@ void BrannocApp::_applica_profilo_avvio() {
         const QString tema = testo_profilo(p, "tema");
         if (!tema.isEmpty() && tema != var_tema) _set_tema(tema);
         var_colora_righe = bool_profilo(p, "pref_colora_righe", true);
-        if (e_logger(p)) {
-            _ordine_inverso = true;
-            _limite_vista = 500;
-        } else {
-            _ordine_inverso = false;
-            _limite_vista = 0;
-        }
+        // Logger: newest first, at most 500 rows; Editor: neither. The switches
+        // show it, without running their handler.
+        const bool logger = e_logger(p);
+        _ordine_inverso = logger;
+        _limite_vista = logger ? 500 : 0;
+        for (QCheckBox* sw : {sw_recenti, sw_solo500})
+            if (sw) {
+                const QSignalBlocker blocco(sw);
+                sw->setChecked(logger);
+            }
 
         const QString ufficiale = e_logger(p) ? testo_profilo(p, "log_path") : QString();
         auto avviso_stato = [this](const QString& testo) {

@@ -10,6 +10,7 @@
 #include "temp_dir.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -177,6 +178,8 @@ TEST(PrimoAvvio, LoggerConLogUfficialeMancante) {
     w->_applica_profilo_avvio();
     EXPECT_TRUE(w->_ordine_inverso);
     EXPECT_EQ(w->_limite_vista, 500);
+    EXPECT_TRUE(w->sw_recenti->isChecked());
+    EXPECT_TRUE(w->sw_solo500->isChecked());
     attendi(400);
     EXPECT_EQ(w->lbl_status->text(), "⚠ Log profilo non trovato: ufficiale.adi");
     EXPECT_TRUE(w->qsos_caricati.isEmpty());  // the last log is not consulted
@@ -191,6 +194,7 @@ TEST(PrimoAvvio, EditorApreLUltimoLog) {
     w->_applica_profilo_avvio();
     EXPECT_FALSE(w->_ordine_inverso);
     EXPECT_EQ(w->_limite_vista, 0);
+    EXPECT_FALSE(w->sw_solo500->isChecked());
     attendi(400);
     EXPECT_EQ(w->qsos_caricati.size(), 2);
     EXPECT_EQ(w->filepath, ultimo);
