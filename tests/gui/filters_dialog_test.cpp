@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "qso_util.h"
+
 using namespace zok;
 
 namespace {
@@ -18,11 +20,6 @@ QsoList log_prova() {
             nuovo_qso({{"call", "E"}, {"qso_date", "240101"}, {"mode", "FT8"}})};
 }
 
-QStringList call_di(const QsoList& l) {
-    QStringList out;
-    for (const QsoPtr& q : l) out << q->get(u"call");
-    return out;
-}
 
 QStringList voci(QComboBox* c) {
     QStringList out;
@@ -85,7 +82,7 @@ TEST(FinestraFiltri, ApplicaCasi) {
         d.entry_sat->setText(c.sat_scritto);
         d.findChild<QPushButton*>("btn_applica")->click();
         ASSERT_TRUE(d.risultato.has_value());
-        EXPECT_EQ(call_di(*d.risultato), c.attesi) << c.da << " " << c.sat_scritto;
+        EXPECT_EQ(test::chiamate(*d.risultato), c.attesi) << c.da << " " << c.sat_scritto;
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
 }

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "qso_util.h"
+
 using namespace zok;
 
 namespace {
@@ -38,11 +40,6 @@ struct Ambiente : test::AmbienteFinestra {
     }
 };
 
-QStringList calls(const QsoList& l) {
-    QStringList c;
-    for (const auto& q : l) c << q->get(u"call");
-    return c;
-}
 
 using test::salva_png;
 
@@ -113,7 +110,7 @@ TEST(ImportAdif, SostituisciConUndoERevisioneCampi) {
     EXPECT_TRUE(a.prompt.ultima("info")->testo.contains(QStringLiteral("Country/DXCC dedotti dal nominativo per 2 QSO")));
     // The undo snapshot gives the old log back.
     a.app.qsos_caricati = a.app._undo_stack.takeLast();
-    EXPECT_EQ(calls(a.app.qsos_caricati), calls(prima));
+    EXPECT_EQ(test::chiamate(a.app.qsos_caricati), test::chiamate(prima));
 }
 
 TEST(ImportAdif, SenzaDuplicatiELogVuoto) {
@@ -209,7 +206,7 @@ TEST(ImportDatabase, AggiungiSostituisciAnnulla) {
     a.prompt.file.enqueue(p);
     a.app.importa_hrd();
     EXPECT_EQ(a.prompt.conta("si_no_annulla"), 0);
-    EXPECT_EQ(calls(a.app.qsos_caricati), QStringList({"AA1A", "ZZ1Z"}));
+    EXPECT_EQ(test::chiamate(a.app.qsos_caricati), QStringList({"AA1A", "ZZ1Z"}));
     EXPECT_TRUE(a.app._log_modificato);
     EXPECT_EQ(a.prompt.ultima("info")->testo, T("imp_hrd_ok", {{"n", 2}, {"tot", 2}}));
 

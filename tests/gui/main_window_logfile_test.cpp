@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "qso_util.h"
+
 using namespace zok;
 
 namespace {
@@ -44,11 +46,6 @@ const QByteArray DUE_QSO = "<ADIF_VER:5>3.1.4<EOH>\n"
                            "<call:4>W1AW<qso_date:8>20240102<time_on:4>1200<EOR>\n"
                            "<call:5>IK1AB<qso_date:8>20240101<time_on:4>0800<EOR>\n";
 
-QStringList chiamate(const QsoList& q) {
-    QStringList out;
-    for (const auto& r : q) out << r->get(u"call");
-    return out;
-}
 
 }  // namespace
 
@@ -60,7 +57,7 @@ TEST(ApriLog, ApreOrdinaEAggiornaStatoEStorico) {
     a.w->sfoglia_file();
     ASSERT_EQ(a.prompter.domande[0].tipo, "apri_file");
     EXPECT_EQ(a.prompter.domande[0].titolo, "Seleziona il file Log ADIF");
-    EXPECT_EQ(chiamate(a.w->qsos_caricati), QStringList({"IK1AB", "W1AW"}));
+    EXPECT_EQ(test::chiamate(a.w->qsos_caricati), QStringList({"IK1AB", "W1AW"}));
     EXPECT_EQ(a.w->qsos_filtrati.size(), 2);
     EXPECT_EQ(a.w->filepath, p);
     EXPECT_EQ(a.w->lbl_status->text(), "Caricato: mio.adi (2 QSO)");
@@ -160,7 +157,7 @@ TEST(ApriLog, SiSalvaPrimaDiAprire) {
     a.prompter.file.enqueue(salvato);
     a.w->sfoglia_file();
     EXPECT_EQ(a.w->filepath, p2);
-    EXPECT_TRUE(chiamate(leggi_log_rigoroso(salvato)).contains("EDIT1"));
+    EXPECT_TRUE(test::chiamate(leggi_log_rigoroso(salvato)).contains("EDIT1"));
 }
 
 TEST(Storico, UndicesimoFileFaCadereIlPiuVecchio) {
@@ -239,7 +236,7 @@ TEST(Salva, LoggerSenzaFiltroScriveIlLogUfficiale) {
     const auto* d = a.prompter.ultima("si_no");
     EXPECT_EQ(d->titolo, "Salva log ufficiale");
     EXPECT_EQ(d->testo, "Aggiornare il log ufficiale del profilo?\n\n" + uff);
-    EXPECT_EQ(chiamate(leggi_log_rigoroso(uff)), QStringList({"IK1AB", "W1AW"}));
+    EXPECT_EQ(test::chiamate(leggi_log_rigoroso(uff)), QStringList({"IK1AB", "W1AW"}));
     EXPECT_EQ(a.w->filepath, uff);
     EXPECT_FALSE(a.w->_log_modificato);
     EXPECT_EQ(a.prompter.ultima("info")->testo, "File ADIF salvato:\nufficiale.adi");
@@ -348,7 +345,7 @@ TEST(Esporta, VersoIlLogUfficialeRifiutato) {
     EXPECT_EQ(a.prompter.ultima("avviso")->titolo, "Esporta ADIF");
     EXPECT_EQ(a.prompter.ultima("avviso")->testo,
               "Questo è il log ufficiale del profilo.\nUsa 'Salva' per aggiornarlo; l'Esporta serve per una copia su un altro file.");
-    EXPECT_EQ(chiamate(leggi_log_rigoroso(uff)), QStringList({"OLD"}));
+    EXPECT_EQ(test::chiamate(leggi_log_rigoroso(uff)), QStringList({"OLD"}));
 }
 
 TEST(Esporta, CopiaConFiltroENomeDelProfilo) {
@@ -362,7 +359,7 @@ TEST(Esporta, CopiaConFiltroENomeDelProfilo) {
     a.prompter.file.enqueue(dest);
     a.w->esporta_adif();
     EXPECT_EQ(a.prompter.ultima("salva_file")->testo, "|L_export_" + QDate::currentDate().toString("yyyyMMdd") + ".adif");
-    EXPECT_EQ(chiamate(leggi_log_rigoroso(dest)), QStringList({"W1AW"}));
+    EXPECT_EQ(test::chiamate(leggi_log_rigoroso(dest)), QStringList({"W1AW"}));
     EXPECT_EQ(a.prompter.ultima("info")->testo, "Esportati 1 QSO (di 2 totali, filtro attivo) in:\ncopia.adif");
     EXPECT_TRUE(a.w->_log_modificato);
     EXPECT_EQ(a.w->filepath, mio);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include "qso_util.h"
 #include <thread>
 
 using namespace zok;
@@ -22,11 +24,6 @@ QsoList log_di(int n, const QString& prefisso = QStringLiteral("K")) {
     return l;
 }
 
-QStringList calls(const QsoList& l) {
-    QStringList c;
-    for (const auto& q : l) c << q->get(u"call");
-    return c;
-}
 
 }  // namespace
 
@@ -145,7 +142,7 @@ TEST(LogDB, CopiaInterrottaLasciaIlDatabaseDiPrima) {
     QsoList nuovo = log_di(10, QStringLiteral("N"));
     nuovo.insert(5, nuovo_qso({{"call", "BOOM"}}));
     EXPECT_FALSE(mirror_db(path, nuovo));
-    EXPECT_EQ(calls(leggi_qsos(path)), calls(log_di(4)));
+    EXPECT_EQ(test::chiamate(leggi_qsos(path)), test::chiamate(log_di(4)));
 }
 
 TEST(LogDB, RotazioneFallitaEUnaCopiaFallita) {
@@ -214,7 +211,7 @@ TEST(Mirror, IlSalvataggioPiuRecenteVinceSempre) {
     // The newer copy gets the lock first; the older one must not overwrite it.
     EXPECT_EQ(esegui_mirror(lock, b), EsitoMirror::Ok);
     EXPECT_EQ(esegui_mirror(lock, a), EsitoMirror::Superata);
-    EXPECT_EQ(calls(leggi_qsos(path)), QStringList({"NEW0", "NEW1"}));
+    EXPECT_EQ(test::chiamate(leggi_qsos(path)), QStringList({"NEW0", "NEW1"}));
 
     // Another database is not held up by this one's count.
     const CopiaMirror c = prepara_mirror(lock, tmp.path(QStringLiteral("Altro.sqlite")), log_di(1));

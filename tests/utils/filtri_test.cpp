@@ -3,14 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "qso_util.h"
+
 using namespace zok;
 
 namespace {
-QStringList call_di(const QsoList& l) {
-    QStringList out;
-    for (const QsoPtr& q : l) out << q->get(u"call");
-    return out;
-}
 }  // namespace
 
 TEST(Ricerca, OgniCampoDeiTredici) {
@@ -21,7 +18,7 @@ TEST(Ricerca, OgniCampoDeiTredici) {
             EXPECT_EQ(filtra_ricerca(l, "jn4").size(), 1) << campo.toStdString();
             continue;
         }
-        EXPECT_EQ(call_di(filtra_ricerca(l, "  Jn4 ")), QStringList{"AA1AA"}) << campo.toStdString();
+        EXPECT_EQ(test::chiamate(filtra_ricerca(l, "  Jn4 ")), QStringList{"AA1AA"}) << campo.toStdString();
     }
 }
 
@@ -40,7 +37,7 @@ TEST(Ricerca, OrdineDelLogStessiOggettiEMaiuscoleNonAscii) {
 TEST(FiltroRapido, BandaTagliataEMaiuscola) {
     const QsoList l = {nuovo_qso({{"call", "A"}, {"band", "20m"}}), nuovo_qso({{"call", "B"}, {"band", " 20M "}}),
                        nuovo_qso({{"call", "C"}, {"band", "40m"}})};
-    EXPECT_EQ(call_di(filtra_rapido(l, "banda", "20M")), (QStringList{"A", "B"}));
+    EXPECT_EQ(test::chiamate(filtra_rapido(l, "banda", "20M")), (QStringList{"A", "B"}));
     EXPECT_TRUE(filtra_rapido(l, "data", "20M").isEmpty());
     EXPECT_EQ(campo_filtro_rapido("utc"), QString());
     EXPECT_EQ(campo_filtro_rapido("locator"), QStringLiteral("gridsquare"));
@@ -50,10 +47,10 @@ TEST(FiltroRapido, ColonneCalcolateConfrontanoIlTestoMostrato) {
     const QsoList l = {nuovo_qso({{"call", "A"}, {"mode", "MFSK"}, {"submode", "FT4"}, {"lotw_qsl_rcvd", "V"}}),
                        nuovo_qso({{"call", "B"}, {"mode", "MFSK"}, {"lotw_qslrdate", "20240101"}}),
                        nuovo_qso({{"call", "C"}, {"mode", "FT8"}, {"lotw_qsl_rcvd", "N"}})};
-    EXPECT_EQ(call_di(filtra_rapido(l, "modo", "MFSK (FT4)")), QStringList{"A"});
-    EXPECT_EQ(call_di(filtra_rapido(l, "modo", "MFSK")), QStringList{"B"});
-    EXPECT_EQ(call_di(filtra_rapido(l, "lotw", "Y")), (QStringList{"A", "B"}));
-    EXPECT_EQ(call_di(filtra_rapido(l, "lotw", "—")), QStringList{"C"});
+    EXPECT_EQ(test::chiamate(filtra_rapido(l, "modo", "MFSK (FT4)")), QStringList{"A"});
+    EXPECT_EQ(test::chiamate(filtra_rapido(l, "modo", "MFSK")), QStringList{"B"});
+    EXPECT_EQ(test::chiamate(filtra_rapido(l, "lotw", "Y")), (QStringList{"A", "B"}));
+    EXPECT_EQ(test::chiamate(filtra_rapido(l, "lotw", "—")), QStringList{"C"});
 }
 
 TEST(DateFiltro, FormatiAccettati) {
@@ -76,7 +73,7 @@ TEST(Criteri, IntervalloInclusivoEDateIllegibiliPassano) {
     CriteriFiltro c;
     c.da = leggi_data_filtro("31/12/2023");
     c.al = leggi_data_filtro("01/01/2024");
-    EXPECT_EQ(call_di(filtra_criteri(l, c)), (QStringList{"A", "B", "D", "E"}));
+    EXPECT_EQ(test::chiamate(filtra_criteri(l, c)), (QStringList{"A", "B", "D", "E"}));
 }
 
 TEST(Criteri, OgniCriterioEDInsieme) {
@@ -120,7 +117,7 @@ TEST(Criteri, OgniCriterioEDInsieme) {
         {tutti, {"IK1ABC", "IK1ABD", "DL1X", "ik1abc/p"}},
         {insieme, {"ik1abc/p"}},
     };
-    for (const Caso& k : casi) EXPECT_EQ(call_di(filtra_criteri(l, k.c)), k.attesi);
+    for (const Caso& k : casi) EXPECT_EQ(test::chiamate(filtra_criteri(l, k.c)), k.attesi);
 }
 
 TEST(ListaAttiva, UnFiltroSenzaRisultatiDaUnaListaVuota) {
