@@ -7,8 +7,6 @@
 
 using namespace zok;
 
-namespace {
-}  // namespace
 
 TEST(Ricerca, OgniCampoDeiTredici) {
     for (const QString& campo : CAMPI_RICERCA) {
