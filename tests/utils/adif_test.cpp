@@ -276,3 +276,43 @@ TEST(QsoRecord, LunghezzaInCodePoint) {
     EXPECT_EQ(lunghezza_caratteri(u"abc"), 3);
     EXPECT_EQ(lunghezza_caratteri(QString::fromUtf8("\xF0\x9F\x93\xBB")), 1);
 }
+
+// ---- files written by other loggers --------------------------------------
+
+namespace {
+QsoList apri(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return leggi_adif_sicuro(fix_adif(decodifica_log(f.readAll())));
+}
+}  // namespace
+
+TEST(AdifAltriLogger, LetturaEScritturaSenzaPerdite) {
+    struct Caso {
+        const char* file;
+        int record;
+        const char* campo;
+        QString valore;
+    } casi[] = {
+        {"lotw_report.adi", 2, "app_lotw_rxqso", "2024-01-01 09:00:00"},
+        {"wsjtx_log.adi", 2, "comment", "tnx 73 GL"},
+        {"windows1252.adi", 1, "comment", QString::fromUtf8("€ 50 ok")},
+    };
+    test::CartellaTemp tmp;
+    for (const auto& c : casi) {
+        const QsoList letti = apri(QStringLiteral(ZOK_TEST_DATA "/") + c.file);
+        ASSERT_EQ(letti.size(), c.record) << c.file;
+        EXPECT_EQ(letti[0]->get(QString::fromLatin1(c.campo)), c.valore) << c.file;
+        const QString copia = tmp.path(QString::fromLatin1(c.file));
+        scrivi_adif(copia, letti);
+        const QsoList riletti = apri(copia);
+        ASSERT_EQ(riletti.size(), letti.size()) << c.file;
+        for (int i = 0; i < letti.size(); ++i) EXPECT_EQ(*riletti[i], *letti[i]) << c.file << " " << i;
+    }
+    const QsoList w = apri(QStringLiteral(ZOK_TEST_DATA "/windows1252.adi"));
+    EXPECT_EQ(w[0]->get(u"name"), QString::fromUtf8("José"));
+    EXPECT_EQ(w[0]->get(u"qth"), QString::fromUtf8("Münich"));
+    const QsoList lotw = apri(QStringLiteral(ZOK_TEST_DATA "/lotw_report.adi"));
+    EXPECT_EQ(lotw[0]->get(u"call"), "W1AW");
+    EXPECT_FALSE(lotw[0]->contiene(u"programid"));  // header fields stay out of the records
+}
