@@ -166,7 +166,12 @@ void BrannocApp::_mirror_db_async(const QString& adif_path, const QsoList& qsos)
         std::shared_ptr<MirrorLock> lock = _mirror_lock;
         QPointer<BrannocApp> finestra(this);
         std::thread([lock, copia, finestra] {
-            const EsitoMirror esito = esegui_mirror(*lock, *copia);
+            EsitoMirror esito = EsitoMirror::Fallito;
+            try {
+                esito = esegui_mirror(*lock, *copia);
+            } catch (...) {
+                // Nothing escapes the worker: an unexpected error is a failed copy.
+            }
             // A copy overtaken by a newer save says nothing: the newer one reports.
             if (esito == EsitoMirror::Superata) return;
             const bool ok = esito == EsitoMirror::Ok;
