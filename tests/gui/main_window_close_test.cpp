@@ -43,6 +43,15 @@ void attendi(int ms) {
     while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Runs the event loop until `fatto` holds or five seconds pass.
+template <typename F>
+bool attendi_finche(F fatto) {
+    QElapsedTimer t;
+    t.start();
+    while (!fatto() && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return fatto();
+}
+
 }  // namespace
 
 TEST(ChiusuraFinestra, SenzaModificheChiudeSenzaDomande) {
@@ -180,7 +189,7 @@ TEST(PrimoAvvio, LoggerConLogUfficialeMancante) {
     EXPECT_EQ(w->_limite_vista, 500);
     EXPECT_TRUE(w->sw_recenti->isChecked());
     EXPECT_TRUE(w->sw_solo500->isChecked());
-    attendi(400);
+    EXPECT_TRUE(attendi_finche([&] { return w->lbl_status->text().startsWith("⚠"); }));
     EXPECT_EQ(w->lbl_status->text(), "⚠ Log profilo non trovato: ufficiale.adi");
     EXPECT_TRUE(w->qsos_caricati.isEmpty());  // the last log is not consulted
 }
@@ -195,7 +204,7 @@ TEST(PrimoAvvio, EditorApreLUltimoLog) {
     EXPECT_FALSE(w->_ordine_inverso);
     EXPECT_EQ(w->_limite_vista, 0);
     EXPECT_FALSE(w->sw_solo500->isChecked());
-    attendi(400);
+    EXPECT_TRUE(attendi_finche([&] { return !w->qsos_caricati.isEmpty(); }));
     EXPECT_EQ(w->qsos_caricati.size(), 2);
     EXPECT_EQ(w->filepath, ultimo);
 }
@@ -243,7 +252,7 @@ TEST(PrimoAvvio, SdrConsoleNonAvviaOmniRig) {
     {
         auto w = finestra();
         w->_applica_profilo_avvio();
-        for (int i = 0; i < 50 && rig.chiamate == 0; ++i) attendi(20);
+        EXPECT_TRUE(attendi_finche([&] { return rig.chiamate > 0; }));
         EXPECT_EQ(rig.chiamate, 1);  // automatic start is on by default
     }
     imposta_piattaforma_rig(nullptr);
