@@ -13,6 +13,7 @@ PACKAGES=(
   hamradio-files famfamfam-flag-png
   golang-go golang-github-k0swe-wsjtx-go-dev golang-github-leemcloughlin-jdn-dev
   golang-github-mazznoer-csscolorparser-dev
+  python3-openpyxl chromium
 )
 
 missing=()
