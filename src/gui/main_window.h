@@ -5,6 +5,7 @@
 
 #include "radio/omnirig.h"
 #include "radio/sat_db.h"
+#include "reports/report_settings.h"
 #include "theme.h"
 #include "utils/log_profili.h"
 #include "utils/qso_record.h"
@@ -77,6 +78,9 @@ public:
     QString impostazioni_apertura_path;
     QString formati_qsl_path;
     QStringList storico_files;
+
+    // --- report settings: columns, widths, title, format, colours ---
+    ReportSettings report;
 
     // --- rig objects ---
     std::shared_ptr<OmniRigControl> _omnirig_reale;
