@@ -52,6 +52,7 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("sostituisci_log_titolo"),
     QStringLiteral("sostituisci_log_msg"),
     QStringLiteral("filtro_vuoto"),
+    QStringLiteral("cmd_non_disponibile"),
 };
 const int VOCI_INVENTARIO = 1096;
 
