@@ -1,33 +1,4 @@
 #pragma once
-<<<<<<< HEAD
-// The report settings the main window holds for the PDF report, the CSV,
-// HTML and Excel exports and the activity charts: columns, their order and
-// widths, title, font size, page options and colours, with their defaults.
-
-#include <QMap>
-#include <QObject>
-#include <QString>
-#include <QStringList>
-#include <memory>
-#include <vector>
-
-namespace zok {
-
-// A boolean shared by several tick boxes: each box binds to it, so a change
-// made in one window shows in every other at once.
-class VariabileBool : public QObject {
-    Q_OBJECT
-public:
-    explicit VariabileBool(bool v = false) : m_v(v) {}
-    bool get() const { return m_v; }
-    void set(bool v) {
-        if (v == m_v) return;
-        m_v = v;
-        Q_EMIT cambiata(v);
-    }
-Q_SIGNALS:
-    void cambiata(bool v);
-=======
 // The settings that shape the PDF log report and the CSV, HTML and Excel
 // exports: the report columns, their order and widths, the title, the cell
 // text size, the DXCC page, the page format and the two colour sets.
@@ -78,27 +49,11 @@ public:
     }
 Q_SIGNALS:
     void cambiato(bool valore);
->>>>>>> main
 
 private:
     bool m_v;
 };
 
-<<<<<<< HEAD
-// The same for a text (the page format).
-class VariabileTesto : public QObject {
-    Q_OBJECT
-public:
-    explicit VariabileTesto(QString v = {}) : m_v(std::move(v)) {}
-    const QString& get() const { return m_v; }
-    void set(const QString& v) {
-        if (v == m_v) return;
-        m_v = v;
-        Q_EMIT cambiata(v);
-    }
-Q_SIGNALS:
-    void cambiata(const QString& v);
-=======
 // A shared text variable.
 class VariabileTesto : public QObject {
     Q_OBJECT
@@ -112,23 +67,11 @@ public:
     }
 Q_SIGNALS:
     void cambiato(const QString& valore);
->>>>>>> main
 
 private:
     QString m_v;
 };
 
-<<<<<<< HEAD
-// One report column: its label (a fixed text in both languages) and its
-// default width in points.
-struct CampoReport {
-    QString tag;
-    QString nome;
-    int width_base = 0;
-};
-
-struct ReportSettings {
-=======
 using MappaColori = MappaOrdinata<QString>;
 using MappaLarghezze = MappaOrdinata<int>;
 
@@ -151,27 +94,10 @@ struct ColonnaScelta {
 
 class ReportSettings {
 public:
->>>>>>> main
     ReportSettings();
     ReportSettings(const ReportSettings&) = delete;
     ReportSettings& operator=(const ReportSettings&) = delete;
 
-<<<<<<< HEAD
-    // The report columns in their fixed order.
-    std::vector<CampoReport> campi_disponibili;
-    // Include flag of each column, by tag.
-    QMap<QString, std::shared_ptr<VariabileBool>> checkboxes;
-    QStringList ordine_campi_pdf;
-    QMap<QString, int> width_pdf;  // overrides of width_base
-    QString titolo_pdf_custom;     // empty: automatic
-    int font_size_pdf = 7;
-    std::shared_ptr<VariabileBool> var_dxcc_page;
-    std::shared_ptr<VariabileTesto> var_formato_pdf;  // "A4" or "US Letter"
-    QMap<QString, QString> colori_pdf;   // primario, secondario, riga_pari
-    QMap<QString, QString> colori_html;  // primario, secondario, bg_scuro, bg_chiaro
-};
-
-=======
     // The report columns (fixed).
     const std::array<CampoReport, 13>& campi_disponibili = CAMPI_REPORT;
     // Include flag of each column, by tag.
@@ -208,5 +134,4 @@ int interpreta_font_size(const QString& testo);
 // decimal point among them, gives the integer part; anything else no value.
 std::optional<int> interpreta_larghezza(const QString& testo);
 
->>>>>>> main
 }  // namespace zok
