@@ -65,6 +65,7 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("err_file_troppi_aperti"),
     QStringLiteral("err_file_sistema"),
     QStringLiteral("msg_db_messo_da_parte"),
+    QStringLiteral("cmd_non_disponibile"),
 };
 const int VOCI_INVENTARIO = 1096;
 
