@@ -107,7 +107,8 @@ QFrame* striscia(QWidget* parent, const Token& sfondo, const char* nome) {
 QPushButton* bottoncino(QWidget* parent, const Token& sfondo = C_GRIGIO_BTN, const Token& sotto = C_GRIGIO_SOTTO) {
     auto* b = new QPushButton(parent);
     b->setFixedHeight(24);
-    colora_bottone(b, sfondo, sotto, px(11) + QStringLiteral("border-radius: 4px;"));
+    // Narrow side padding: "👁 View queue" fits its 90 pixels.
+    colora_bottone(b, sfondo, sotto, px(11) + QStringLiteral("border-radius: 4px; padding: 0 3px;"));
     return b;
 }
 
