@@ -361,41 +361,69 @@ QString _country_con_stato(const QsoRecord& q) {
     return stato.isEmpty() ? QStringLiteral("USA") : QStringLiteral("USA (") + stato + u')';
 }
 
-QString _formatta_valore(const QString& tag, const QsoRecord& q, bool per_pdf) {
-    const QString v = q.get(QStringView(tag.toLower()));
+FormatoColonna prepara_formato(const QString& tag) {
+    static const std::pair<const char16_t*, int> tipi[] = {
+        {u"QSO_DATE", FormatoColonna::DATA}, {u"TIME_ON", FormatoColonna::ORA},     {u"NAME", FormatoColonna::NOME},
+        {u"BAND", FormatoColonna::BANDA},    {u"FREQ", FormatoColonna::BANDA},      {u"MODE", FormatoColonna::MODO},
+        {u"CALL", FormatoColonna::MAIUSCOLO}, {u"GRIDSQUARE", FormatoColonna::MAIUSCOLO},
+        {u"COUNTRY", FormatoColonna::PAESE}, {u"LOTW_QSL_RCVD", FormatoColonna::LOTW},
+        {u"EQSL_QSL_RCVD", FormatoColonna::EQSL}};
+    FormatoColonna f{FormatoColonna::ALTRO, campi::id(tag.toLower())};
+    for (const auto& [t, k] : tipi)
+        if (tag == QStringView(t)) f.tipo = k;
+    return f;
+}
+
+QString _formatta_valore(const FormatoColonna& f, const QsoRecord& q, bool per_pdf) {
+    const QStringView v = q.vista(f.id);
     auto e = [per_pdf](const QString& x) { return per_pdf ? esc(x) : x; };
-    if (tag == u"QSO_DATE" && v.size() == 8) return e(v.mid(6, 2) + u'/' + v.mid(4, 2) + u'/' + v.left(4));
-    if (tag == u"TIME_ON" && v.size() >= 4) return e(v.left(2) + u':' + v.mid(2, 2));
-    if (tag == u"NAME") return e(primi_caratteri(v, 15));
-    if (tag == u"BAND" || tag == u"FREQ") {
-        const QString sat = q.get(C_SAT_NAME).trimmed().toUpper();
+    switch (f.tipo) {
+    case FormatoColonna::DATA:
+        if (v.size() == 8) return e(QString(v.mid(6, 2).toString()).append(u'/').append(v.mid(4, 2)).append(u'/').append(v.left(4)));
+        break;
+    case FormatoColonna::ORA:
+        if (v.size() >= 4) return e(v.left(2).toString().append(u':').append(v.mid(2, 2)));
+        break;
+    case FormatoColonna::NOME:
+        return e(primi_caratteri(v.toString(), 15));
+    case FormatoColonna::BANDA: {
+        const QString sat = q.vista(C_SAT_NAME).trimmed().toString().toUpper();
         if (!sat.isEmpty())
-            return per_pdf ? esc(v.toUpper()) + QStringLiteral("<br/>") + NOTA_APRI + esc(sat) + NOTA_CHIUDI
-                           : v.toUpper() + QStringLiteral(" (") + sat + u')';
-        return e(v.toUpper());
+            return per_pdf ? esc(v.toString().toUpper()) + QStringLiteral("<br/>") + NOTA_APRI + esc(sat) + NOTA_CHIUDI
+                           : v.toString().toUpper() + QStringLiteral(" (") + sat + u')';
+        return e(v.toString().toUpper());
     }
-    if (tag == u"MODE") {
-        const QString modo = v.toUpper();
-        const QString sub = q.get(C_SUBMODE).trimmed().toUpper();
+    case FormatoColonna::MODO: {
+        const QString modo = v.toString().toUpper();
+        const QString sub = q.vista(C_SUBMODE).trimmed().toString().toUpper();
         if (!sub.isEmpty() && sub != modo)
             return per_pdf ? esc(modo) + u' ' + NOTA_APRI + esc(sub) + NOTA_CHIUDI : modo + QStringLiteral(" (") + sub + u')';
         return e(modo);
     }
-    if (tag == u"CALL" || tag == u"GRIDSQUARE") return e(v.toUpper());
-    if (tag == u"COUNTRY") {
-        const QString paese = v.toUpper();
+    case FormatoColonna::MAIUSCOLO:
+        return e(v.toString().toUpper());
+    case FormatoColonna::PAESE: {
+        const QString paese = v.toString().toUpper();
         if (e_usa(paese)) {
-            const QString stato = q.get(C_STATE).trimmed().toUpper();
+            const QString stato = q.vista(C_STATE).trimmed().toString().toUpper();
             return stato.isEmpty() ? QStringLiteral("USA") : QStringLiteral("USA (") + e(stato) + u')';
         }
         return e(paese);
     }
-    if (tag == u"LOTW_QSL_RCVD" || tag == u"EQSL_QSL_RCVD") {
-        const bool ok = tag == u"LOTW_QSL_RCVD" ? confermato_lotw(q) : confermato_eqsl(q);
+    case FormatoColonna::LOTW:
+    case FormatoColonna::EQSL: {
+        const bool ok = f.tipo == FormatoColonna::LOTW ? confermato_lotw(q) : confermato_eqsl(q);
         if (!per_pdf) return ok ? QStringLiteral("Y") : QStringLiteral("-");
         return ok ? QStringLiteral("<font color='green'><b>V</b></font>") : QStringLiteral("<font color='gray'>-</font>");
     }
-    return e(v);
+    default:
+        break;
+    }
+    return e(v.toString());
+}
+
+QString _formatta_valore(const QString& tag, const QsoRecord& q, bool per_pdf) {
+    return _formatta_valore(prepara_formato(tag), q, per_pdf);
 }
 
 QSet<QString> campi_presenti(const QsoList& qsos) { return panoramica(qsos, false).campi; }

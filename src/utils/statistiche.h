@@ -55,6 +55,14 @@ QString _country_con_stato(const QsoRecord& q);
 // With `per_pdf` the text is paragraph markup (line break, coloured and bold
 // notes, QSO text escaped); without it plain text, nothing escaped.
 QString _formatta_valore(const QString& tag, const QsoRecord& q, bool per_pdf = true);
+// The same with the tag prepared once, for many records.
+struct FormatoColonna {
+    enum { ALTRO, DATA, ORA, NOME, BANDA, MODO, MAIUSCOLO, PAESE, LOTW, EQSL };
+    int tipo;
+    CampoId id;
+};
+FormatoColonna prepara_formato(const QString& tag);
+QString _formatta_valore(const FormatoColonna& f, const QsoRecord& q, bool per_pdf);
 
 // What a table refresh needs of a list, gathered in one pass: the statistics,
 // the fields present and, with `con_liste`, the distinct bands, modes and
