@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-dejavu-core xvfb xauth poppler-utils
   hamradio-files famfamfam-flag-png
+  python3-sgp4
 )
 
 missing=()
