@@ -17,8 +17,16 @@ constexpr double X2O3 = 2.0 / 3.0;
 // WGS72
 constexpr double MU = 398600.8;
 constexpr double RE = 6378.135;
-const double XKE = 60.0 / std::sqrt(RE * RE * RE / MU);
-const double TUMIN = 1.0 / XKE;
+constexpr double radice(double x) {
+    double y = x > 1.0 ? x : 1.0;
+    for (int i = 0; i < 200; ++i) {
+        const double z = 0.5 * (y + x / y);
+        if (z == y) break;
+        y = z;
+    }
+    return y;
+}
+constexpr double XKE = 60.0 / radice(RE * RE * RE / MU);
 constexpr double J2 = 0.001082616;
 constexpr double J3 = -0.00000253881;
 constexpr double J4 = -0.00000165597;
