@@ -83,7 +83,7 @@ QString nel(const QString& cartella, const char* nome) { return QDir(cartella).f
 // Hours from the file's modification time to the program's "now".
 std::optional<double> eta_file_ore(const QString& path) {
     const QFileInfo fi(path);
-    if (!fi.exists()) return std::nullopt;
+    if (!fi.isFile()) return std::nullopt;
     const qint64 ms = fi.lastModified().toUTC().msecsTo(adesso_utc());
     return double(ms) / 3600000.0;
 }
@@ -217,7 +217,7 @@ EsitoScaricoTle scarica_tle(const QString& cache_dir, double max_age_ore, bool f
             esito.messaggio = QStringLiteral("TLE scaricate da ") + host_di(url);
             return esito;
         }
-        if (QFileInfo::exists(path)) {
+        if (QFileInfo(path).isFile()) {
             esito.path = path;
             esito.messaggio = QStringLiteral("Download fallito, uso TLE vecchie in cache");
             return esito;
