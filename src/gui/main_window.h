@@ -41,6 +41,7 @@ class QWidget;
 namespace zok {
 
 class QsoTableModel;
+class ToolbarDialog;
 struct LogStatistics;
 struct PanoramicaLista;
 
@@ -225,6 +226,12 @@ public:
     void _carica_impostazioni_apertura();
     void _salva_impostazioni_apertura();
     void _controlla_campi_post_apertura();
+    // The status line: a text in a colour (no longer relabelled by the
+    // language switch). A line naming the log with its count (`chiave` with
+    // {nome} and {count}) follows the log's size on every refresh.
+    void _scrivi_lbl_status(const QString& testo, const theme::Token& colore);
+    struct StatoLog { QString chiave, nome, testo; } _stato_log;
+    void _aggiorna_conteggio_status();
     // Before the log in memory is replaced: with unsaved changes asks whether
     // to save them first; false when the operator keeps the current log.
     bool _conferma_sostituzione_log();
@@ -282,6 +289,7 @@ public:
     void _aggiorna_statusbar();
     void _scrivi_statusbar(const LogStatistics& s);
     void _sort_tree(const QString& col);
+    void _adatta_colonna_n();
     void _aggiorna_colori_tree();
     std::pair<QStringList, QSet<QString>> _ordine_colonne();
     void _applica_colonne();
@@ -435,6 +443,11 @@ public:
     void _apri_manuale();
     void _about();
     void apri_personalizza_toolbar();
+    // The customisation window (not shown; apri_personalizza_toolbar runs it)
+    // and its Apply: false after an error box, and then nothing is applied.
+    ToolbarDialog* _crea_personalizza_toolbar();
+    bool _salva_toolbar(const QStringList& ordine1, const QStringList& nascosti1, const QStringList& ordine2,
+                        const QStringList& nascosti2);
     // Rebuilds the strip with the shown ids of a group in the chosen order
     // (the other group as its profile order says).
     void _applica_ordine_toolbar1(const QStringList& visibili);
