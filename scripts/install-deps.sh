@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-dejavu-core xvfb xauth poppler-utils
   hamradio-files famfamfam-flag-png
+  socat libhamlib-utils g++-mingw-w64-x86-64
 )
 
 missing=()

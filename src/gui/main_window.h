@@ -4,6 +4,7 @@
 // holds the program's state and wires the windows to it.
 
 #include "radio/omnirig.h"
+#include "radio/sdrconsole.h"
 #include "radio/sat_db.h"
 #include "theme.h"
 #include "utils/log_profili.h"
@@ -80,7 +81,7 @@ public:
 
     // --- rig objects ---
     std::shared_ptr<OmniRigControl> _omnirig_reale;
-    std::shared_ptr<RigControl> _sdrconsole;
+    std::shared_ptr<SDRConsoleControl> _sdrconsole;
     QString _radio_backend = QStringLiteral("omnirig");
     std::shared_ptr<RigControl> _omnirig;
     QTimer* _radiobar_job = nullptr;
