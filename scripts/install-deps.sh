@@ -11,6 +11,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-dejavu-core xvfb xauth poppler-utils
   hamradio-files famfamfam-flag-png
+  golang-go golang-github-k0swe-wsjtx-go-dev golang-github-leemcloughlin-jdn-dev
+  golang-github-mazznoer-csscolorparser-dev
+  python3-openpyxl chromium
   socat libhamlib-utils g++-mingw-w64-x86-64
 )
 

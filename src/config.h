@@ -13,6 +13,9 @@ inline const QString VERSIONE = QStringLiteral("2.6");
 inline const QString BUILD_DATE = QStringLiteral("2026-09-01-1");
 inline const QString APP_TITOLO = QStringLiteral("ADIF ZOK ") + VERSIONE;
 inline const QString PROGRAMID_ADIF = QStringLiteral("ADIF_ZOK_") + VERSIONE;
+// The program's web site and the path of the user manual on it.
+inline const QString SITO_WEB = QStringLiteral("https://www.adifzok.it");
+inline const QString PAGINA_MANUALE = QStringLiteral("/manuale-adif-zok/");
 
 // One named value for a placeholder "{nome}" of a text.
 struct ArgT {

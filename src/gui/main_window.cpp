@@ -79,6 +79,7 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     var_tema = theme_manager().aspetto();
 
     crea_interfaccia();
+    _prepara_menu_e_lanciatori();
 
     if (opzioni.timer_avvio) {
         QTimer::singleShot(60, this, [this] { _massimizza(); });
@@ -270,23 +271,22 @@ QsoList BrannocApp::_leggi_adif_sicuro(const QString& testo) { return leggi_adif
 QString BrannocApp::_fix_adif(const QString& testo) { return fix_adif(testo); }
 
 void BrannocApp::_set_lingua(const QString& lang) {
-    imposta_lingua(lang);
     var_lingua = lang;
-    // The status and filter lines take their starting texts again only when
-    // no file is open and no filter is active; otherwise they keep what they say.
-    const QString stato = lbl_status ? lbl_status->text() : QString();
-    const QString filtri = lbl_filtri ? lbl_filtri->text() : QString();
-    _rietichetta_widget();
-    const bool nessun_filtro = !_filtro_attivo || qsos_filtrati.size() == qsos_caricati.size();
-    if (lbl_status && !filepath.isEmpty()) lbl_status->setText(stato);
-    if (lbl_filtri && !nessun_filtro) lbl_filtri->setText(filtri);
-    // The status-bar counts are rebuilt in the new language.
-    if (!qsos_caricati.isEmpty()) _aggiorna_statusbar();
+    imposta_lingua(lang);
+    _aggiorna_lingua();
 }
 
 void BrannocApp::_set_tema(const QString& tema) {
     theme_manager().imposta_aspetto(tema);
     var_tema = theme_manager().aspetto();
+    // The live windows restyle themselves; a failure there changes nothing here.
+    for (QWidget* w : {_dxc_win.data(), _zok_alert_win.data()}) {
+        if (!w) continue;
+        try {
+            QMetaObject::invokeMethod(w, "_applica_tema", Qt::DirectConnection);
+        } catch (...) {
+        }
+    }
 }
 
 void BrannocApp::_aggiorna_titolo_modalita(const ProfileRecord& dati) {

@@ -3,9 +3,12 @@
 // other window receives. The logic it runs lives in zok_core; this class
 // holds the program's state and wires the windows to it.
 
+#include "gui/lanciatori.h"
+#include "platform/pianificatore.h"
 #include "radio/omnirig.h"
 #include "radio/sdrconsole.h"
 #include "radio/sat_db.h"
+#include "reports/report_settings.h"
 #include "theme.h"
 #include "utils/log_profili.h"
 #include "utils/qso_record.h"
@@ -26,9 +29,11 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QTableView;
 class QPushButton;
 class QScrollArea;
+class QShortcut;
 class QTableView;
 class QTimer;
 class QVBoxLayout;
@@ -46,7 +51,9 @@ struct OpzioniAvvio {
     bool timer_avvio = true;
 };
 
-class BrannocApp : public QMainWindow {
+// The report settings (ReportSettings) are attributes of the main window,
+// made with their defaults before the interface is built.
+class BrannocApp : public QMainWindow, public ReportSettings {
     Q_OBJECT
 public:
     explicit BrannocApp(OpzioniAvvio opzioni = {});
@@ -78,6 +85,9 @@ public:
     QString impostazioni_apertura_path;
     QString formati_qsl_path;
     QStringList storico_files;
+
+    // --- report settings: columns, widths, title, format, colours ---
+    ReportSettings report;
 
     // --- rig objects ---
     std::shared_ptr<OmniRigControl> _omnirig_reale;
@@ -396,6 +406,69 @@ public:
     // The merge window; its result list and name, or no value when closed
     // without one.
     std::optional<std::pair<QsoList, QString>> _esegui_unisci();
+
+    // --- menu bar, language, launchers (main_window_menu.cpp, main_window_launchers.cpp) ---
+    // Window factories (gui/lanciatori.h) and the windows the launchers remember.
+    FabbricheFinestre fabbriche;
+    QPointer<QWidget> _zok_alert_win, _dxc_win, _wsjtx_win, _awards_win, _qsl_master_dlg, _display_radio_win;
+    // Runs `azione` once on the UI thread after `ms` (dropped if this window
+    // goes first); after_cancel forgets a pending handle (0 is none).
+    AfterHandle after(int ms, std::function<void()> azione) { return zok::after(this, ms, std::move(azione)); }
+    void after_cancel(AfterHandle h) { zok::after_cancel(h); }
+    bool winfo_exists() const { return true; }
+    // The box of a command whose window or logic has not arrived yet.
+    void _non_disponibile(const char* comando);
+    void _crea_menubar();
+    QMenuBar* _menubar = nullptr;
+    QList<QShortcut*> _tasti_app;  // the application-wide keys of the last build
+    // Every command reachable from the menus, bars and buttons, by name.
+    static const QHash<QString, void (BrannocApp::*)()>& _comandi();
+    void _esegui_comando(const QString& nome);
+    // Factories, placeholders of the lookups, menu bar and focus hook (constructor).
+    void _prepara_menu_e_lanciatori();
+    void _aggiorna_lingua();
+    void _on_main_focus();
+    AfterHandle _focus_job = 0;
+    void _installa_fabbriche();
+    void apri_wsjtx();
+    void apri_satelliti();
+    void apri_display_radio();
+    void _apri_manuale();
+    void _about();
+    void apri_personalizza_toolbar();
+    // Rebuilds the strip with the shown ids of a group in the chosen order
+    // (the other group as its profile order says).
+    void _applica_ordine_toolbar1(const QStringList& visibili);
+    void _applica_ordine_toolbar2(const QStringList& visibili);
+    void _applica_ordini_toolbar(const QStringList& riga1, const QStringList& riga2);  // one rebuild
+    // A group's table (id, short text) and its hidden ids in the active profile.
+    static QList<std::pair<QString, QString>> _tb_disponibili(int riga);
+    QStringList _tb_nascosti(int riga);
+    // An arrangement applied for this session, until the next full rebuild.
+    std::optional<QStringList> _tb1_visibili, _tb2_visibili;
+    // Commands of later modules (placeholders until they arrive).
+    void apri_preview();
+    void esporta_cabrillo_standalone();
+    void _hint_cerca_manager();
+    void _hint_hamqth();
+    void apri_cloudlog_upload();
+    void apri_clublog_upload();
+    void apri_lotw_upload();
+    void apri_eqsl_upload();
+    void apri_qo100_upload();
+    void apri_lotw_download();
+    void apri_eqsl_download();
+    void apri_sync_completo();
+    void apri_calcolatore_distanza();
+    void apri_dottore_sat();
+    void apri_preferenze();
+    void apri_colori();
+    void apri_colori_html();
+    void _apri_dialog_formato();
+    void apri_opzioni_registro_pdf();
+    void _apri_dialog_colonne();
+    void apri_impostazioni_radio();
+    void salva_profilo();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

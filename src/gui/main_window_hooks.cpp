@@ -1,46 +1,95 @@
-// Commands that the layout and the log-file commands call, whose windows and
-// logic arrive with their own modules. Each does nothing until its module
-// takes it over from this file.
+// Commands whose windows and logic arrive with their own modules. Until then
+// each shows one information box naming itself and changes nothing. A module
+// takes a command over by defining it in its own file and deleting its line
+// here (windows with a launcher install a factory instead: gui/lanciatori.h).
 #include "gui/main_window.h"
+
+#include "config.h"
+#include "platform/prompts.h"
 
 namespace zok {
 
-void BrannocApp::_logga_da_barra_radio() {}
-void BrannocApp::esporta_csv() {}
-void BrannocApp::esporta_html() {}
-void BrannocApp::esporta_excel() {}
-void BrannocApp::apri_qsl_card() {}
-void BrannocApp::_radio_toggle_split() {}
-void BrannocApp::_radio_vfo_swap() {}
-void BrannocApp::imposta_log_ufficiale() {}
-void BrannocApp::apri_gestione_profili() {}
-void BrannocApp::apri_aggiungi_qso() {}
-void BrannocApp::apri_editor_qso(std::optional<int>) {}
-void BrannocApp::importa_cbr() {}
-void BrannocApp::apri_duplicati() {}
-void BrannocApp::deduci_country_da_nominativo() {}
-void BrannocApp::apri_grafici() {}
-void BrannocApp::processa_e_salva() {}
-void BrannocApp::apri_qsl_card_designer() {}
-void BrannocApp::apri_dx_cluster() {}
-void BrannocApp::apri_zok_alert() {}
-void BrannocApp::_apri_awards() {}
-void BrannocApp::apri_lotw_allinea() {}
-void BrannocApp::_seleziona_tutti_visibili() {}
-void BrannocApp::apri_coda_export() {}
-void BrannocApp::_menu_esporta_selezione() {}
-void BrannocApp::_elimina_selezione() {}
-void BrannocApp::_undo_main() {}
-void BrannocApp::_deseleziona_qso() {}
+void BrannocApp::_non_disponibile(const char* comando) {
+    prompter().informazione(this, APP_TITOLO, T("cmd_non_disponibile", {{"comando", comando}}));
+}
+
+#define ZOK_NON_DISPONIBILE(nome) \
+    void BrannocApp::nome() { _non_disponibile(#nome); }
+
+// Rig bar.
+ZOK_NON_DISPONIBILE(_logga_da_barra_radio)
+ZOK_NON_DISPONIBILE(_radio_toggle_split)
+ZOK_NON_DISPONIBILE(_radio_vfo_swap)
+ZOK_NON_DISPONIBILE(apri_impostazioni_radio)
+
+// Reports and exports.
+ZOK_NON_DISPONIBILE(processa_e_salva)
+ZOK_NON_DISPONIBILE(esporta_csv)
+ZOK_NON_DISPONIBILE(esporta_html)
+ZOK_NON_DISPONIBILE(esporta_excel)
+ZOK_NON_DISPONIBILE(apri_colori)
+ZOK_NON_DISPONIBILE(apri_colori_html)
+ZOK_NON_DISPONIBILE(_apri_dialog_formato)
+ZOK_NON_DISPONIBILE(apri_opzioni_registro_pdf)
+ZOK_NON_DISPONIBILE(_apri_dialog_colonne)
+
+// QSL cards and labels.
+ZOK_NON_DISPONIBILE(apri_qsl_card_designer)
+ZOK_NON_DISPONIBILE(_hint_cerca_manager)
+
+// Online services.
+ZOK_NON_DISPONIBILE(_hint_hamqth)
+ZOK_NON_DISPONIBILE(apri_cloudlog_upload)
+ZOK_NON_DISPONIBILE(apri_clublog_upload)
+ZOK_NON_DISPONIBILE(apri_lotw_upload)
+ZOK_NON_DISPONIBILE(apri_eqsl_upload)
+ZOK_NON_DISPONIBILE(apri_qo100_upload)
+ZOK_NON_DISPONIBILE(apri_lotw_download)
+ZOK_NON_DISPONIBILE(apri_lotw_allinea)
+ZOK_NON_DISPONIBILE(apri_eqsl_download)
+ZOK_NON_DISPONIBILE(apri_sync_completo)
+
+// Profiles and preferences.
+ZOK_NON_DISPONIBILE(imposta_log_ufficiale)
+ZOK_NON_DISPONIBILE(apri_gestione_profili)
+ZOK_NON_DISPONIBILE(salva_profilo)
+ZOK_NON_DISPONIBILE(apri_preferenze)
+ZOK_NON_DISPONIBILE(apri_personalizza_toolbar)
+
+// QSO entry and log tools.
+ZOK_NON_DISPONIBILE(apri_aggiungi_qso)
+ZOK_NON_DISPONIBILE(importa_cbr)
+ZOK_NON_DISPONIBILE(esporta_cabrillo_standalone)
+ZOK_NON_DISPONIBILE(deduci_country_da_nominativo)
+ZOK_NON_DISPONIBILE(apri_preview)
+ZOK_NON_DISPONIBILE(apri_calcolatore_distanza)
+ZOK_NON_DISPONIBILE(apri_dottore_sat)
+
+// Export queue, undo and delete.
+ZOK_NON_DISPONIBILE(_seleziona_tutti_visibili)
+ZOK_NON_DISPONIBILE(apri_coda_export)
+ZOK_NON_DISPONIBILE(_menu_esporta_selezione)
+ZOK_NON_DISPONIBILE(_elimina_selezione)
+ZOK_NON_DISPONIBILE(_undo_main)
+ZOK_NON_DISPONIBILE(_deseleziona_qso)
+
+// QSO editor and inline edit panel.
+void BrannocApp::apri_editor_qso(std::optional<int>) { _non_disponibile("apri_editor_qso"); }
+ZOK_NON_DISPONIBILE(_ep_applica)
+ZOK_NON_DISPONIBILE(_ep_duplica)
+ZOK_NON_DISPONIBILE(_ep_su)
+ZOK_NON_DISPONIBILE(_ep_giu)
+ZOK_NON_DISPONIBILE(_ep_elimina)
+ZOK_NON_DISPONIBILE(_ep_colonna)
+ZOK_NON_DISPONIBILE(_ep_normalizza)
+ZOK_NON_DISPONIBILE(_ep_calcola_distanza)
+
+#undef ZOK_NON_DISPONIBILE
+
+// Hooks that are not commands stay silent: the selection handler runs on
+// every selection change, and the post-open check and the merge command call
+// the rest.
 void BrannocApp::_ep_on_select() {}
-void BrannocApp::_ep_applica() {}
-void BrannocApp::_ep_duplica() {}
-void BrannocApp::_ep_su() {}
-void BrannocApp::_ep_giu() {}
-void BrannocApp::_ep_elimina() {}
-void BrannocApp::_ep_colonna() {}
-void BrannocApp::_ep_normalizza() {}
-void BrannocApp::_ep_calcola_distanza() {}
 
 int BrannocApp::_normalizza_fase1_omogenizza(QsoList&, QSet<QString>*, QStringList*) { return 0; }
 void BrannocApp::_normalizza_fase2_dialogo(QsoList&, int, const QSet<QString>&, const QStringList&, bool,

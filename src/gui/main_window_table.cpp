@@ -184,7 +184,7 @@ void BrannocApp::_aggiorna_tree_vista(bool log_invariato, const PanoramicaLista*
     Q_EMIT tree_aggiornato();
 }
 
-void BrannocApp::_aggiorna_statusbar() { _scrivi_statusbar(calcola_statistiche(_qsos_attivi())); }
+void BrannocApp::_aggiorna_statusbar() { _scrivi_statusbar(panoramica(_qsos_attivi(), false).stat); }
 
 void BrannocApp::_scrivi_statusbar(const LogStatistics& s) {
     const int vis = int(_qsos_attivi().size()), tot = int(qsos_caricati.size());

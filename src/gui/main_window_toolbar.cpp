@@ -134,25 +134,67 @@ static void aggiungi_gruppo(BrannocApp& w, const QStringList& ids, const QString
 }
 
 void BrannocApp::_ricostruisci_toolbar1_wrap() {
-    aggiungi_gruppo(*this, _ordine_toolbar1(), nascosti(profilo_attivo, profili_path, "toolbar1_disattivati"), TB1);
+    if (_tb1_visibili) aggiungi_gruppo(*this, *_tb1_visibili, {}, TB1);
+    else aggiungi_gruppo(*this, _ordine_toolbar1(), nascosti(profilo_attivo, profili_path, "toolbar1_disattivati"), TB1);
 }
 
 void BrannocApp::_ricostruisci_toolbar2_wrap() {
-    aggiungi_gruppo(*this, _ordine_toolbar2(), nascosti(profilo_attivo, profili_path, "toolbar2_disattivati"), TB2);
+    if (_tb2_visibili) aggiungi_gruppo(*this, *_tb2_visibili, {}, TB2);
+    else aggiungi_gruppo(*this, _ordine_toolbar2(), nascosti(profilo_attivo, profili_path, "toolbar2_disattivati"), TB2);
+}
+
+static void ricostruisci_strip(BrannocApp& w) {
+    auto* strip = static_cast<_WrapToolbar*>(w._toolbar_strip);
+    for (QPushButton* b : std::as_const(w._toolbar_buttons))
+        w._widget_refs.erase(std::remove_if(w._widget_refs.begin(), w._widget_refs.end(),
+                                            [b](const BrannocApp::RifTesto& r) { return r.widget == b; }),
+                             w._widget_refs.end());
+    w._toolbar_buttons.clear();
+    strip->svuota();
+    w._ricostruisci_toolbar1_wrap();
+    strip->aggiungi_separatore();
+    w._ricostruisci_toolbar2_wrap();
+    strip->updateGeometry();
+    QPointer<_WrapToolbar> s(strip);
+    w.after(80, [s] {
+        if (s) s->updateGeometry();
+    });
 }
 
 void BrannocApp::_ricostruisci_toolbar1() {
-    auto* strip = static_cast<_WrapToolbar*>(_toolbar_strip);
-    for (QPushButton* b : std::as_const(_toolbar_buttons))
-        _widget_refs.erase(std::remove_if(_widget_refs.begin(), _widget_refs.end(),
-                                          [b](const RifTesto& r) { return r.widget == b; }),
-                           _widget_refs.end());
-    _toolbar_buttons.clear();
-    strip->svuota();
-    _ricostruisci_toolbar1_wrap();
-    strip->aggiungi_separatore();
-    _ricostruisci_toolbar2_wrap();
-    strip->updateGeometry();
+    // A full rebuild follows the profile again.
+    _tb1_visibili.reset();
+    _tb2_visibili.reset();
+    ricostruisci_strip(*this);
+}
+
+void BrannocApp::_applica_ordine_toolbar1(const QStringList& visibili) {
+    _tb1_visibili = visibili;
+    ricostruisci_strip(*this);
+}
+
+void BrannocApp::_applica_ordine_toolbar2(const QStringList& visibili) {
+    _tb2_visibili = visibili;
+    ricostruisci_strip(*this);
+}
+
+void BrannocApp::_applica_ordini_toolbar(const QStringList& riga1, const QStringList& riga2) {
+    _tb1_visibili = riga1;
+    _tb2_visibili = riga2;
+    ricostruisci_strip(*this);
+}
+
+QList<std::pair<QString, QString>> BrannocApp::_tb_disponibili(int riga) {
+    QList<std::pair<QString, QString>> out;
+    if (riga == 1)
+        for (const VoceToolbar& v : TB1) out.append({QString::fromLatin1(v.id), QString::fromUtf8(v.breve)});
+    else
+        for (const VoceToolbar& v : TB2) out.append({QString::fromLatin1(v.id), QString::fromUtf8(v.breve)});
+    return out;
+}
+
+QStringList BrannocApp::_tb_nascosti(int riga) {
+    return nascosti(profilo_attivo, profili_path, riga == 1 ? "toolbar1_disattivati" : "toolbar2_disattivati");
 }
 
 }  // namespace zok

@@ -3,11 +3,11 @@
 #include "config.h"
 #include "platform/adif_strict.h"
 #include "utils/errore.h"
+#include "utils/scrittura_atomica.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -345,17 +345,8 @@ QByteArray adif_bytes(const QsoList& qsos) {
 }
 
 void scrivi_adif(const QString& path, const QsoList& qsos) {
-    const QByteArray dati = adif_bytes(qsos);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ErroreZok(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f.errorString()));
-    if (f.write(dati) != dati.size()) {
-        const QString e = f.errorString();
-        f.cancelWriting();
-        throw ErroreZok(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), e));
-    }
-    if (!f.commit())
-        throw ErroreZok(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f.errorString()));
+    QString errore;
+    if (!scrivi_file_atomico(path, adif_bytes(qsos), &errore)) throw ErroreZok(errore);
 }
 
 bool utf8_valido(const QByteArray& dati) {

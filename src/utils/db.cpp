@@ -2,12 +2,17 @@
 // mirror run after a save.
 #include "utils/db.h"
 
+#include "platform/clock.h"
+#include "utils/scrittura_atomica.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -28,6 +33,16 @@ QString testo_db(sqlite3* db, int rc) {
     return QString::fromUtf8(sqlite3_errstr(rc));
 }
 
+// UTF-8 to text keeping every character: QString::fromUtf8 drops a leading
+// U+FEFF as if it were a byte-order mark, and SQLite's UTF-16 conversion
+// does the same.
+QString testo_utf8(const char* p, qsizetype n) {
+    qsizetype bom = 0;
+    while (n - 3 * bom >= 3 && std::memcmp(p + 3 * bom, "\xEF\xBB\xBF", 3) == 0) ++bom;
+    if (bom == 0) return QString::fromUtf8(p, n);
+    return QString(bom, QChar(0xFEFF)) + QString::fromUtf8(p + 3 * bom, n - 3 * bom);
+}
+
 std::filesystem::path percorso_fs(const QString& p) {
     return std::filesystem::path(p.toStdU16String());
 }
@@ -43,7 +58,12 @@ void Connessione::chiudi() noexcept {
     }
 }
 
-void Connessione::solleva(int rc) const { throw ErroreSqlite(testo_db(m_db, rc)); }
+void Connessione::solleva(int rc) const { throw ErroreSqlite(testo_db(m_db, rc), rc); }
+
+bool ErroreSqlite::danneggiato() const {
+    const int primario = m_codice & 0xff;
+    return primario == SQLITE_CORRUPT || primario == SQLITE_NOTADB;
+}
 
 Connessione Connessione::sola_lettura(const QString& path) {
     Connessione c;
@@ -52,7 +72,7 @@ Connessione Connessione::sola_lettura(const QString& path) {
     if (rc != SQLITE_OK) {
         const QString t = testo_db(c.m_db, rc);
         c.chiudi();
-        throw ErroreSqlite(t);
+        throw ErroreSqlite(t, rc);
     }
     sqlite3_busy_timeout(c.m_db, 5000);
     // Opening is lazy: reading the schema tells a database from any other file.
@@ -67,7 +87,7 @@ Connessione Connessione::scrittura(const QString& path) {
     if (rc != SQLITE_OK) {
         const QString t = testo_db(c.m_db, rc);
         c.chiudi();
-        throw ErroreSqlite(t);
+        throw ErroreSqlite(t, rc);
     }
     sqlite3_busy_timeout(c.m_db, 5000);
     return c;
@@ -79,7 +99,7 @@ void Connessione::esegui(const char* sql) {
     if (rc != SQLITE_OK) {
         const QString t = msg ? QString::fromUtf8(msg) : testo_db(m_db, rc);
         sqlite3_free(msg);
-        throw ErroreSqlite(t);
+        throw ErroreSqlite(t, rc);
     }
 }
 
@@ -134,9 +154,9 @@ QString Istruzione::nome_colonna(int i) const { return QString::fromUtf8(sqlite3
 bool Istruzione::nullo(int i) const { return sqlite3_column_type(m_s, i) == SQLITE_NULL; }
 
 QString Istruzione::testo(int i) const {
-    const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(m_s, i));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_s, i));
     if (!p) return {};
-    return QString::fromUtf16(p, sqlite3_column_bytes16(m_s, i) / 2);
+    return testo_utf8(p, sqlite3_column_bytes(m_s, i));
 }
 
 qint64 Istruzione::intero(int i) const { return sqlite3_column_int64(m_s, i); }
@@ -521,34 +541,134 @@ std::pair<int, int> LogDB::sostituisci(const QsoList& qsos) {
     });
 }
 
+namespace {
+
+std::function<void(const QString&)>& punti_rotazione() {
+    static std::function<void(const QString&)> f;
+    return f;
+}
+
+void punto(const QString& passo) {
+    if (punti_rotazione()) punti_rotazione()(passo);
+}
+
+// Temporary copies (and their journals) that an interrupted rotation left.
+void rimuovi_copie_temporanee(const QString& db_path) {
+    const QFileInfo fi(db_path);
+    const QDir cartella = fi.absoluteDir();
+    const QStringList avanzi = cartella.entryList({prefisso_temporaneo(fi.fileName()) + u'*'},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& a : avanzi) QFile::remove(cartella.filePath(a));
+}
+
+}  // namespace
+
+QString copia_temporanea(const QString& db_path) {
+    const QFileInfo fi(db_path);
+    return fi.absoluteDir().filePath(prefisso_temporaneo(fi.fileName()) + QStringLiteral("copia"));
+}
+
+void imposta_punti_rotazione(std::function<void(const QString& passo)> f) { punti_rotazione() = std::move(f); }
+
 std::optional<QString> LogDB::backup_rotante(int copie) {
     auto nome_copia = [this](int n) { return m_path + QStringLiteral(".bak") + QString::number(n); };
+    const QString cartella = QFileInfo(m_path).absolutePath();
+    const QString temp = copia_temporanea(m_path);
     try {
+        rimuovi_copie_temporanee(m_path);
+        // 1. The new copy, complete and on the disk, under a name that no
+        // listing of copies matches.
+        {
+            Connessione dest = Connessione::scrittura(temp);
+            dest.esegui("PRAGMA synchronous=FULL");
+            sqlite3_backup* b = sqlite3_backup_init(dest.handle(), "main", m_c.handle(), "main");
+            if (!b) return std::nullopt;
+            int rc = sqlite3_backup_step(b, 1024);
+            if (rc == SQLITE_OK || rc == SQLITE_DONE) punto(QStringLiteral("copia_in_corso"));
+            while (rc == SQLITE_OK) rc = sqlite3_backup_step(b, 1024);
+            sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE) {
+                dest.chiudi();
+                rimuovi_copie_temporanee(m_path);
+                return std::nullopt;
+            }
+            // A plain single file: no journal beside it once closed. The
+            // change is committed with a full sync.
+            dest.esegui("PRAGMA journal_mode=DELETE");
+            dest.chiudi();
+        }
+        punto(QStringLiteral("copia_completa"));
+        // 2. The older copies one place down; each rename is whole, so a stop
+        // between two leaves every copy readable.
         std::error_code ec;
         for (int n = copie; n >= 2; --n) {
             const QString da = nome_copia(n - 1);
             if (!QFileInfo::exists(da)) continue;
             std::filesystem::rename(percorso_fs(da), percorso_fs(nome_copia(n)), ec);
-            if (ec) return std::nullopt;
+            if (ec) {
+                rimuovi_copie_temporanee(m_path);
+                return std::nullopt;
+            }
+            punto(QStringLiteral("ruotata_%1").arg(n));
         }
+        // 3. The new copy into place, and the folder's entries to the disk.
         const QString prima = nome_copia(1);
-        if (QFileInfo::exists(prima)) {
-            std::filesystem::remove(percorso_fs(prima), ec);
-            if (ec) return std::nullopt;
+        std::filesystem::rename(percorso_fs(temp), percorso_fs(prima), ec);
+        if (ec) {
+            rimuovi_copie_temporanee(m_path);
+            return std::nullopt;
         }
-        Connessione dest = Connessione::scrittura(prima);
-        sqlite3_backup* b = sqlite3_backup_init(dest.handle(), "main", m_c.handle(), "main");
-        if (!b) return std::nullopt;
-        const int rc = sqlite3_backup_step(b, -1);
-        sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE) return std::nullopt;
-        // The copy is a plain single file: no journal beside it once closed.
-        dest.esegui("PRAGMA journal_mode=DELETE");
-        dest.chiudi();
+        punto(QStringLiteral("rinominata"));
+        if (passi_file().sincronizza_cartella(cartella) != 0) return std::nullopt;
         return prima;
     } catch (...) {
+        rimuovi_copie_temporanee(m_path);
         return std::nullopt;
     }
+}
+
+StatoDb stato_db(const QString& path) {
+    const QFileInfo fi(path);
+    if (!fi.exists()) return StatoDb::Mancante;
+    if (fi.isFile() && fi.size() == 0) return StatoDb::Vuoto;
+    try {
+        Connessione c = Connessione::sola_lettura(path);
+        QStringList tabelle;
+        for (const QString& t : c.tabelle())
+            if (!t.startsWith(QLatin1String("sqlite_"))) tabelle << t;
+        if (tabelle.isEmpty()) return StatoDb::Vuoto;
+        if (tabelle != QStringList{QStringLiteral("qso")}) return StatoDb::Estraneo;
+        QStringList attese{QStringLiteral("id")};
+        attese << colonne_qso() << QStringLiteral("extra");
+        if (c.colonne(QStringLiteral("qso")) != attese) return StatoDb::Estraneo;
+        // The schema reads; a damaged page elsewhere shows when the copy
+        // writes, which then sets the file aside as well.
+        return StatoDb::Nostro;
+    } catch (const ErroreSqlite& e) {
+        return e.danneggiato() ? StatoDb::Danneggiato : StatoDb::Illeggibile;
+    }
+}
+
+QString metti_da_parte_db(const QString& path) {
+    const QString base = path + QStringLiteral(".corrupt-") + adesso_utc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString nuovo = base;
+    for (int i = 2; QFileInfo::exists(nuovo); ++i) nuovo = base + QStringLiteral("-%1").arg(i);
+    // The journals go with it: a write-ahead log left beside a fresh file of
+    // the same name would be read into it.
+    const QStringList compagni = {QString(), QStringLiteral("-wal"), QStringLiteral("-journal"), QStringLiteral("-shm")};
+    QStringList spostati;
+    std::error_code ec;
+    for (const QString& c : compagni) {
+        if (!QFileInfo::exists(path + c)) continue;
+        std::filesystem::rename(percorso_fs(path + c), percorso_fs(nuovo + c), ec);
+        if (ec) {
+            for (const QString& s : spostati) std::filesystem::rename(percorso_fs(nuovo + s), percorso_fs(path + s), ec);
+            return {};
+        }
+        spostati << c;
+    }
+    passi_file().sincronizza_cartella(QFileInfo(path).absolutePath());
+    return nuovo;
 }
 
 namespace {
@@ -640,7 +760,8 @@ void leggi_extra(const QString& testo, QsoRecord& q) {
         if (!j.is_object()) return;
         for (auto it = j.begin(); it != j.end(); ++it) {
             const QString nome = QString::fromStdString(it.key()).toLower();
-            const QString v = it->is_string() ? QString::fromStdString(it->get<std::string>())
+            const std::string* sv = it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+            const QString v = sv ? testo_utf8(sv->data(), qsizetype(sv->size()))
                               : it->is_null() ? QString()
                                               : QString::fromStdString(it->dump());
             q.set(nome, v);
@@ -720,26 +841,42 @@ CopiaMirror prepara_mirror(MirrorLock& lock, const QString& db_path, const QsoLi
     return c;
 }
 
-bool mirror_db(const QString& db_path, const QsoList& snapshot) {
+bool mirror_db(const QString& db_path, const QsoList& snapshot, QString* messo_da_parte) {
+    auto da_parte = [&]() {
+        const QString p = metti_da_parte_db(db_path);
+        if (!p.isEmpty() && messo_da_parte) *messo_da_parte = p;
+        return !p.isEmpty();
+    };
     try {
-        LogDB db(db_path);
-        db.sostituisci(snapshot);
-        const bool ruotato = db.backup_rotante(5).has_value();
-        db.close();
-        return ruotato;
+        // Never write into a file that is not this store's own.
+        const StatoDb stato = stato_db(db_path);
+        if ((stato == StatoDb::Estraneo || stato == StatoDb::Danneggiato) && !da_parte()) return false;
+        for (int tentativo = 0;; ++tentativo) {
+            try {
+                LogDB db(db_path);
+                db.sostituisci(snapshot);
+                const bool ruotato = db.backup_rotante(5).has_value();
+                db.close();
+                return ruotato;
+            } catch (const ErroreSqlite& e) {
+                // Damage that only the writing met: set aside, then a fresh copy.
+                if (tentativo == 0 && e.danneggiato() && da_parte()) continue;
+                return false;
+            }
+        }
     } catch (...) {
         return false;
     }
 }
 
-EsitoMirror esegui_mirror(MirrorLock& lock, const CopiaMirror& copia) {
+EsitoMirror esegui_mirror(MirrorLock& lock, const CopiaMirror& copia, QString* messo_da_parte) {
     try {
         std::lock_guard g(lock.scrittura);
         {
             std::lock_guard s(lock.stato);
             if (copia.numero < lock.ultima_richiesta[copia.db_path]) return EsitoMirror::Superata;
         }
-        return mirror_db(copia.db_path, copia.snapshot) ? EsitoMirror::Ok : EsitoMirror::Fallito;
+        return mirror_db(copia.db_path, copia.snapshot, messo_da_parte) ? EsitoMirror::Ok : EsitoMirror::Fallito;
     } catch (...) {
         return EsitoMirror::Fallito;
     }

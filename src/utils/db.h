@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,11 +25,16 @@ namespace zok {
 // An SQLite failure; its text is the database's own message.
 class ErroreSqlite : public std::runtime_error {
 public:
-    explicit ErroreSqlite(const QString& testo) : std::runtime_error(testo.toStdString()), m_testo(testo) {}
+    explicit ErroreSqlite(const QString& testo, int codice = 0)
+        : std::runtime_error(testo.toStdString()), m_testo(testo), m_codice(codice) {}
     const QString& testo() const { return m_testo; }
+    int codice() const { return m_codice; }  // SQLite's result code, 0 when not known
+    // The file is not a database, or a damaged one.
+    bool danneggiato() const;
 
 private:
     QString m_testo;
+    int m_codice = 0;
 };
 
 class Istruzione;
@@ -136,8 +142,11 @@ public:
     // Deletes every row and inserts the list as importa does, in one
     // transaction: a failure leaves the previous content as it was.
     std::pair<int, int> sostituisci(const QsoList& qsos);
-    // Moves .bak1..bak4 one place down and writes a new .bak1 through SQLite's
-    // online backup. The path of the new first copy, no value on any failure.
+    // Writes a complete, synced copy under a temporary name that the restore
+    // listing does not match, then moves .bak1..bak4 one place down and
+    // renames the copy to .bak1. A temporary copy left by an interrupted
+    // rotation is removed first. The path of the new first copy, no value on
+    // any failure; every older copy stays readable.
     std::optional<QString> backup_rotante(int copie = 5);
     void close();
 
@@ -150,6 +159,30 @@ private:
     QString m_path;
     Connessione m_c;
 };
+
+// The temporary name of the copy being made for `db_path`, beside it.
+QString copia_temporanea(const QString& db_path);
+
+// Tests only: called with a step's name between the steps of the rotation
+// ("copia_in_corso", "copia_completa", "ruotata_<n>", "rinominata"), where
+// they stop the copy as a kill would. Empty: nothing is called.
+void imposta_punti_rotazione(std::function<void(const QString& passo)> f);
+
+// What a file at a database path is to the safety copy.
+enum class StatoDb {
+    Mancante,     // no file
+    Vuoto,        // an empty file or a database without tables: ours to fill
+    Nostro,       // the table `qso` with this store's columns, nothing else
+    Estraneo,     // a database with another schema
+    Danneggiato,  // not a database, or a damaged one
+    Illeggibile,  // could not be opened for another reason (permissions, locks)
+};
+StatoDb stato_db(const QString& path);
+
+// Sets a database aside beside itself, with its journal files, as
+// "<path>.corrupt-<UTC timestamp>"; answers the new path, empty on failure
+// (then nothing was moved).
+QString metti_da_parte_db(const QString& path);
 
 // Every row of `qso` as records, ordered by qso_date then time_on; the file is
 // opened read-only. Raises ErroreSqlite with the database's text.
@@ -192,10 +225,12 @@ struct CopiaMirror {
 // the copy's place in the order of saves of that database.
 CopiaMirror prepara_mirror(MirrorLock& lock, const QString& db_path, const QsoList& qsos);
 // The copy itself: sostituisci, then five rotated copies. False on any failure,
-// a failed rotation included. Never raises.
-bool mirror_db(const QString& db_path, const QsoList& snapshot);
+// a failed rotation included. A damaged database, or one with a foreign
+// schema, is never written into: it is set aside (its new path goes to
+// `messo_da_parte`) and a fresh one is made. Never raises.
+bool mirror_db(const QString& db_path, const QsoList& snapshot, QString* messo_da_parte = nullptr);
 // Takes the lock and writes the copy, unless a newer save of the same database
 // has been asked for meanwhile (Superata). Never raises.
-EsitoMirror esegui_mirror(MirrorLock& lock, const CopiaMirror& copia);
+EsitoMirror esegui_mirror(MirrorLock& lock, const CopiaMirror& copia, QString* messo_da_parte = nullptr);
 
 }  // namespace zok

@@ -3,11 +3,11 @@
 #include "platform/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
+#include "utils/scrittura_atomica.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <vector>
 #include <nlohmann/json.hpp>
@@ -21,16 +21,6 @@ QString testo_file(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         throw ErroreZok(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f.errorString()));
     return fix_adif(decodifica_log(f.readAll()));
-}
-
-bool scrivi_atomico(const QString& path, const QByteArray& dati) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(dati) != dati.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
 }
 
 std::string json_file(const QString& path, bool* ok) {
@@ -119,7 +109,7 @@ QStringList carica_storico(const QString& file) {
 bool salva_storico(const QString& file, const QStringList& paths) {
     nlohmann::json j = nlohmann::json::array();
     for (const QString& p : paths) j.push_back(p.toStdString());
-    return scrivi_atomico(file, QByteArray::fromStdString(j.dump(-1, ' ', false)));
+    return scrivi_file_atomico(file, QByteArray::fromStdString(j.dump(-1, ' ', false)));
 }
 
 QStringList aggiungi_a_storico(QStringList storico, const QString& path) {
@@ -157,7 +147,7 @@ bool carica_flag_apertura(const QString& file) {
 bool salva_flag_apertura(const QString& file, bool valore) {
     nlohmann::json j = nlohmann::json::object();
     j["controllo_post_apertura"] = valore;
-    return scrivi_atomico(file, QByteArray::fromStdString(j.dump()));
+    return scrivi_file_atomico(file, QByteArray::fromStdString(j.dump()));
 }
 
 namespace {

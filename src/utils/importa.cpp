@@ -16,8 +16,6 @@ namespace zok {
 
 // --- log order ---------------------------------------------------------------
 
-namespace {
-
 // Start times compared as texts padded on the right with zeros to six characters.
 int confronta_ora(QStringView a, QStringView b) {
     const qsizetype la = std::max<qsizetype>(a.size(), 6), lb = std::max<qsizetype>(b.size(), 6);
@@ -29,8 +27,6 @@ int confronta_ora(QStringView a, QStringView b) {
     }
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
-
-}  // namespace
 
 void ordina_log(QsoList& qsos) {
     // Views into the records, which the list keeps alive during the sort.

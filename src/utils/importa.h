@@ -16,6 +16,8 @@ namespace zok {
 // Sorts the log in place, stable, by (qso_date trimmed, time_on trimmed and
 // padded on the right with zeros to six characters).
 void ordina_log(QsoList& qsos);
+// The start-time order of that sort (-1, 0, 1).
+int confronta_ora(QStringView a, QStringView b);
 
 // --- duplicate key -------------------------------------------------------------
 

@@ -22,6 +22,15 @@ struct UgualeNome {
 
 inline std::u16string_view vista16(QStringView s) { return {s.utf16(), size_t(s.size())}; }
 
+// The name as the writer writes it: in upper case where reading it back
+// (which lower-cases) gives the same name, else as it is. "straße" would
+// come back as "strasse" and "µ" as Greek "μ". ASCII names always go up.
+QString nome_da_scrivere(QStringView n) {
+    const QString su = n.toString().toUpper();
+    if (su.toLower() == n.toString().toLower()) return su;
+    return n.toString();
+}
+
 // Names are looked up by view, so a lookup allocates nothing.
 struct TabellaNomi {
     std::shared_mutex mutex;
@@ -32,7 +41,7 @@ struct TabellaNomi {
     CampoId aggiungi_locked(QStringView n) {
         const auto id = CampoId(nomi.size());
         nomi.push_back(n.toString());
-        maiuscoli.push_back(n.toString().toUpper());
+        maiuscoli.push_back(nome_da_scrivere(n));
         per_nome.emplace(std::u16string(vista16(n)), id);
         return id;
     }

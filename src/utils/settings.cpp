@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zok {
 
@@ -82,25 +81,6 @@ LetturaJson leggi_json_oggetto(const QString& path) {
 QByteArray json_in_testo(const json& dati) {
     const std::string s = dati.dump(2, ' ', false, json::error_handler_t::replace);
     return QByteArray(s.data(), qsizetype(s.size()));
-}
-
-bool scrivi_file_atomico(const QString& path, const QByteArray& dati, QString* errore) {
-    QDir().mkpath(QFileInfo(path).absolutePath());  // a failure shows in the open below
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (errore) *errore = f.errorString();
-        return false;
-    }
-    if (f.write(dati) != dati.size()) {
-        if (errore) *errore = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (errore) *errore = f.errorString();
-        return false;
-    }
-    return true;
 }
 
 QString conserva_file_illeggibile(const QString& path) {

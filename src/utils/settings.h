@@ -1,12 +1,15 @@
 #pragma once
 // The data folder, the settings file impostazioni.json, the backup folder and
 // the detection of cloud-synchronised folders; also the JSON file helpers that
-// the settings and profiles files share (atomic writes, unreadable files kept).
+// the settings and profiles files share (unreadable files kept), and the
+// atomic writer.
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <nlohmann/json.hpp>
+
+#include "utils/scrittura_atomica.h"
 
 namespace zok {
 
@@ -40,7 +43,7 @@ LetturaJson leggi_json_oggetto(const QString& path);
 // Outcome of a write of a JSON file.
 struct EsitoScrittura {
     bool ok = false;
-    QString errore;            // the system's error text when the write failed
+    QString errore;            // why the write failed, in words
     QString copia_illeggibile; // where an unreadable file found in place was kept, if any
 };
 
@@ -56,9 +59,8 @@ EsitoScrittura scrivi_json(const QString& path, const nlohmann::ordered_json& da
 // answers the copy's path, empty when it could not be kept.
 QString conserva_file_illeggibile(const QString& path);
 
-// Writes bytes atomically (temporary file beside the target, then rename).
-// False with the system's error text on any failure; the old file stays whole.
-bool scrivi_file_atomico(const QString& path, const QByteArray& dati, QString* errore = nullptr);
+// scrivi_file_atomico(path, bytes, &errore), the one writer of every file,
+// is declared in utils/scrittura_atomica.h, included above.
 
 // --- settings file ---
 

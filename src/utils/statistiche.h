@@ -1,6 +1,7 @@
 #pragma once
-// Log statistics: the counts the status bar and the confirmation columns read.
+// Log statistics, and the rules by which one QSO field is shown in a report cell.
 
+#include "utils/mappa_ordinata.h"
 #include "utils/qso_record.h"
 
 #include <QSet>
@@ -11,15 +12,57 @@
 
 namespace zok {
 
-struct LogStatistics {
+// What the log holds of one country (trimmed, upper case).
+struct CountryDetail {
     int qso = 0;
+    QSet<QString> bande;  // non-empty bands seen with it (trimmed, upper case)
+    QSet<QString> modi;   // non-empty modes seen with it
+    int lotw = 0;         // its QSOs confirmed on LoTW
+    int eqsl = 0;         // and on eQSL
+    QString continente;   // the continent of its last QSO in list order
+};
+
+// The maps keep the order in which their keys were first met in the list.
+struct LogStatistics {
+    int totale = 0;
     int dxcc = 0;   // distinct non-empty countries (trimmed, upper case)
     int bande = 0;  // distinct non-empty bands (trimmed, upper case)
     int lotw_confermati = 0;
     int eqsl_confermati = 0;
+    // The rest is filled by calcola_statistiche only, not by the table's pass.
+    int modi_distinti = 0;
+    MappaOrdinata<CountryDetail> dxcc_dettaglio;
+    MappaOrdinata<int> ripartizione_modi;
+    MappaOrdinata<int> ripartizione_continenti;  // every QSO once: "EU" ... "AN", "Altri"
+    MappaOrdinata<int> ripartizione_bande;
 };
 
+// The whole statistics of a list, in one pass.
 LogStatistics calcola_statistiche(const QsoList& qsos);
+
+// The continent of a QSO: its cont when one of EU, NA, SA, AS, AF, OC, else
+// the continent table's entry for its country, else "Altri".
+QString continente_qso(const QsoRecord& q);
+// The continent column of the CSV and Excel exports: as above, but empty in
+// place of "Altri".
+QString continente_export(const QsoRecord& q);
+
+// The country with the US state: "USA (ST)" for the United States (just
+// "USA" without a state), any other country trimmed in its own case.
+QString _country_con_stato(const QsoRecord& q);
+
+// The text of a report cell for a column tag (QSO_DATE, TIME_ON, CALL, ...).
+// With `per_pdf` the text is paragraph markup (line break, coloured and bold
+// notes, QSO text escaped); without it plain text, nothing escaped.
+QString _formatta_valore(const QString& tag, const QsoRecord& q, bool per_pdf = true);
+// The same with the tag prepared once, for many records.
+struct FormatoColonna {
+    enum { ALTRO, DATA, ORA, NOME, BANDA, MODO, MAIUSCOLO, PAESE, LOTW, EQSL };
+    int tipo;
+    CampoId id;
+};
+FormatoColonna prepara_formato(const QString& tag);
+QString _formatta_valore(const FormatoColonna& f, const QsoRecord& q, bool per_pdf);
 
 // What a table refresh needs of a list, gathered in one pass: the statistics,
 // the fields present and, with `con_liste`, the distinct bands, modes and

@@ -52,6 +52,20 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("sostituisci_log_titolo"),
     QStringLiteral("sostituisci_log_msg"),
     QStringLiteral("filtro_vuoto"),
+    QStringLiteral("err_scrittura_file"),
+    QStringLiteral("err_scrittura_non_sincronizzata"),
+    QStringLiteral("err_file_disco_pieno"),
+    QStringLiteral("err_file_quota"),
+    QStringLiteral("err_file_permesso"),
+    QStringLiteral("err_file_sola_lettura"),
+    QStringLiteral("err_file_io"),
+    QStringLiteral("err_file_cartella"),
+    QStringLiteral("err_file_e_cartella"),
+    QStringLiteral("err_file_nome_lungo"),
+    QStringLiteral("err_file_troppi_aperti"),
+    QStringLiteral("err_file_sistema"),
+    QStringLiteral("msg_db_messo_da_parte"),
+    QStringLiteral("cmd_non_disponibile"),
 };
 const int VOCI_INVENTARIO = 1096;
 

@@ -5,6 +5,7 @@
 #include "utils/adif.h"
 #include "utils/file_log.h"
 #include "utils/log_profili.h"
+#include "utils/scrittura_atomica.h"
 
 #include "fake_prompter.h"
 #include "temp_dir.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "qso_util.h"
@@ -331,6 +333,38 @@ TEST(Salva, FallitoTieneIlSegnoEIlVecchioFile) {
     EXPECT_TRUE(a.w->_log_modificato);
     EXPECT_EQ(a.prompter.conta("errore"), 2);
     EXPECT_NE(a.w->filepath, uff);
+}
+
+namespace {
+// A disk with no room left: every write of the atomic writer finds it full.
+struct DiscoPieno : PassiFile {
+    DiscoPieno() { imposta_passi_file(this); }
+    ~DiscoPieno() override { imposta_passi_file(nullptr); }
+    int apri(const QString& t, const QString& d, int& fd) override { return passi_sistema().apri(t, d, fd); }
+    int scrivi(int, const char*, qint64, qint64&) override { return ENOSPC; }
+    int sincronizza(int fd) override { return passi_sistema().sincronizza(fd); }
+    int chiudi(int fd) override { return passi_sistema().chiudi(fd); }
+    int rinomina(const QString& a, const QString& b) override { return passi_sistema().rinomina(a, b); }
+    int sincronizza_cartella(const QString& c) override { return passi_sistema().sincronizza_cartella(c); }
+    int rimuovi(const QString& p) override { return passi_sistema().rimuovi(p); }
+};
+}  // namespace
+
+TEST(Salva, DiscoPienoNonDaSuccessoETieneIlLogUfficiale) {
+    Ambiente a;
+    const QString uff = a.logger("<EOH><call:3>OLD<EOR>");
+    a.w->_carica_adif_da_path(a.log("mio.adi", DUE_QSO));
+    a.w->_log_modificato = true;
+    DiscoPieno pieno;
+    a.prompter.si_no.enqueue(true);
+    a.w->salva_adif();
+    EXPECT_TRUE(a.w->_log_modificato);
+    EXPECT_EQ(a.prompter.conta("info"), 0);
+    ASSERT_EQ(a.prompter.conta("errore"), 1);
+    EXPECT_TRUE(a.prompter.ultima("errore")->testo.contains("spazio su disco esaurito"))
+        << a.prompter.ultima("errore")->testo.toStdString();
+    EXPECT_EQ(test::CartellaTemp::leggi(uff), "<EOH><call:3>OLD<EOR>");
+    EXPECT_NE(a.w->lbl_status->text(), T("db_mirror_corso"));  // no safety copy of a failed save
 }
 
 TEST(Esporta, VersoIlLogUfficialeRifiutato) {

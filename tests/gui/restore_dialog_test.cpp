@@ -176,3 +176,22 @@ TEST(Ripristino, CartellaVuotaEScegliFile) {
     EXPECT_EQ(a.prompt.ultima("apri_file")->testo, a.app._cartella_backup());
     EXPECT_EQ(a.app.qsos_caricati.size(), 3);
 }
+
+TEST(MirrorDb, DatabaseDanneggiatoMessoDaParteEDettoUnaVolta) {
+    Ambiente a;
+    a.app.profilo_attivo = QStringLiteral("Casa");
+    const QString db = QDir(a.app._cartella_backup()).filePath("Casa.sqlite");
+    a.tmp.scrivi(QDir(a.tmp.path()).relativeFilePath(db), "non sono un database");
+    a.app._mirror_db_async(a.tmp.path("log.adi"), genera(3));
+    ASSERT_TRUE(attendi([&] { return a.app._mirror_conclusi == 1; }));
+    EXPECT_EQ(a.app.lbl_status->text(), T("db_mirror_ok"));
+    ASSERT_EQ(a.prompt.conta("avviso"), 1);
+    EXPECT_TRUE(a.prompt.ultima("avviso")->testo.contains("Casa.sqlite.corrupt-"))
+        << a.prompt.ultima("avviso")->testo.toStdString();
+    EXPECT_EQ(info_db(db).righe, 3);
+
+    a.app._mirror_db_async(a.tmp.path("log.adi"), genera(4));
+    ASSERT_TRUE(attendi([&] { return a.app._mirror_conclusi == 2; }));
+    EXPECT_EQ(a.prompt.conta("avviso"), 1);
+    EXPECT_EQ(info_db(db).righe, 4);
+}

@@ -1,6 +1,7 @@
 #include "platform/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
+#include "utils/file_log.h"
 #include "utils/qso_record.h"
 
 #include "temp_dir.h"
@@ -315,4 +316,29 @@ TEST(AdifAltriLogger, LetturaEScritturaSenzaPerdite) {
     const QsoList lotw = apri(QStringLiteral(ZOK_TEST_DATA "/lotw_report.adi"));
     EXPECT_EQ(lotw[0]->get(u"call"), "W1AW");
     EXPECT_FALSE(lotw[0]->contiene(u"programid"));  // header fields stay out of the records
+}
+
+TEST(AdifWriter, NomiNonAsciiCheNonTornanoDalMaiuscoloRestanoComeSono) {
+    // A foreign file with names that upper case would fold together.
+    const QString testo = QString::fromUtf8(
+        "<EOH><call:5>IK1AB <straße:3>via <strasse:5>corso <µ:1>1 <élan:2>ok <my_field:1>x<EOR>");
+    const QsoList letti = leggi_adif_sicuro(testo);
+    ASSERT_EQ(letti.size(), 1);
+    const QByteArray scritto = adif_bytes(letti);
+    EXPECT_TRUE(scritto.contains("<CALL:5>IK1AB "));
+    EXPECT_TRUE(scritto.contains("<MY_FIELD:1>x "));  // ASCII names as always
+    EXPECT_TRUE(scritto.contains("<\xc3\x89LAN:2>ok "));  // élan comes back from ÉLAN
+    EXPECT_TRUE(scritto.contains("<stra\xc3\x9f" "e:3>via "));
+    EXPECT_TRUE(scritto.contains("<STRASSE:5>corso "));
+    EXPECT_TRUE(scritto.contains("<\xc2\xb5:1>1 "));  // not Greek capital mu
+
+    // Saved and opened again with File > Open: the same fields and values.
+    test::CartellaTemp tmp;
+    const QString p = tmp.path(QStringLiteral("log.adi"));
+    scrivi_adif(p, letti);
+    QsoList riletti;
+    ASSERT_NO_THROW(riletti = leggi_log_rigoroso(p));
+    ASSERT_EQ(riletti.size(), 1);
+    EXPECT_EQ(riletti[0]->nomi(), letti[0]->nomi());
+    for (const QString& n : letti[0]->nomi()) EXPECT_EQ(riletti[0]->get(n), letti[0]->get(n)) << n.toStdString();
 }

@@ -154,6 +154,9 @@ TEST(LogDB, RotazioneFallitaEUnaCopiaFallita) {
     QDir().mkpath(path + ".bak5/pieno");
     EXPECT_FALSE(mirror_db(path, log_di(6)));
     EXPECT_EQ(info_db(path).righe, 6);  // the live database itself was written
+    // Every older copy is still there and readable, and no temporary copy is left.
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(info_db(path + ".bak" + QString::number(n)).righe, 5 - n + 1) << n;
+    EXPECT_FALSE(QFileInfo::exists(copia_temporanea(path)));
 }
 
 TEST(LeggiQsos, FileNonDatabaseEErroreENonVieneToccato) {
@@ -263,4 +266,24 @@ TEST(LeggiQsos, ExtraConCaratteriSpecialiTornaUguale) {
     EXPECT_TRUE(r[0]->contiene(u"vuoto"));
     EXPECT_EQ(r[1]->get(u"n"), QStringLiteral("è"));
     EXPECT_EQ(r[1]->get(u"k"), u"7");
+}
+
+TEST(Mirror, ValoriCheInizianoConFeffTornanoUguali) {
+    test::CartellaTemp tmp;
+    const QString path = tmp.path(QStringLiteral("Casa.sqlite"));
+    const QString bom = QString(QChar(0xFEFF));
+    QsoList l;
+    l << nuovo_qso({{"call", bom + "IK1AAA"}, {"qso_date", "20240101"}, {"time_on", "1200"}, {"band", "20m"},
+                    {"mode", "SSB"}, {"country", bom}, {"station_callsign", bom + bom + "X"},
+                    {"comment", bom + "nota"}, {"name", bom}});
+    ASSERT_TRUE(mirror_db(path, l));
+    for (const QString& p : {path, path + ".bak1"}) {
+        const QsoList r = leggi_qsos(p);
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0]->get(u"call"), bom + "IK1AAA");
+        EXPECT_EQ(r[0]->get(u"country"), bom);
+        EXPECT_EQ(r[0]->get(u"station_callsign"), bom + bom + "X");
+        EXPECT_EQ(r[0]->get(u"comment"), bom + "nota");
+        EXPECT_EQ(r[0]->get(u"name"), bom);
+    }
 }

@@ -1,0 +1,56 @@
+#pragma once
+// The one atomic writer every file of the program goes through: a temporary
+// file beside the target, every byte checked as written, synced to disk,
+// renamed over the target, then the folder synced. Any failure before the
+// rename leaves the old file byte for byte and no temporary file behind.
+//
+// Its low-level steps sit behind `PassiFile`, so tests can make a write come
+// up short, or a sync, close or rename fail.
+
+#include <QByteArray>
+#include <QString>
+
+namespace zok {
+
+// The steps of one write. Each answers 0 on success, else an errno code
+// (ENOSPC, EACCES, EIO...), which becomes the reason shown to the operator.
+class PassiFile {
+public:
+    virtual ~PassiFile() = default;
+    // Creates `temp` exclusively for writing, with the permissions of
+    // `destinazione` when that file exists.
+    virtual int apri(const QString& temp, const QString& destinazione, int& fd) = 0;
+    // Writes up to `n` bytes; `scritti` is how many went (possibly fewer).
+    virtual int scrivi(int fd, const char* dati, qint64 n, qint64& scritti) = 0;
+    // Forces the file's data to the disk.
+    virtual int sincronizza(int fd) = 0;
+    virtual int chiudi(int fd) = 0;
+    // Renames `da` over `a`, replacing it in one step.
+    virtual int rinomina(const QString& da, const QString& a) = 0;
+    // Forces the folder's entries (the rename) to the disk.
+    virtual int sincronizza_cartella(const QString& cartella) = 0;
+    virtual int rimuovi(const QString& path) = 0;
+};
+
+// The operating system's steps.
+PassiFile& passi_sistema();
+// The steps in use; `imposta_passi_file(nullptr)` goes back to the system's.
+PassiFile& passi_file();
+void imposta_passi_file(PassiFile* p);
+
+// The reason of an errno code in words, in the interface language
+// ("spazio su disco esaurito" / "disk full").
+QString motivo_errore_file(int codice);
+
+// Writes `dati` over `path` atomically, creating its folder when missing; a
+// symbolic link is followed and its target replaced. False with the reason in
+// `errore` ("Impossibile scrivere log.adi: spazio su disco esaurito") on any
+// failure.
+bool scrivi_file_atomico(const QString& path, const QByteArray& dati, QString* errore = nullptr);
+
+// The prefix of every temporary file the writer makes beside a target named
+// `nome`: ".<nome>.zok-tmp-". One left by an interrupted write is removed by
+// the next write of the same target.
+QString prefisso_temporaneo(const QString& nome);
+
+}  // namespace zok

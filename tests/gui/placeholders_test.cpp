@@ -1,0 +1,99 @@
+// Every command whose window or logic has not arrived yet says so in one
+// information box that names it, and changes nothing: not the log, not the
+// modified mark, not a file.
+#include "config.h"
+#include "gui/main_window.h"
+
+#include "ambiente_finestra.h"
+
+#include <QDirIterator>
+#include <QMap>
+#include <gtest/gtest.h>
+
+using namespace zok;
+
+namespace {
+
+// The commands still waiting for their module. Each later module deletes
+// its line here as it takes its command over.
+const char* const SEGNAPOSTO[] = {
+    "_logga_da_barra_radio", "_radio_toggle_split", "_radio_vfo_swap", "apri_impostazioni_radio",
+    "processa_e_salva", "esporta_csv", "esporta_html", "esporta_excel", "apri_colori", "apri_colori_html",
+    "_apri_dialog_formato", "apri_opzioni_registro_pdf", "_apri_dialog_colonne", "apri_qsl_card_designer",
+    "_hint_cerca_manager", "_hint_hamqth", "apri_cloudlog_upload", "apri_clublog_upload", "apri_lotw_upload",
+    "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
+    "apri_sync_completo", "imposta_log_ufficiale", "apri_gestione_profili", "salva_profilo", "apri_preferenze",
+    "apri_aggiungi_qso", "importa_cbr", "esporta_cabrillo_standalone", "deduci_country_da_nominativo",
+    "apri_preview", "apri_calcolatore_distanza", "apri_dottore_sat", "_seleziona_tutti_visibili",
+    "apri_coda_export", "_menu_esporta_selezione", "_elimina_selezione", "_undo_main", "_deseleziona_qso",
+    "_ep_applica", "_ep_duplica", "_ep_su", "_ep_giu", "_ep_elimina", "_ep_colonna", "_ep_normalizza",
+    "_ep_calcola_distanza",
+    // Launchers whose factory has not been installed.
+    "apri_zok_alert", "apri_dx_cluster", "apri_wsjtx", "apri_display_radio", "apri_qsl_card", "apri_satelliti",
+    "_apri_awards", "apri_duplicati", "apri_grafici",
+};
+
+QMap<QString, QByteArray> istantanea(const QString& radice) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(radice, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        out.insert(p, test::CartellaTemp::leggi(p));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Segnaposto, OgniComandoMancanteLoDiceENonCambiaNulla) {
+    for (const char* lingua : {"IT", "EN"}) {
+        imposta_lingua(QString::fromLatin1(lingua));
+        test::AmbienteFinestra amb;
+        BrannocApp& w = amb.app;
+        auto q = std::make_shared<QsoRecord>();
+        q->set(u"call", QStringLiteral("IK0AAA"));
+        w.qsos_caricati << q;
+        for (const char* nome : SEGNAPOSTO) {
+            SCOPED_TRACE(std::string(lingua) + " " + nome);
+            amb.prompt.domande.clear();
+            w._log_modificato = false;
+            const auto file_prima = istantanea(amb.tmp.path());
+            ASSERT_TRUE(BrannocApp::_comandi().contains(QString::fromLatin1(nome)));
+            w._esegui_comando(QString::fromLatin1(nome));
+            ASSERT_EQ(amb.prompt.domande.size(), 1);
+            const test::Domanda& d = amb.prompt.domande[0];
+            EXPECT_EQ(d.tipo, QStringLiteral("info"));
+            EXPECT_EQ(d.titolo, APP_TITOLO);
+            EXPECT_TRUE(d.testo.contains(QString::fromLatin1(nome))) << d.testo.toStdString();
+            EXPECT_EQ(d.testo, T("cmd_non_disponibile", {{"comando", nome}}));
+            EXPECT_EQ(w.qsos_caricati.size(), 1);
+            EXPECT_EQ(w.qsos_caricati[0], q);
+            EXPECT_EQ(q->get(u"call"), QStringLiteral("IK0AAA"));
+            EXPECT_FALSE(w._log_modificato);
+            EXPECT_EQ(istantanea(amb.tmp.path()), file_prima);
+        }
+    }
+    imposta_lingua(QStringLiteral("IT"));
+}
+
+TEST(Segnaposto, RicercheDelMenuDiRiga) {
+    test::AmbienteFinestra amb;
+    BrannocApp& w = amb.app;
+    w._cerca_qsl_manager(QStringLiteral("IK0AAA"), 0);
+    w._cerca_hamqth(QStringLiteral("IK0AAA"), 0);
+    w._cerca_qrz(QStringLiteral("IK0AAA"), 0);
+    ASSERT_EQ(amb.prompt.domande.size(), 3);
+    EXPECT_TRUE(amb.prompt.domande[0].testo.contains(QStringLiteral("_cerca_qsl_manager")));
+    EXPECT_TRUE(amb.prompt.domande[1].testo.contains(QStringLiteral("_cerca_hamqth")));
+    EXPECT_TRUE(amb.prompt.domande[2].testo.contains(QStringLiteral("_cerca_qrz")));
+}
+
+TEST(Segnaposto, GliAgganciCheNonSonoComandiTaciono) {
+    test::AmbienteFinestra amb;
+    BrannocApp& w = amb.app;
+    w._ep_on_select();
+    QsoList l;
+    EXPECT_EQ(w._normalizza_fase1_omogenizza(l, nullptr, nullptr), 0);
+    EXPECT_FALSE(w._esegui_unisci());
+    EXPECT_TRUE(amb.prompt.domande.isEmpty());
+}
