@@ -14,6 +14,7 @@ PACKAGES=(
   golang-go golang-github-k0swe-wsjtx-go-dev golang-github-leemcloughlin-jdn-dev
   golang-github-mazznoer-csscolorparser-dev
   python3-openpyxl chromium
+  python3-sgp4
   socat libhamlib-utils g++-mingw-w64-x86-64
 )
 

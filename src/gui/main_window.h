@@ -42,6 +42,7 @@ class QWidget;
 namespace zok {
 
 class QsoTableModel;
+class ToolbarDialog;
 struct LogStatistics;
 struct PanoramicaLista;
 
@@ -436,6 +437,11 @@ public:
     void _apri_manuale();
     void _about();
     void apri_personalizza_toolbar();
+    // The customisation window (not shown; apri_personalizza_toolbar runs it)
+    // and its Apply: false after an error box, and then nothing is applied.
+    ToolbarDialog* _crea_personalizza_toolbar();
+    bool _salva_toolbar(const QStringList& ordine1, const QStringList& nascosti1, const QStringList& ordine2,
+                        const QStringList& nascosti2);
     // Rebuilds the strip with the shown ids of a group in the chosen order
     // (the other group as its profile order says).
     void _applica_ordine_toolbar1(const QStringList& visibili);

@@ -54,7 +54,6 @@ ZOK_NON_DISPONIBILE(imposta_log_ufficiale)
 ZOK_NON_DISPONIBILE(apri_gestione_profili)
 ZOK_NON_DISPONIBILE(salva_profilo)
 ZOK_NON_DISPONIBILE(apri_preferenze)
-ZOK_NON_DISPONIBILE(apri_personalizza_toolbar)
 
 // QSO entry and log tools.
 ZOK_NON_DISPONIBILE(apri_aggiungi_qso)

@@ -2,7 +2,9 @@
 #include "gui/main_window.h"
 
 #include "config.h"
+#include "gui/dialogs/toolbar_dialog.h"
 #include "gui/theme_manager.h"
+#include "platform/prompts.h"
 #include "gui/tooltip.h"
 #include "gui/wrap_toolbar.h"
 #include "utils/log_profili.h"
@@ -195,6 +197,76 @@ QList<std::pair<QString, QString>> BrannocApp::_tb_disponibili(int riga) {
 
 QStringList BrannocApp::_tb_nascosti(int riga) {
     return nascosti(profilo_attivo, profili_path, riga == 1 ? "toolbar1_disattivati" : "toolbar2_disattivati");
+}
+
+ToolbarDialog* BrannocApp::_crea_personalizza_toolbar() {
+    auto gruppo = [this](int riga, const QStringList& ordine) {
+        ToolbarDialog::Gruppo g;
+        const auto tabella = _tb_disponibili(riga);
+        for (const QString& id : ordine)
+            for (const auto& [tid, breve] : tabella)
+                if (tid == id) g.voci.append({id, breve});
+        g.nascosti = _tb_nascosti(riga);
+        return g;
+    };
+    return new ToolbarDialog(this, gruppo(1, _ordine_toolbar1()), gruppo(2, _ordine_toolbar2()),
+                             [this](const QStringList& o1, const QStringList& n1, const QStringList& o2,
+                                    const QStringList& n2) { return _salva_toolbar(o1, n1, o2, n2); });
+}
+
+void BrannocApp::apri_personalizza_toolbar() {
+    std::unique_ptr<ToolbarDialog> d(_crea_personalizza_toolbar());
+    d->exec();
+}
+
+bool BrannocApp::_salva_toolbar(const QStringList& ordine1, const QStringList& nascosti1, const QStringList& ordine2,
+                                const QStringList& nascosti2) {
+    auto visibili = [](const QStringList& ordine, const QStringList& nascosti) {
+        QStringList out;
+        for (const QString& id : ordine)
+            if (!nascosti.contains(id)) out << id;
+        return out;
+    };
+    const QStringList v1 = visibili(ordine1, nascosti1), v2 = visibili(ordine2, nascosti2);
+    if (profilo_attivo) {
+        const LetturaProfili letti = leggi_profili(profili_path);
+        if (letti.illeggibile) {
+            // An unreadable profiles file is never rewritten from here.
+            prompter().errore(this, T("errore"), T("impossibile_aprire") + profili_path);
+            return false;
+        }
+        if (letti.profili.contains(profilo_attivo->toStdString())) {
+            auto lista = [](const QStringList& ids) {
+                nlohmann::ordered_json a = nlohmann::ordered_json::array();
+                for (const QString& id : ids) a.push_back(id.toStdString());
+                return a;
+            };
+            const auto esito = aggiorna_profilo(
+                profili_path, *profilo_attivo,
+                [&](ProfileRecord& p) {
+                    p["toolbar1_ordine"] = lista(ordine1);
+                    p["toolbar1_disattivati"] = lista(nascosti1);
+                    p["toolbar2_ordine"] = lista(ordine2);
+                    p["toolbar2_disattivati"] = lista(nascosti2);
+                },
+                this);
+            if (esito && !esito->ok) {
+                prompter().errore(this, T("errore"), esito->errore);
+                return false;
+            }
+            if (esito) {
+                _applica_ordini_toolbar(v1, v2);
+                return true;
+            }
+        }
+    }
+    // No profile to hold it (none active, or the active one is not in the
+    // file): the arrangement lasts for this session, and the operator is told.
+    prompter().informazione(this, QStringLiteral("Nessun profilo attivo"),
+                            QStringLiteral("La disposizione verrà applicata solo a questa sessione\n"
+                                           "(crea/seleziona un profilo per renderla permanente)."));
+    _applica_ordini_toolbar(v1, v2);
+    return true;
 }
 
 }  // namespace zok

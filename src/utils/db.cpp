@@ -556,9 +556,9 @@ void punto(const QString& passo) {
 void rimuovi_copie_temporanee(const QString& db_path) {
     const QFileInfo fi(db_path);
     const QDir cartella = fi.absoluteDir();
-    const QStringList avanzi = cartella.entryList({prefisso_temporaneo(fi.fileName()) + u'*'},
-                                                  QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& a : avanzi) QFile::remove(cartella.filePath(a));
+    const QString prefisso = prefisso_temporaneo(fi.fileName());
+    for (const QString& a : cartella.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (a.startsWith(prefisso)) QFile::remove(cartella.filePath(a));
 }
 
 }  // namespace

@@ -144,9 +144,11 @@ QString nome_temporaneo(const QString& cartella, const QString& nome) {
 
 // Temporary files of `nome` left by a write that never finished.
 void rimuovi_avanzi(PassiFile& p, const QString& cartella, const QString& nome) {
-    const QStringList avanzi =
-        QDir(cartella).entryList({prefisso_temporaneo(nome) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& a : avanzi) {
+    // Compared by prefix, not as a pattern: a name may hold "[" or "*".
+    const QString prefisso = prefisso_temporaneo(nome);
+    const QStringList tutti = QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& a : tutti) {
+        if (!a.startsWith(prefisso)) continue;
         const QString path = QDir(cartella).filePath(a);
         {
             QMutexLocker l(&g_in_corso_mutex);

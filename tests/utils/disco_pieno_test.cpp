@@ -6,6 +6,7 @@
 #include "support/fake_prompter.h"
 #include "support/temp_dir.h"
 #include "utils/adif.h"
+#include "utils/db.h"
 #include "utils/errore.h"
 #include "utils/file_log.h"
 #include "utils/log_profili.h"
@@ -196,4 +197,34 @@ TEST_F(DiscoPieno, DiscoSenzaSpazioDaIlMotivoInInglese) {
     imposta_lingua(QStringLiteral("IT"));
     EXPECT_TRUE(testo.contains(QLatin1String("disk full"))) << testo.toStdString();
     EXPECT_EQ(CartellaTemp::leggi(p), vecchio);
+}
+
+TEST_F(DiscoPieno, CopiaDiSicurezzaSuDiscoPienoLasciaOgniCopiaLeggibile) {
+    const QString db = QDir(disco).filePath(QStringLiteral("Casa.sqlite"));
+    for (const qint64 kib : {0, 16, 64, 160, 400}) {
+        SCOPED_TRACE(kib);
+        QDir(disco).remove(QStringLiteral("riempitivo"));
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(mirror_db(db, log_di(100 * i, QStringLiteral("v"))));
+        lascia_liberi(kib);
+        const bool ok = mirror_db(db, log_di(1200, QStringLiteral("nuovo")));
+        // Once there is room again (a live database needs some just to be
+        // read), every listed database and copy reads and holds a whole
+        // state: one of the saves, never a mixture.
+        QDir(disco).remove(QStringLiteral("riempitivo"));
+        for (const VoceBackup& v : elenca_backup(disco)) {
+            SCOPED_TRACE(v.nome.toStdString());
+            QsoList r;
+            ASSERT_NO_THROW(r = leggi_qsos(v.path));
+            EXPECT_TRUE(r.size() == 100 || r.size() == 200 || r.size() == 300 || r.size() == 1200) << r.size();
+        }
+        if (ok) EXPECT_EQ(info_db(db + ".bak1").righe, 1200);
+        // And the next copy succeeds.
+        EXPECT_TRUE(mirror_db(db, log_di(1300, QStringLiteral("nuovo"))));
+        EXPECT_EQ(info_db(db + ".bak1").righe, 1300);
+        for (const QString& f : QDir(disco).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(f.contains(QLatin1String("zok-tmp")) || f.contains(QLatin1String("corrupt")))
+                << f.toStdString();
+        for (const QString& f : QDir(disco).entryList(QDir::Files | QDir::Hidden))
+            if (f != QLatin1String("riempitivo")) QFile::remove(QDir(disco).filePath(f));
+    }
 }

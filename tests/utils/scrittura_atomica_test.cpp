@@ -211,6 +211,14 @@ TEST(ScritturaAtomica, AvanziDiUnaScritturaInterrottaVengonoTolti) {
     tmp.scrivi(QStringLiteral("altro.adi"), "x");
     ASSERT_TRUE(scrivi_file_atomico(p, "nuovo"));
     EXPECT_EQ(file_in(tmp.path()), QStringList({"altro.adi", "log.adi"}));
+
+    // Names are compared as they are, not as patterns: the leftover of
+    // "l[o]g.adi" goes, another log's temporary file stays.
+    const QString strano = tmp.scrivi(QStringLiteral("l[o]g.adi"), "v");
+    tmp.scrivi(prefisso_temporaneo(QStringLiteral("l[o]g.adi")) + QStringLiteral("x"), "m");
+    tmp.scrivi(prefisso_temporaneo(QStringLiteral("log.adi")) + QStringLiteral("y"), "m");
+    ASSERT_TRUE(scrivi_file_atomico(strano, "nuovo"));
+    EXPECT_EQ(file_in(tmp.path()), QStringList({".log.adi.zok-tmp-y", "altro.adi", "l[o]g.adi", "log.adi"}));
 }
 
 TEST(ScritturaAtomica, PermessiLinkECartelle) {

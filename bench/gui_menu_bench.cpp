@@ -1,0 +1,82 @@
+// The language switch and the focus recolour on a large log.
+#include "config.h"
+#include "gui/main_window.h"
+#include "platform/shell.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "log_generato.h"
+
+using namespace zok;
+
+namespace {
+
+struct Banco {
+    class ShellTemp : public Shell {
+    public:
+        explicit ShellTemp(QString b) : base(std::move(b)) {}
+        QString cartella_home() const override { return base; }
+        QString cartella_appdata() const override { return base; }
+        QString cartella_programma() const override { return base; }
+        QString base;
+    };
+    QTemporaryDir dir;
+    ShellTemp sh{dir.path()};
+    std::unique_ptr<BrannocApp> w;
+    Banco() {
+        imposta_shell(&sh);
+        w = std::make_unique<BrannocApp>(OpzioniAvvio{false});
+        w->resize(1400, 900);
+        w->show();
+    }
+};
+
+std::unique_ptr<Banco> g_banco;
+
+BrannocApp& con_log(int n) {
+    if (!g_banco) g_banco = std::make_unique<Banco>();
+    BrannocApp& w = *g_banco->w;
+    if (w.qsos_caricati.size() != n) {
+        w.qsos_caricati = bench::log_generato(n);
+        w.qsos_filtrati.clear();
+        w._filtro_attivo = false;
+        w._aggiorna_tree();
+        QApplication::processEvents();
+    }
+    return w;
+}
+
+void BM_AggiornaLingua(benchmark::State& st) {
+    BrannocApp& w = con_log(int(st.range(0)));
+    int k = 0;
+    for (auto _ : st) {
+        w._set_lingua(k++ % 2 ? QStringLiteral("IT") : QStringLiteral("EN"));
+        QApplication::processEvents();
+    }
+    w._set_lingua(QStringLiteral("IT"));
+}
+
+void BM_RicoloraFuoco(benchmark::State& st) {
+    BrannocApp& w = con_log(int(st.range(0)));
+    for (auto _ : st) {
+        w._aggiorna_colori_tree();
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_AggiornaLingua)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RicoloraFuoco)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_banco.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,453 @@
+#include "radio/orbita.h"
+
+#include "net/http_get.h"
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "utils/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <system_error>
+
+namespace zok {
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+// The propagator answers a known set as it should.
+bool verifica_propagatore() {
+    try {
+        sgp4::Satrec s;
+        if (!sgp4::da_tle(
+                QStringLiteral("1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753"),
+                QStringLiteral("2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667"), s))
+            return false;
+        double r[3], v[3];
+        if (sgp4::propaga(s, 360.0, r, v) != 0) return false;
+        return std::fabs(r[0] + 7154.03120202) < 1e-3 && std::fabs(v[2] + 2.093935425) < 1e-6;
+    } catch (...) {
+        return false;
+    }
+}
+
+double arrotonda(double v, double scala) { return std::nearbyint(v * scala) / scala; }
+
+QStringList righe_non_vuote(const QString& testo) {
+    static const QRegularExpression fine_riga(QStringLiteral("\r\n|\r|\n"));
+    QStringList out;
+    for (const QString& r : testo.split(fine_riga))
+        if (!r.trimmed().isEmpty()) out << r;
+    return out;
+}
+
+// Reads a whole file as UTF-8 with replacement; false when it cannot be read.
+bool leggi_testo(const QString& path, QString& testo, QString* errore = nullptr) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (errore) *errore = f.errorString();
+        return false;
+    }
+    const QByteArray dati = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (errore) *errore = f.errorString();
+        return false;
+    }
+    testo = QString::fromUtf8(dati);
+    return true;
+}
+
+// Creates the folder with its parents; the system's reason on failure.
+bool crea_cartella(const QString& cartella, QString& errore) {
+    std::error_code ec;
+    const std::filesystem::path p(cartella.toStdU16String());
+    if (std::filesystem::is_directory(p, ec)) return true;
+    std::filesystem::create_directories(p, ec);
+    if (ec || !std::filesystem::is_directory(p)) {
+        errore = QStringLiteral("Impossibile creare la cartella %1: %2")
+                     .arg(QDir::toNativeSeparators(cartella),
+                          ec ? QString::fromLocal8Bit(ec.message().c_str()) : QStringLiteral("non è una cartella"));
+        return false;
+    }
+    return true;
+}
+
+QString nel(const QString& cartella, const char* nome) { return QDir(cartella).filePath(QString::fromLatin1(nome)); }
+
+// Hours from the file's modification time to the program's "now".
+std::optional<double> eta_file_ore(const QString& path) {
+    const QFileInfo fi(path);
+    if (!fi.isFile()) return std::nullopt;
+    const qint64 ms = fi.lastModified().toUTC().msecsTo(adesso_utc());
+    return double(ms) / 3600000.0;
+}
+
+QString host_di(const QUrl& url) { return url.host(); }
+
+}  // namespace
+
+const bool PROPAGATORE_OK = verifica_propagatore();
+
+QStringList sat_preferiti() {
+    QStringList out;
+    for (const char* n : SAT_PREFERITI) out << QString::fromUtf8(n);
+    return out;
+}
+
+// --- satellite maps ---
+
+void MappaSatelliti::inserisci(SatellitePtr s) {
+    if (!s) return;
+    const auto it = m_indice.constFind(s->nome);
+    if (it != m_indice.constEnd()) {
+        m_lista[*it] = std::move(s);
+        return;
+    }
+    m_indice.insert(s->nome, m_lista.size());
+    m_lista.append(std::move(s));
+}
+
+SatellitePtr MappaSatelliti::trova(const QString& nome) const {
+    const auto it = m_indice.constFind(nome);
+    return it == m_indice.constEnd() ? nullptr : m_lista.at(*it);
+}
+
+QStringList MappaSatelliti::nomi() const {
+    QStringList out;
+    out.reserve(m_lista.size());
+    for (const auto& s : m_lista) out << s->nome;
+    return out;
+}
+
+MappaSatelliti satelliti_da_testo(const QString& testo) {
+    MappaSatelliti mappa;
+    if (!PROPAGATORE_OK) return mappa;
+    const QStringList righe = righe_non_vuote(testo);
+    qsizetype i = 0;
+    while (i + 2 < righe.size()) {
+        const QString nome = righe[i].trimmed();
+        const QString l1 = righe[i + 1].trimmed();
+        const QString l2 = righe[i + 2].trimmed();
+        if (l1.startsWith(QLatin1String("1 ")) && l2.startsWith(QLatin1String("2 "))) {
+            if (auto s = crea_satellite(nome, l1, l2)) mappa.inserisci(std::move(s));
+            i += 3;
+        } else {
+            i += 1;
+        }
+    }
+    return mappa;
+}
+
+// --- the element cache ---
+
+QUrl SorgentiTle::url() const {
+    return QUrl(schema + QStringLiteral("://") + host + QString::fromLatin1(TLE_PERCORSO));
+}
+
+QUrl SorgentiTle::url_alt() const {
+    return QUrl(schema + QStringLiteral("://") + host_alt + QString::fromLatin1(TLE_PERCORSO_ALT));
+}
+
+SorgentiTle sorgenti_tle() {
+    SorgentiTle s;
+    try {
+        const Impostazioni imp = carica_impostazioni();
+        auto leggi = [&](const char* chiave, QString& dove) {
+            const auto it = imp.find(chiave);
+            if (it != imp.end() && it->is_string()) {
+                const QString v = QString::fromStdString(it->get<std::string>()).trimmed();
+                if (!v.isEmpty()) dove = v;
+            }
+        };
+        leggi("tle_host", s.host);
+        leggi("tle_host_alt", s.host_alt);
+    } catch (...) {
+        // defaults stay
+    }
+    return s;
+}
+
+QString cartella_cache_tle() { return QDir(shell().cartella_home()).filePath(QString::fromLatin1(TLE_CARTELLA)); }
+
+EsitoScaricoTle scarica_tle(const QString& cache_dir, double max_age_ore, bool forza, double timeout_s,
+                            const std::optional<SorgentiTle>& sorgenti, ClientHttp* client) {
+    EsitoScaricoTle esito;
+    try {
+        QString errore;
+        if (!crea_cartella(cache_dir, errore)) {
+            esito.errore = errore;
+            return esito;
+        }
+        const QString path = nel(cache_dir, TLE_FILE_SCARICATO);
+        const std::optional<double> eta = eta_file_ore(path);
+        // a modification time in the future counts as old
+        if (!forza && eta && *eta >= 0.0 && *eta < max_age_ore) {
+            esito.path = path;
+            esito.messaggio = QStringLiteral("TLE in cache (aggiornate)");
+            return esito;
+        }
+
+        const SorgentiTle src = sorgenti ? *sorgenti : sorgenti_tle();
+        ClientHttp& http = client ? *client : client_http_predefinito();
+        const QList<QPair<QByteArray, QByteArray>> intestazioni = {{"User-Agent", TLE_USER_AGENT}};
+        QString ultimo_errore;
+        for (const QUrl& url : {src.url(), src.url_alt()}) {
+            const RispostaHttp r = http.get(url, intestazioni, int(std::lround(timeout_s * 1000)));
+            if (!r.ok) {
+                ultimo_errore = r.errore.isEmpty() ? QStringLiteral("HTTP %1").arg(r.stato) : r.errore;
+                continue;
+            }
+            const QString testo = QString::fromUtf8(r.corpo);
+            const bool accettabile = !testo.isEmpty() && testo.contains(QLatin1Char('\n')) &&
+                                     testo.toUcs4().size() > 100 && !satelliti_da_testo(testo).isEmpty();
+            if (!accettabile) continue;
+            QString errore_scrittura;
+            if (!scrivi_file_atomico(path, testo.toUtf8(), &errore_scrittura)) {
+                ultimo_errore = errore_scrittura;
+                continue;
+            }
+            esito.path = path;
+            esito.aggiornate = true;
+            esito.messaggio = QStringLiteral("TLE scaricate da ") + host_di(url);
+            return esito;
+        }
+        if (QFileInfo(path).isFile()) {
+            esito.path = path;
+            esito.messaggio = QStringLiteral("Download fallito, uso TLE vecchie in cache");
+            return esito;
+        }
+        esito.messaggio = QStringLiteral("Impossibile scaricare le TLE: ") +
+                          (ultimo_errore.isEmpty() ? QStringLiteral("rete assente") : ultimo_errore);
+    } catch (const std::exception& e) {
+        esito = EsitoScaricoTle{};
+        esito.messaggio = QStringLiteral("Impossibile scaricare le TLE: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        esito = EsitoScaricoTle{};
+        esito.messaggio = QStringLiteral("Impossibile scaricare le TLE: rete assente");
+    }
+    return esito;
+}
+
+MappaSatelliti carica_satelliti(const QString& tle_path) {
+    if (!PROPAGATORE_OK || tle_path.isEmpty() || !QFileInfo::exists(tle_path)) return {};
+    try {
+        QString testo;
+        if (!leggi_testo(tle_path, testo)) return {};
+        return satelliti_da_testo(testo);
+    } catch (...) {
+        return {};
+    }
+}
+
+EsitoSalvaTle salva_tle_manuale(const QString& cache_dir, const QString& nome_in, const QString& l1_in,
+                                const QString& l2_in) {
+    EsitoSalvaTle esito;
+    try {
+        const QString nome = nome_in.trimmed();
+        const QString l1 = l1_in.trimmed();
+        const QString l2 = l2_in.trimmed();
+        if (nome.isEmpty()) {
+            esito.messaggio = QStringLiteral("Nome satellite mancante.");
+            return esito;
+        }
+        if (!l1.startsWith(QLatin1String("1 ")) || !l2.startsWith(QLatin1String("2 "))) {
+            esito.messaggio =
+                QStringLiteral("Le due righe elementi devono iniziare con '1 ' e '2 ' (formato TLE).");
+            return esito;
+        }
+        if (PROPAGATORE_OK) {
+            QString errore;
+            if (!crea_satellite(nome, l1, l2, &errore)) {
+                esito.messaggio = QStringLiteral("TLE non valido: ") + errore;
+                return esito;
+            }
+        }
+        QString errore;
+        if (!crea_cartella(cache_dir, errore)) {
+            esito.errore = errore;
+            esito.messaggio = errore;
+            return esito;
+        }
+        const QString path = nel(cache_dir, TLE_FILE_MANUALI);
+        QStringList tenute;
+        if (QFileInfo::exists(path)) {
+            QString testo;
+            if (!leggi_testo(path, testo, &errore)) {
+                // never rewrite a manual file that could not be read: its sets would be lost
+                esito.errore = QStringLiteral("Impossibile leggere %1: %2").arg(QDir::toNativeSeparators(path), errore);
+                esito.messaggio = esito.errore;
+                return esito;
+            }
+            const QStringList righe = righe_non_vuote(testo);
+            for (qsizetype i = 0; i + 2 < righe.size(); i += 3) {
+                if (righe[i].trimmed().compare(nome, Qt::CaseInsensitive) == 0) continue;
+                tenute << righe[i] << righe[i + 1] << righe[i + 2];
+            }
+        }
+        tenute << nome << l1 << l2;
+        QByteArray dati;
+        for (const QString& r : tenute) dati += r.toUtf8() + '\n';
+        if (!scrivi_file_atomico(path, dati, &errore)) {
+            esito.errore = QStringLiteral("Impossibile scrivere %1: %2").arg(QDir::toNativeSeparators(path), errore);
+            esito.messaggio = esito.errore;
+            return esito;
+        }
+        esito.ok = true;
+        esito.messaggio = QStringLiteral("TLE salvato per ") + nome;
+    } catch (const std::exception& e) {
+        esito = EsitoSalvaTle{};
+        esito.errore = QString::fromUtf8(e.what());
+        esito.messaggio = esito.errore;
+    }
+    return esito;
+}
+
+MappaSatelliti carica_satelliti_e_manuali(const QString& cache_dir, const std::optional<QString>& path_celestrak) {
+    MappaSatelliti mappa;
+    if (path_celestrak && !path_celestrak->isEmpty()) mappa = carica_satelliti(*path_celestrak);
+    const MappaSatelliti manuali = carica_satelliti(nel(cache_dir, TLE_FILE_MANUALI));
+    for (const auto& s : manuali) mappa.inserisci(s);
+    return mappa;
+}
+
+std::optional<double> eta_cache_ore(const QString& cache_dir) { return eta_file_ore(nel(cache_dir, TLE_FILE_SCARICATO)); }
+
+QStringList leggi_satelliti_scelti(const QString& cache_dir) {
+    QString testo;
+    if (!leggi_testo(nel(cache_dir, FILE_SATELLITI_SCELTI), testo)) return sat_preferiti();
+    QStringList out;
+    for (const QString& r : righe_non_vuote(testo)) out << r.trimmed();
+    return out.isEmpty() ? sat_preferiti() : out;
+}
+
+// --- passes and positions ---
+
+QList<Passaggio> prossimi_passaggi(const MappaSatelliti& sats, double lat, double lon, double elev_m, double ore,
+                                   double elev_min, const std::optional<QSet<QString>>& solo, int max_passaggi) {
+    QList<Passaggio> passaggi;
+    if (!PROPAGATORE_OK || sats.isEmpty()) return passaggi;
+    try {
+        const Osservatore oss = Osservatore::da_gradi(lat, lon, elev_m);
+        const Istante t0 = Istante::adesso();
+        const Istante t1 = t0.piu_secondi(ore * 3600.0);
+        struct Trovato {
+            Istante aos;
+            Passaggio p;
+        };
+        std::vector<Trovato> trovati;
+        for (const SatellitePtr& sat : sats) {
+            if (solo && !solo->contains(sat->nome)) continue;
+            const auto eventi = trova_eventi(*sat, oss, t0, t1, elev_min);
+            if (!eventi) continue;
+            std::optional<Istante> aos, culmine;
+            Passaggio p;
+            p.sat = sat->nome;
+            bool guasto = false;
+            for (const Evento& e : *eventi) {
+                const auto v = vista(*sat, oss, e.t);
+                if (!v) {
+                    guasto = true;
+                    break;
+                }
+                if (e.tipo == EVENTO_ALBA) {
+                    p = Passaggio{};
+                    p.sat = sat->nome;
+                    aos = e.t;
+                    culmine.reset();
+                    p.az_aos = v->az;
+                    p.aos = e.t.in_datetime();
+                } else if (e.tipo == EVENTO_CULMINE) {
+                    culmine = e.t;
+                    p.max = e.t.in_datetime();
+                    p.el_max = v->el;
+                    p.az_max = v->az;
+                } else {
+                    if (aos) {
+                        Passaggio out = p;
+                        out.los = e.t.in_datetime();
+                        out.az_los = arrotonda(v->az, 10);
+                        out.az_aos = arrotonda(out.az_aos, 10);
+                        out.az_max = arrotonda(out.az_max, 10);
+                        out.el_max = arrotonda(out.el_max, 10);
+                        out.durata_min = arrotonda(e.t.secondi_da(*aos) / 60.0, 10);
+                        if (!culmine) {
+                            out.max = QDateTime();
+                            out.el_max = out.az_max = 0;
+                        }
+                        trovati.push_back({*aos, out});
+                    }
+                    aos.reset();
+                    culmine.reset();
+                    p = Passaggio{};
+                    p.sat = sat->nome;
+                }
+            }
+            if (guasto) continue;
+        }
+        std::stable_sort(trovati.begin(), trovati.end(),
+                         [](const Trovato& a, const Trovato& b) { return a.aos.secondi_da(b.aos) < 0; });
+        const qsizetype n = std::min<qsizetype>(qsizetype(trovati.size()), std::max(0, max_passaggi));
+        passaggi.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) passaggi << trovati[size_t(i)].p;
+    } catch (...) {
+        passaggi.clear();
+    }
+    return passaggi;
+}
+
+std::optional<PosizioneAttuale> posizione_attuale(const SatelliteOrbita& sat, double lat, double lon, double elev_m) {
+    if (!PROPAGATORE_OK) return std::nullopt;
+    const auto v = vista(sat, Osservatore::da_gradi(lat, lon, elev_m), Istante::adesso());
+    if (!v || !std::isfinite(v->el) || !std::isfinite(v->az) || !std::isfinite(v->dist_km)) return std::nullopt;
+    return PosizioneAttuale{arrotonda(v->el, 10), arrotonda(v->az, 10), std::nearbyint(v->dist_km)};
+}
+
+std::optional<SottoPunto> subpoint(const SatelliteOrbita& sat, const QDateTime& quando_dt) {
+    if (!PROPAGATORE_OK || !quando_dt.isValid()) return std::nullopt;
+    const auto g = geodetico(sat, Istante::da_datetime(quando_dt));
+    if (!g || !std::isfinite(g->lat) || !std::isfinite(g->lon) || !std::isfinite(g->alt_km)) return std::nullopt;
+    return SottoPunto{g->lat, g->lon, g->alt_km};
+}
+
+double raggio_footprint_km(double alt_km) {
+    if (!std::isfinite(alt_km) || alt_km <= 0.0) return 0.0;
+    const double c = R_TERRA_KM / (R_TERRA_KM + alt_km);
+    const double r = R_TERRA_KM * std::acos(c);
+    return std::isfinite(r) ? r : 0.0;
+}
+
+QList<QPair<double, double>> cerchio_footprint(double lat0, double lon0, double raggio_km, int punti) {
+    QList<QPair<double, double>> out;
+    if (!(raggio_km > 0.0) || punti <= 0 || !std::isfinite(lat0) || !std::isfinite(lon0)) return out;
+    const double d = raggio_km / R_TERRA_KM;
+    const double la0 = lat0 * PI / 180.0, lo0 = lon0 * PI / 180.0;
+    out.reserve(punti + 1);
+    for (int i = 0; i <= punti; ++i) {
+        const double b = 2.0 * PI * i / punti;
+        const double s = std::clamp(std::sin(la0) * std::cos(d) + std::cos(la0) * std::sin(d) * std::cos(b), -1.0, 1.0);
+        const double la = std::asin(s);
+        const double lo = lo0 + std::atan2(std::sin(b) * std::sin(d) * std::cos(la0), std::cos(d) - std::sin(la0) * std::sin(la));
+        double lon = std::fmod(lo * 180.0 / PI + 540.0, 360.0);
+        if (lon < 0) lon += 360.0;
+        out.append({la * 180.0 / PI, lon - 180.0});
+    }
+    return out;
+}
+
+QString punto_cardinale(std::optional<double> azimut) {
+    static const char* const NOMI[16] = {"N", "NNE", "NE", "ENE", "E", "ESE", "SE", "SSE",
+                                         "S", "SSW", "SW", "WSW", "W", "WNW", "NW", "NNW"};
+    if (!azimut || !std::isfinite(*azimut)) return {};
+    double a = std::fmod(*azimut, 360.0);
+    if (a < 0) a += 360.0;
+    const long long k = (long long)(a / 22.5 + 0.5);  // halves go up
+    return QString::fromLatin1(NOMI[k % 16]);
+}
+
+}  // namespace zok
