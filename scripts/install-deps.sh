@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev libqt6serialport6-dev
-  libqt6svgwidgets6 libqt6opengl6-dev libgl-dev qt6-qpa-plugins
+  libqt6svgwidgets6 libqt6opengl6-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n
   libsodium-dev libxlsxwriter-dev zlib1g-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-dejavu-core xvfb xauth poppler-utils

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "gui/theme_manager.h"
+#include "gui/traduzioni_qt.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
@@ -75,6 +76,7 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     impostazioni_apertura_path = home.filePath(QStringLiteral(".adif_zok_apertura.json"));
     _carica_impostazioni_apertura();
     var_lingua = LINGUA();
+    installa_traduzioni_qt(var_lingua);
     theme_manager().imposta_aspetto(var_tema);
     var_tema = theme_manager().aspetto();
 
@@ -202,9 +204,7 @@ void BrannocApp::_applica_profilo_avvio() {
             }
 
         const QString ufficiale = e_logger(p) ? testo_profilo(p, "log_path") : QString();
-        auto avviso_stato = [this](const QString& testo) {
-            lbl_status->setText(testo);
-        };
+        auto avviso_stato = [this](const QString& testo) { _scrivi_lbl_status(testo, theme::WARN_TEXT); };
         if (!ufficiale.isEmpty()) {
             QTimer::singleShot(300, this, [this, ufficiale, avviso_stato] {
                 try {
@@ -266,6 +266,7 @@ QString BrannocApp::_fix_adif(const QString& testo) { return fix_adif(testo); }
 void BrannocApp::_set_lingua(const QString& lang) {
     var_lingua = lang;
     imposta_lingua(lang);
+    installa_traduzioni_qt(lang);
     _aggiorna_lingua();
 }
 

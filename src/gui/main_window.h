@@ -226,6 +226,12 @@ public:
     void _carica_impostazioni_apertura();
     void _salva_impostazioni_apertura();
     void _controlla_campi_post_apertura();
+    // The status line: a text in a colour (no longer relabelled by the
+    // language switch). A line naming the log with its count (`chiave` with
+    // {nome} and {count}) follows the log's size on every refresh.
+    void _scrivi_lbl_status(const QString& testo, const theme::Token& colore);
+    struct StatoLog { QString chiave, nome, testo; } _stato_log;
+    void _aggiorna_conteggio_status();
     // Before the log in memory is replaced: with unsaved changes asks whether
     // to save them first; false when the operator keeps the current log.
     bool _conferma_sostituzione_log();
@@ -283,6 +289,7 @@ public:
     void _aggiorna_statusbar();
     void _scrivi_statusbar(const LogStatistics& s);
     void _sort_tree(const QString& col);
+    void _adatta_colonna_n();
     void _aggiorna_colori_tree();
     std::pair<QStringList, QSet<QString>> _ordine_colonne();
     void _applica_colonne();

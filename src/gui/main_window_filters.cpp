@@ -105,6 +105,10 @@ void BrannocApp::_applica_filtri_sidebar() {
     // The chosen satellite is matched exactly (AO-7 is not AO-73).
     if (_fil_sat_om) c.sat = _fil_sat_om->currentText();
     _imposta_filtro(filtra_criteri(qsos_caricati, c));
+    // The filter line never says "no filter" while the panel hides records.
+    const int n = int(qsos_filtrati.size()), tot = int(qsos_caricati.size());
+    if (n == tot) _scrivi_lbl_filtri(T("nessun_filtro"), GRIGIO);
+    else _scrivi_lbl_filtri(T("filtro_attivo", {{"n", n}, {"tot", tot}}), theme::OK_TEXT);
     _aggiorna_tree_vista(true);
 }
 

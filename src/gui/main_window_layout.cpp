@@ -5,6 +5,7 @@
 #include "config.h"
 #include "gui/theme_manager.h"
 #include "gui/tooltip.h"
+#include "gui/top_bar.h"
 #include "gui/wrap_toolbar.h"
 #include "theme.h"
 
@@ -106,7 +107,8 @@ QFrame* striscia(QWidget* parent, const Token& sfondo, const char* nome) {
 QPushButton* bottoncino(QWidget* parent, const Token& sfondo = C_GRIGIO_BTN, const Token& sotto = C_GRIGIO_SOTTO) {
     auto* b = new QPushButton(parent);
     b->setFixedHeight(24);
-    colora_bottone(b, sfondo, sotto, px(11) + QStringLiteral("border-radius: 4px;"));
+    // Narrow side padding: "👁 View queue" fits its 90 pixels.
+    colora_bottone(b, sfondo, sotto, px(11) + QStringLiteral("border-radius: 4px; padding: 0 3px;"));
     return b;
 }
 
@@ -536,19 +538,20 @@ QWidget* BrannocApp::_crea_area_log() {
     g->setSpacing(0);
 
     _topbar = striscia(area, C_TOPBAR, "topbar");
-    // One 36-pixel line when it fits; on a narrow window the bar wraps rather
-    // than letting its buttons overlap.
-    auto* r = new _FlowLayout(_topbar, 36, 4);
-    r->imposta_a_destra(4);
+    // One 36-pixel line when it fits, else two; every control keeps its
+    // place whatever the status labels say (top_bar.h).
+    using Posto = _BarraLogLayout::Posto;
+    auto* r = new _BarraLogLayout(_topbar, 36, 4);
     QSizePolicy sp_top(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp_top.setHeightForWidth(true);
     _topbar->setSizePolicy(sp_top);
     auto* titolo = etichetta_tema(_topbar, C_LOG_QSO, px(12) + GRASSETTO);
     _registra_widget(QStringLiteral("sb_log_qso"), titolo);
-    r->addWidget(titolo);
-    lbl_status = etichetta_tema(_topbar, C_GRIGIO_TXT, px(11));
+    r->aggiungi(titolo, Posto::Sinistra);
+    lbl_status = new EtichettaElisa(_topbar);
+    colora_testo(lbl_status, C_GRIGIO_TXT, px(11));
     _registra_widget(QStringLiteral("nessun_file"), lbl_status);
-    r->addWidget(lbl_status);
+    r->aggiungi_elastico(lbl_status, Posto::Sinistra, {});
     sw_recenti = new QCheckBox(_topbar);
     _registra_widget(QStringLiteral("sw_recenti"), sw_recenti);
     sw_solo500 = new QCheckBox(_topbar);
@@ -556,15 +559,19 @@ QWidget* BrannocApp::_crea_area_log() {
     for (QCheckBox* s : {sw_recenti, sw_solo500}) {
         s->setStyleSheet(px(11));
         connect(s, &QCheckBox::toggled, this, [this] { _toggle_vista(); });
-        r->addWidget(s);
+        r->aggiungi(s, Posto::Mobile);
     }
     btn_sel_tutti = bottoncino(_topbar);
     btn_sel_tutti->setFixedWidth(120);
     _registra_widget(QStringLiteral("sb_seleziona_tutti"), btn_sel_tutti);
     connect(btn_sel_tutti, &QPushButton::clicked, this, [this] { _seleziona_tutti_visibili(); });
-    r->addWidget(btn_sel_tutti);
-    lbl_selezione = etichetta_tema(_topbar, theme::OK_TEXT, px(11) + GRASSETTO);
-    r->addWidget(lbl_selezione);
+    r->aggiungi(btn_sel_tutti, Posto::Vista);
+    // Room for "📋 99999 in coda" and no more, so that it moves nothing.
+    lbl_selezione = new EtichettaElisa(_topbar);
+    colora_testo(lbl_selezione, theme::OK_TEXT, px(11) + GRASSETTO);
+    _BarraLogLayout::Elastico quota_sel;
+    quota_sel.minimo_una_riga = quota_sel.massimo = 120;
+    r->aggiungi_elastico(lbl_selezione, Posto::Vista, quota_sel);
     btn_vedi_coda = bottoncino(_topbar);
     btn_vedi_coda->setFixedWidth(90);
     _registra_widget(QStringLiteral("sb_vedi_coda"), btn_vedi_coda);
@@ -587,34 +594,32 @@ QWidget* BrannocApp::_crea_area_log() {
     connect(btn_desel, &QPushButton::clicked, this, [this] { _deseleziona_qso(); });
     for (QPushButton* b : {btn_vedi_coda, btn_esporta_sel, btn_elimina_sel, btn_undo_main, btn_desel}) {
         b->setEnabled(false);
-        r->addWidget(b);
+        r->aggiungi(b, Posto::Vista);
     }
 
-    lbl_filtri = etichetta_tema(_topbar, theme::PRIMARY, px(11));
+    // The filter line sits against the reset button.
+    lbl_filtri = new EtichettaElisa(_topbar);
+    lbl_filtri->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    colora_testo(lbl_filtri, theme::PRIMARY, px(11));
     _registra_widget(QStringLiteral("nessun_filtro"), lbl_filtri);
-    // The two status texts give way first when the bar is narrow.
-    for (QLabel* l : {lbl_status, lbl_filtri}) {
-        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        l->setMinimumWidth(40);
-    }
-    r->addWidget(lbl_filtri);
+    r->aggiungi_elastico(lbl_filtri, Posto::Destra, {});
     btn_reset_filtro = bottoncino(_topbar, C_RESET, C_RESET_SOTTO);
     btn_reset_filtro->setText(QStringLiteral("✕ Reset filtro"));
     btn_reset_filtro->setFixedWidth(100);
     connect(btn_reset_filtro, &QPushButton::clicked, this, [this] { _rimuovi_filtro_rapido(); });
-    r->addWidget(btn_reset_filtro);
+    r->aggiungi(btn_reset_filtro, Posto::Destra);
     btn_search_clear = bottoncino(_topbar);
     btn_search_clear->setText(QStringLiteral("✕"));
     btn_search_clear->setFixedWidth(24);
     connect(btn_search_clear, &QPushButton::clicked, this, [this] { _pulisci_ricerca(); });
-    r->addWidget(btn_search_clear);
+    r->aggiungi(btn_search_clear, Posto::Destra);
     entry_search = new QLineEdit(_topbar);
     entry_search->setFixedWidth(240);
     entry_search->setFixedHeight(24);
     _registra_widget(QStringLiteral("sb_cerca_ph"), entry_search);
     // Every key release runs the search, as typing does.
     connect(entry_search, &QLineEdit::textEdited, this, [this] { _esegui_ricerca(); });
-    r->addWidget(entry_search);
+    r->aggiungi(entry_search, Posto::Destra);
     g->addWidget(_topbar, 0, 0, 1, 2);
 
     tree = new QTableView(area);

@@ -9,6 +9,7 @@
 #include "gui/theme_manager.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
+#include "platform/shell.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
 #include "utils/file_log.h"
@@ -34,6 +35,24 @@ const QString ERRORE_FISSO = QStringLiteral("Errore");
 const QString ATTENZIONE_FISSO = QStringLiteral("Attenzione");
 constexpr theme::Token C_GRIGIO{"#718096", "#A0AEC0"};
 constexpr theme::Token C_UNITO{"#9F7AEA", "#9F7AEA"};
+
+// The existing folder of a file named with its folder (a merged log's bare
+// name has none), else empty text.
+QString cartella_di(const QString& path) {
+    if (path.trimmed().isEmpty()) return {};
+    const QFileInfo fi(path);
+    if (!fi.isAbsolute() && !path.contains(u'/') && !path.contains(u'\\')) return {};
+    const QString c = fi.absolutePath();
+    return QFileInfo(c).isDir() ? c : QString();
+}
+
+// Where a save dialog opens: the first of these files' folders that exists,
+// else the home folder (never the program's own folder).
+QString cartella_salvataggio(std::initializer_list<QString> file) {
+    for (const QString& f : file)
+        if (const QString c = cartella_di(f); !c.isEmpty()) return c;
+    return shell().cartella_home();
+}
 
 }  // namespace
 
@@ -66,13 +85,31 @@ void togli_rif(QList<BrannocApp::RifTesto>& refs, QWidget* w) {
 }
 }  // namespace
 
-static void mostra_stato_caricato(BrannocApp& w, const QString& testo, const theme::Token& colore) {
-    togli_rif(w._widget_refs, w.lbl_status);
-    w.lbl_status->setText(testo);
-    colora_testo(w.lbl_status, colore, QStringLiteral("font-size: 11px;"));
+static void mostra_stato_caricato(BrannocApp& w, const char* chiave, const QString& nome, const theme::Token& colore) {
+    const QString testo = T(chiave, {{"nome", nome}, {"count", w.qsos_caricati.size()}});
+    w._scrivi_lbl_status(testo, colore);
+    w._stato_log = {QString::fromLatin1(chiave), nome, testo};
     togli_rif(w._widget_refs, w.lbl_filtri);
     w._registra_widget(QStringLiteral("nessun_filtro"), w.lbl_filtri);
     colora_testo(w.lbl_filtri, C_GRIGIO, QStringLiteral("font-size: 11px;"));
+}
+
+void BrannocApp::_scrivi_lbl_status(const QString& testo, const theme::Token& colore) {
+    if (!lbl_status) return;
+    togli_rif(_widget_refs, lbl_status);
+    _stato_log = {};
+    lbl_status->setText(testo);
+    colora_testo(lbl_status, colore, QStringLiteral("font-size: 11px;"));
+}
+
+void BrannocApp::_aggiorna_conteggio_status() {
+    // Only while the line still says what the open or merge wrote.
+    if (!lbl_status || _stato_log.chiave.isEmpty() || lbl_status->text() != _stato_log.testo) return;
+    const QString testo =
+        T(_stato_log.chiave.toStdString(), {{"nome", _stato_log.nome}, {"count", qsos_caricati.size()}});
+    if (testo == _stato_log.testo) return;
+    lbl_status->setText(testo);
+    _stato_log.testo = testo;
 }
 
 // Reads a log for opening; a failure reaches the operator after `parole`
@@ -94,8 +131,7 @@ void BrannocApp::_imposta_log_aperto(const QsoList& qsos, const QString& path) {
     qsos_filtrati = qsos;
     filepath = path;
     _log_modificato = false;
-    mostra_stato_caricato(*this, T("caricato_status", {{"nome", QFileInfo(path).fileName()}, {"count", qsos.size()}}),
-                          theme::PRIMARY);
+    mostra_stato_caricato(*this, "caricato_status", QFileInfo(path).fileName(), theme::PRIMARY);
     _aggiungi_storico(path);
     _aggiorna_tree();
 }
@@ -217,7 +253,7 @@ void BrannocApp::_prendi_log_unito(const QsoList& qsos, const QString& nome_dato
     qsos_caricati = qsos;
     qsos_filtrati = qsos;
     filepath = nome + QStringLiteral(".adif");
-    mostra_stato_caricato(*this, T("log_unito_status", {{"nome", nome}, {"count", qsos.size()}}), C_UNITO);
+    mostra_stato_caricato(*this, "log_unito_status", nome, C_UNITO);
     _aggiorna_tree();
 }
 
@@ -303,11 +339,7 @@ void BrannocApp::salva_adif() {
     }
 
     const QString nome = nome_salvataggio_predefinito(filepath, filtrato, adesso_locale().date());
-    QString cartella;
-    if (!ufficiale.isEmpty()) {
-        const QString c = QFileInfo(ufficiale).absolutePath();
-        if (QFileInfo(c).isDir()) cartella = c;
-    }
+    const QString cartella = cartella_salvataggio({ufficiale, filepath});
     const QString path = prompter().salva_file(this, T("dv_salva_adif_agg"), cartella, nome,
                                                {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")},
                                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
@@ -347,7 +379,7 @@ void BrannocApp::esporta_adif() {
     const int n = int(qsos.size());
     const int tot = int(qsos_caricati.size());
     const QString nome = nome_export_predefinito(profilo_attivo.value_or(QString()), adesso_locale().date());
-    const QString path = prompter().salva_file(this, T("esporta_adif"), QString(), nome,
+    const QString path = prompter().salva_file(this, T("esporta_adif"), cartella_salvataggio({filepath}), nome,
                                                {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")},
                                                 {QStringLiteral("Tutti i file"), QStringLiteral("*.*")}},
                                                QStringLiteral(".adif"));

@@ -298,7 +298,9 @@ void BrannocApp::_aggiorna_lingua() {
     passo([&] {
         const bool nessun_filtro = !_filtro_attivo || qsos_filtrati.size() == qsos_caricati.size();
         if (lbl_filtri && nessun_filtro) lbl_filtri->setText(T("nessun_filtro"));
-        if (lbl_status && filepath.isEmpty()) lbl_status->setText(T("nessun_file"));
+        // A warning written there (a missing log at start) is not a starting text.
+        const bool iniziale = std::any_of(refs.begin(), refs.end(), [this](const RifTesto& r) { return r.widget == lbl_status; });
+        if (lbl_status && filepath.isEmpty() && iniziale) lbl_status->setText(T("nessun_file"));
     });
     // 8. The inline edit panel.
     passo([&] {

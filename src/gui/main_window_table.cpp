@@ -23,6 +23,9 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace zok {
@@ -56,6 +59,32 @@ private:
     BrannocApp* m_app;
 };
 
+// A cell whose text does not fit its column shows the whole text as its
+// tooltip.
+class DelegatoCelle : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (!e || !view || e->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(e, view, option, index);
+        const QString testo = index.data(Qt::DisplayRole).toString();
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        // The room the style gives the text, less its margins on both sides.
+        const QStyle* st = view->style();
+        const QRect r = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+        const int margine = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        if (!testo.isEmpty() && opt.fontMetrics.horizontalAdvance(testo) > r.width() - 2 * margine) {
+            QToolTip::showText(e->globalPos(), testo, view->viewport(), option.rect);
+        } else {
+            QToolTip::hideText();
+            e->ignore();
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 void BrannocApp::_configura_tree() {
@@ -73,6 +102,7 @@ void BrannocApp::_configura_tree() {
     tree->setObjectName(QStringLiteral("tree"));
     _modello_tree = new QsoTableModel(this);
     tree->setModel(_modello_tree);
+    tree->setItemDelegate(new DelegatoCelle(tree));
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setSortingEnabled(false);
@@ -153,7 +183,9 @@ void BrannocApp::_aggiorna_tree_vista(bool log_invariato, const PanoramicaLista*
     _modello_tree->aggiorna(attiva, _ordine_inverso, _limite_vista, _coda_export, var_colora_righe, &vista.campi);
     _sort_col.reset();
     _sort_rev = false;
+    tree->horizontalHeader()->setSortIndicatorShown(false);
     _applica_colonne();
+    _adatta_colonna_n();
 
     // The selection follows its records; rows whose record left the view drop out.
     if (!_selezione.isEmpty()) {
@@ -179,6 +211,7 @@ void BrannocApp::_aggiorna_tree_vista(bool log_invariato, const PanoramicaLista*
     }
 
     _scrivi_statusbar(vista.stat);
+    if (!log_invariato) _aggiorna_conteggio_status();
     _ultima_riga_toggle.reset();
     _scrivi_sidebar_filtri(&tutto);
     Q_EMIT tree_aggiornato();
@@ -209,6 +242,26 @@ void BrannocApp::_sort_tree(const QString& col) {
     _modello_tree->ordina(c, discendente);
     _sort_col = col;
     _sort_rev = discendente;
+    // The heading that sorts shows the direction.
+    QHeaderView* h = tree->horizontalHeader();
+    h->setSortIndicator(c, discendente ? Qt::DescendingOrder : Qt::AscendingOrder);
+    h->setSortIndicatorShown(true);
+}
+
+void BrannocApp::_adatta_colonna_n() {
+    // "#" widens to the digits of the largest number shown and narrows back
+    // to its base width, unless the operator has resized it.
+    const int c = colonna_da_id(QStringLiteral("n"));
+    if (!tree || !_modello_tree || c < 0) return;
+    const int cifre = int(QString::number(std::max(1, _modello_tree->numero_massimo())).size());
+    const int margine = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 10;
+    const int serve = QFontMetrics(tree->font()).horizontalAdvance(QString(cifre, u'0')) + margine;
+    const int base = _larghezza_colonna(QStringLiteral("n"), COLONNE_DEF()[c].larghezza);
+    const QVariant impostata = tree->property("zok_larghezza_n");
+    if (impostata.isValid() && impostata.toInt() != tree->columnWidth(c)) return;
+    const int larga = std::max(base, serve);
+    tree->setColumnWidth(c, larga);
+    tree->setProperty("zok_larghezza_n", larga);
 }
 
 void BrannocApp::_aggiorna_colori_tree() {

@@ -329,6 +329,12 @@ int QsoTableModel::rowCount(const QModelIndex& parent) const {
 
 int QsoTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : K_NUM; }
 
+int QsoTableModel::numero_massimo() const {
+    int m = 0;
+    for (int i : m_righe) m = std::max(m, i + 1);
+    return m;
+}
+
 int QsoTableModel::indice(int riga) const {
     if (riga < 0 || riga >= int(m_righe.size())) return -1;
     return m_righe[size_t(riga)];
@@ -395,13 +401,26 @@ void QsoTableModel::ordina(int colonna, bool discendente) {
     std::vector<double> numero(n, 0.0);
     bool numeri = false, testi = false;
     const bool guarda_coda = colonna == K_N && !m_coda.isEmpty();
+    // Date and time sort by the record's own date and start time, whatever
+    // the cell shows: (qso_date, time_on) and time_on, as text, with HHMM
+    // read as HHMM00.
+    const bool per_data = colonna == K_DATA, per_ora = colonna == K_UTC;
     QString app;
     for (size_t r = 0; r < n; ++r) {
         const int i = m_righe[r];
         const QsoRecord* q = m_lista[i].get();
-        const QStringView v = vista_cella(*q, colonna, i, guarda_coda && m_coda.contains(q), app);
-        if (e_numero(v, numero[r])) numeri = true;
-        else testi = true;
+        QStringView v;
+        if (per_data || per_ora) {
+            app.clear();
+            if (per_data) app = q->vista(campi::QSO_DATE).trimmed().toString().leftJustified(10, QChar(0));
+            app += q->vista(campi::TIME_ON).trimmed().toString().leftJustified(6, u'0');
+            v = app;
+            testi = true;
+        } else {
+            v = vista_cella(*q, colonna, i, guarda_coda && m_coda.contains(q), app);
+            if (e_numero(v, numero[r])) numeri = true;
+            else testi = true;
+        }
         inizio[r] = uint32_t(pool.size());
         lung[r] = uint32_t(v.size());
         pool.insert(pool.end(), v.utf16(), v.utf16() + v.size());
@@ -409,6 +428,7 @@ void QsoTableModel::ordina(int colonna, bool discendente) {
     auto chiave = [&](uint32_t r) { return std::u16string_view(pool.data() + inizio[r], lung[r]); };
     std::vector<uint32_t> ordine(n);
     for (size_t r = 0; r < n; ++r) ordine[r] = uint32_t(r);
+    if (per_data || per_ora) numeri = false;
     if (numeri && testi) {
         // Mixed column: plain text, ties broken by the row id as text.
         auto id_testo = [](int i, char* buf) {

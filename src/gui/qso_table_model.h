@@ -79,6 +79,8 @@ public:
     // Displayed row of a record, -1 when it is not shown.
     int riga_di(const QsoRecord* q) const;
     QString testo(int riga, int colonna) const;
+    // The largest number the "#" column shows (0 without rows).
+    int numero_massimo() const;
     QString tag(int riga) const;
     // Whether any record of the active list has data for an optional column.
     bool ha_dati(const QString& id) const { return m_con_dati.contains(id); }

@@ -3,6 +3,11 @@
 #include "platform/aspetto.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <cmath>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -10,6 +15,87 @@
 #include <algorithm>
 
 namespace zok {
+
+namespace {
+
+// Edges of controls and the ink of disabled buttons, light / dark: at least
+// 3:1 (edges) and 4.5:1 (text) against the backgrounds they sit on.
+constexpr theme::Token C_BORDO_CONTROLLO{"#4A5568", "#9FB0C3"};
+constexpr theme::Token C_TESTO_DISATTIVO{"#4A5568", "#A0AEC0"};
+constexpr theme::Token C_BORDO_DISATTIVO{"#5B6B7D", "#8A9BB0"};
+const QColor INCHIOSTRO_SCURO(0x0B, 0x0F, 0x14);
+
+double luminanza(const QColor& c) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+// Fusion with check boxes whose frame reads in both appearances: Fusion
+// draws the frame a shade darker than the window, which vanishes on a dark one.
+class StileZok : public QProxyStyle {
+public:
+    StileZok() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
+        setObjectName(QStringLiteral("zok"));
+    }
+
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+        if ((pe != PE_IndicatorCheckBox && pe != PE_IndicatorItemViewItemCheck) || !opt) {
+            QProxyStyle::drawPrimitive(pe, opt, p, w);
+            return;
+        }
+        const bool scuro = theme_manager().scuro();
+        const bool attivo = opt->state & State_Enabled;
+        const bool si = opt->state & State_On;
+        const bool forse = opt->state & State_NoChange;
+        QColor bordo(C_BORDO_CONTROLLO.per(scuro));
+        QColor pieno = (si || forse) ? QColor(theme::PRIMARY.per(scuro)) : opt->palette.color(QPalette::Base);
+        if (!attivo) {
+            bordo.setAlphaF(0.55);
+            if (si || forse) pieno.setAlphaF(0.55);
+        }
+        const int lato = std::min(opt->rect.width(), opt->rect.height());
+        QRect q(0, 0, lato, lato);
+        q.moveCenter(opt->rect.center());
+        // A one-pixel frame on whole pixels, so that it keeps its full colour.
+        const QRectF r = QRectF(q).adjusted(0.5, 0.5, -0.5, -0.5);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, true);
+        p->setPen(QPen(si || forse ? pieno : bordo, 1.0));
+        p->setBrush(pieno);
+        p->drawRoundedRect(r, 2.0, 2.0);
+        if (si || forse) {
+            p->setPen(QPen(QColor(Qt::white), std::max(1.6, lato / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p->setBrush(Qt::NoBrush);
+            const QRectF d = r.adjusted(lato * 0.22, lato * 0.22, -lato * 0.22, -lato * 0.22);
+            if (forse) {
+                p->drawLine(QPointF(d.left(), d.center().y()), QPointF(d.right(), d.center().y()));
+            } else {
+                QPainterPath spunta;
+                spunta.moveTo(d.left(), d.center().y());
+                spunta.lineTo(d.left() + d.width() * 0.38, d.bottom());
+                spunta.lineTo(d.right(), d.top());
+                p->drawPath(spunta);
+            }
+        }
+        p->restore();
+    }
+};
+
+}  // namespace
+
+double contrasto(const QColor& a, const QColor& b) {
+    const double la = luminanza(a), lb = luminanza(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString inchiostro_su(const QString& sfondo) {
+    const QColor f(sfondo);
+    if (!f.isValid()) return QStringLiteral("white");
+    const QColor bianco(Qt::white);
+    if (contrasto(bianco, f) >= 4.5 || contrasto(bianco, f) >= contrasto(INCHIOSTRO_SCURO, f))
+        return QStringLiteral("white");
+    return INCHIOSTRO_SCURO.name();
+}
 
 ThemeManager& ThemeManager::istanza() {
     static ThemeManager* m = new ThemeManager;  // lives until the process ends
@@ -52,8 +138,7 @@ void ThemeManager::imposta_aspetto(const QString& modo) {
     m_modo = m;
     m_scuro = m == u"Dark" || (m == u"System" && sistema_scuro());
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        if (QApplication::style()->objectName() != u"zok") QApplication::setStyle(new StileZok);
         QApplication::setPalette(tavolozza(m_scuro));
     }
     riapplica();
@@ -87,11 +172,14 @@ void colora_testo(QWidget* w, const theme::Token& colore, const QString& extra) 
 
 void colora_bottone(QPushButton* b, const theme::Token& sfondo, const theme::Token& sotto, const QString& extra) {
     theme_manager().registra(b, [sfondo, sotto, extra](bool d) {
-        return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px; "
+        // The text takes white, or a dark ink where white would not read on
+        // the fill; a disabled button loses its fill and keeps an outline.
+        return QStringLiteral("QPushButton { background: %1; color: %4; border: none; border-radius: 5px; "
                               "padding: 0 8px; %3 }"
-                              "QPushButton:hover { background: %2; }"
-                              "QPushButton:disabled { color: rgba(255,255,255,120); }")
-            .arg(sfondo.per(d), sotto.per(d), extra);
+                              "QPushButton:hover { background: %2; color: %5; }"
+                              "QPushButton:disabled { background: transparent; color: %6; border: 1px solid %7; }")
+            .arg(sfondo.per(d), sotto.per(d), extra, inchiostro_su(sfondo.per(d)), inchiostro_su(sotto.per(d)),
+                 C_TESTO_DISATTIVO.per(d), C_BORDO_DISATTIVO.per(d));
     });
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QColor;
 class QPushButton;
 class QWidget;
 
@@ -56,6 +57,12 @@ private:
 };
 
 inline ThemeManager& theme_manager() { return ThemeManager::istanza(); }
+
+// Contrast ratio of two colours (1 to 21).
+double contrasto(const QColor& a, const QColor& b);
+// The text colour for a fill: white, or a dark ink where white would read
+// below 4.5:1 and the ink reads better.
+QString inchiostro_su(const QString& sfondo);
 
 // Shorthands for the common roles.
 // Text in a token's colour; `extra` is appended to the style sheet.

@@ -61,6 +61,7 @@ void Connessione::chiudi() noexcept {
 void Connessione::solleva(int rc) const { throw ErroreSqlite(testo_db(m_db, rc), rc); }
 
 bool ErroreSqlite::danneggiato() const {
+    if (m_codice == ESTRANEO) return false;
     const int primario = m_codice & 0xff;
     return primario == SQLITE_CORRUPT || primario == SQLITE_NOTADB;
 }
@@ -334,10 +335,35 @@ std::optional<QString> extra_json(const QsoRecord& q) {
     return QString::fromStdString(out);
 }
 
+namespace {
+
+// Empty, this store's own, or foreign; raises ErroreSqlite when the file
+// is not a database or its schema cannot be read.
+StatoDb schema_di(Connessione& c) {
+    QStringList tabelle;
+    for (const QString& t : c.tabelle())
+        if (!t.startsWith(QLatin1String("sqlite_"))) tabelle << t;
+    if (tabelle.isEmpty()) return StatoDb::Vuoto;
+    if (tabelle != QStringList{QStringLiteral("qso")}) return StatoDb::Estraneo;
+    QStringList attese{QStringLiteral("id")};
+    attese << colonne_qso() << QStringLiteral("extra");
+    if (c.colonne(QStringLiteral("qso")) != attese) return StatoDb::Estraneo;
+    // The schema reads; a damaged page elsewhere shows when the copy
+    // writes, which then sets the file aside as well.
+    return StatoDb::Nostro;
+}
+
+}  // namespace
+
 LogDB::LogDB(const QString& path) : m_path(path) {
     const QString cartella = QFileInfo(path).absolutePath();
     if (!cartella.isEmpty()) QDir().mkpath(cartella);
     m_c = Connessione::scrittura(path);
+    // Nothing is changed in a database of another schema: no journal mode, no table.
+    if (schema_di(m_c) == StatoDb::Estraneo) {
+        m_c.chiudi();
+        throw ErroreSqlite(QStringLiteral("not a safety copy of this program: ") + path, ErroreSqlite::ESTRANEO);
+    }
     // Larger pages for a new file (an existing one keeps its own): fewer
     // pages to write and to walk for a whole log.
     try {
@@ -633,17 +659,7 @@ StatoDb stato_db(const QString& path) {
     if (fi.isFile() && fi.size() == 0) return StatoDb::Vuoto;
     try {
         Connessione c = Connessione::sola_lettura(path);
-        QStringList tabelle;
-        for (const QString& t : c.tabelle())
-            if (!t.startsWith(QLatin1String("sqlite_"))) tabelle << t;
-        if (tabelle.isEmpty()) return StatoDb::Vuoto;
-        if (tabelle != QStringList{QStringLiteral("qso")}) return StatoDb::Estraneo;
-        QStringList attese{QStringLiteral("id")};
-        attese << colonne_qso() << QStringLiteral("extra");
-        if (c.colonne(QStringLiteral("qso")) != attese) return StatoDb::Estraneo;
-        // The schema reads; a damaged page elsewhere shows when the copy
-        // writes, which then sets the file aside as well.
-        return StatoDb::Nostro;
+        return schema_di(c);
     } catch (const ErroreSqlite& e) {
         return e.danneggiato() ? StatoDb::Danneggiato : StatoDb::Illeggibile;
     }
@@ -655,7 +671,10 @@ QString metti_da_parte_db(const QString& path) {
     for (int i = 2; QFileInfo::exists(nuovo); ++i) nuovo = base + QStringLiteral("-%1").arg(i);
     // The journals go with it: a write-ahead log left beside a fresh file of
     // the same name would be read into it.
-    const QStringList compagni = {QString(), QStringLiteral("-wal"), QStringLiteral("-journal"), QStringLiteral("-shm")};
+    // The database itself goes last: a stop half-way leaves it in its
+    // place, to be set aside again, and never a fresh file beside its old
+    // write-ahead log (SQLite would delete that log).
+    const QStringList compagni = {QStringLiteral("-wal"), QStringLiteral("-journal"), QStringLiteral("-shm"), QString()};
     QStringList spostati;
     std::error_code ec;
     for (const QString& c : compagni) {
@@ -860,7 +879,8 @@ bool mirror_db(const QString& db_path, const QsoList& snapshot, QString* messo_d
                 return ruotato;
             } catch (const ErroreSqlite& e) {
                 // Damage that only the writing met: set aside, then a fresh copy.
-                if (tentativo == 0 && e.danneggiato() && da_parte()) continue;
+                if (tentativo == 0 && (e.danneggiato() || e.codice() == ErroreSqlite::ESTRANEO) && da_parte())
+                    continue;
                 return false;
             }
         }

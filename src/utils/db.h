@@ -29,6 +29,8 @@ public:
         : std::runtime_error(testo.toStdString()), m_testo(testo), m_codice(codice) {}
     const QString& testo() const { return m_testo; }
     int codice() const { return m_codice; }  // SQLite's result code, 0 when not known
+    // The code of a database whose schema is not the safety copy's own.
+    static constexpr int ESTRANEO = -1;
     // The file is not a database, or a damaged one.
     bool danneggiato() const;
 
@@ -126,7 +128,9 @@ std::optional<QString> extra_json(const QsoRecord& q);
 class LogDB {
 public:
     // Opens or creates the database (and its folder), write-ahead journal,
-    // synchronous NORMAL, table and indexes made when missing. Raises ErroreSqlite.
+    // synchronous NORMAL, table and indexes made when missing. Raises
+    // ErroreSqlite, with the code ESTRANEO and nothing changed for a database
+    // of another schema.
     explicit LogDB(const QString& path);
     ~LogDB();
     LogDB(const LogDB&) = delete;

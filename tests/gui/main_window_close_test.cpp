@@ -1,6 +1,7 @@
 // Start-up and shut-down of the main window: the close handler's decisions,
 // the first-start check and the screen scaling.
 #include "gui/main_window.h"
+#include "theme.h"
 #include "platform/clock.h"
 #include "platform/com.h"
 #include "utils/adif.h"
@@ -191,6 +192,11 @@ TEST(PrimoAvvio, LoggerConLogUfficialeMancante) {
     EXPECT_TRUE(w->sw_solo500->isChecked());
     EXPECT_TRUE(attendi_finche([&] { return w->lbl_status->text().startsWith("⚠"); }));
     EXPECT_EQ(w->lbl_status->text(), "⚠ Log profilo non trovato: ufficiale.adi");
+    EXPECT_TRUE(w->lbl_status->styleSheet().contains(theme::WARN_TEXT.per(false)));  // a warning, not grey
+    // A language switch leaves the warning as it is.
+    w->_set_lingua("EN");
+    EXPECT_EQ(w->lbl_status->text(), "⚠ Log profilo non trovato: ufficiale.adi");
+    w->_set_lingua("IT");
     EXPECT_TRUE(w->qsos_caricati.isEmpty());  // the last log is not consulted
 }
 

@@ -2,6 +2,10 @@
 // files, the merge result, save, export and the post-open flag.
 #include "config.h"
 #include "gui/main_window.h"
+#include <QDir>
+#include "theme.h"
+#include "utils/db.h"
+#include "platform/shell.h"
 #include "utils/adif.h"
 #include "utils/file_log.h"
 #include "utils/log_profili.h"
@@ -306,8 +310,10 @@ TEST(Salva, LogCostruitoAManoPropostaConLaData) {
     Ambiente a;
     a.w->qsos_caricati = {nuovo_qso({{"call", "K1A"}})};
     a.w->salva_adif();
+    // No log file, no official log: the dialog opens in the home folder,
+    // never in the program's own.
     EXPECT_EQ(a.prompter.ultima("salva_file")->testo,
-              "|ADIF_ZOK_" + QDate::currentDate().toString("yyyyMMdd") + ".adif");
+              shell().cartella_home() + "|ADIF_ZOK_" + QDate::currentDate().toString("yyyyMMdd") + ".adif");
 }
 
 TEST(Salva, FallitoTieneIlSegnoEIlVecchioFile) {
@@ -392,7 +398,9 @@ TEST(Esporta, CopiaConFiltroENomeDelProfilo) {
     const QString dest = a.tmp.path("copia.adif");
     a.prompter.file.enqueue(dest);
     a.w->esporta_adif();
-    EXPECT_EQ(a.prompter.ultima("salva_file")->testo, "|L_export_" + QDate::currentDate().toString("yyyyMMdd") + ".adif");
+    // The dialog opens in the folder of the log that is open.
+    EXPECT_EQ(a.prompter.ultima("salva_file")->testo,
+              QFileInfo(mio).absolutePath() + "|L_export_" + QDate::currentDate().toString("yyyyMMdd") + ".adif");
     EXPECT_EQ(test::chiamate(leggi_log_rigoroso(dest)), QStringList({"W1AW"}));
     EXPECT_EQ(a.prompter.ultima("info")->testo, "Esportati 1 QSO (di 2 totali, filtro attivo) in:\ncopia.adif");
     EXPECT_TRUE(a.w->_log_modificato);
@@ -427,4 +435,51 @@ TEST(FlagApertura, LettoAllaCostruzioneESalvato) {
     }
     BrannocApp w(OpzioniAvvio{false});
     EXPECT_TRUE(w.var_controllo_post_apertura);
+}
+
+// Without an official log the save dialog opens where the open log lives,
+// not in the program's folder.
+TEST(Salva, SenzaLogUfficialeApreNellaCartellaDelLog) {
+    Ambiente a;
+    QDir().mkpath(a.tmp.path("stazione"));
+    const QString p = a.log("stazione/log.adi", DUE_QSO);
+    a.w->_carica_adif_da_path(p);
+    a.w->salva_adif();
+    EXPECT_EQ(a.prompter.ultima("salva_file")->testo, QFileInfo(p).absolutePath() + "|log_QSL.adif");
+    // A merged log has a bare name and no folder: the home folder.
+    a.w->_prendi_log_unito(a.w->qsos_caricati, QStringLiteral("unione"));
+    a.w->salva_adif();
+    EXPECT_EQ(a.prompter.ultima("salva_file")->testo, shell().cartella_home() + "|unione_QSL.adif");
+}
+
+// A status line that states the log's count keeps stating the log's count.
+TEST(StatoLog, ConteggioSegueImportERipristino) {
+    Ambiente a;
+    a.w->_carica_adif_da_path(a.log("mio.adi", DUE_QSO));
+    EXPECT_EQ(a.w->lbl_status->text(), "Caricato: mio.adi (2 QSO)");
+    a.w->_esegui_import_adif({nuovo_qso({{"call", "K9X"}, {"qso_date", "20240301"}, {"time_on", "1000"}})}, true, false);
+    EXPECT_EQ(a.w->qsos_caricati.size(), 3);
+    EXPECT_EQ(a.w->lbl_status->text(), "Caricato: mio.adi (3 QSO)");
+
+    const QString db = a.tmp.path("copia.sqlite");
+    QsoList cinque;
+    for (int i = 0; i < 5; ++i)
+        cinque << nuovo_qso({{"call", QStringLiteral("R%1").arg(i)}, {"qso_date", "20240101"},
+                             {"time_on", QStringLiteral("10%1").arg(i, 2, 10, QChar(u'0'))}});
+    ASSERT_TRUE(mirror_db(db, cinque));
+    a.prompter.si_no.enqueue(true);
+    ASSERT_TRUE(a.w->_ripristina_file(db, a.w.get()).has_value());
+    EXPECT_EQ(a.w->lbl_status->text(), "Caricato: mio.adi (5 QSO)");
+
+    // The merged log's line follows too.
+    a.prompter.si_no_annulla.enqueue(Risposta::No);
+    a.w->_prendi_log_unito({cinque[0]}, QStringLiteral("unione"));
+    EXPECT_EQ(a.w->lbl_status->text(), "Log unito: unione (1 QSO)");
+    a.w->_esegui_import_adif({nuovo_qso({{"call", "K9Y"}})}, true, false);
+    EXPECT_EQ(a.w->lbl_status->text(), "Log unito: unione (2 QSO)");
+
+    // A line that says something else is left alone.
+    a.w->_scrivi_lbl_status(QStringLiteral("✓ altro"), theme::PRIMARY);
+    a.w->_esegui_import_adif({nuovo_qso({{"call", "K9Z"}})}, true, false);
+    EXPECT_EQ(a.w->lbl_status->text(), "✓ altro");
 }

@@ -159,6 +159,44 @@ TEST(OrdinaTabella, TestoSenzaMaiuscoleEPariMistiPerIdComeTesto) {
     EXPECT_EQ(m.indice(11), 9);
 }
 
+// Date and time sort by the record's date and start time, not by the cell's
+// DD/MM/YYYY or HH:MM text.
+TEST(OrdinaTabella, DataEOraPerIlRecord) {
+    struct Caso {
+        const char* colonna;
+        bool discendente;
+        QStringList attese;  // calls in display order
+    };
+    const QsoList l = {
+        nuovo_qso({{"call", "A"}, {"qso_date", "20050101"}, {"time_on", "0800"}}),
+        nuovo_qso({{"call", "B"}, {"qso_date", "20020201"}, {"time_on", "2359"}}),
+        nuovo_qso({{"call", "C"}, {"qso_date", "20020101"}, {"time_on", "120000"}}),
+        nuovo_qso({{"call", "D"}, {"qso_date", "20020101"}, {"time_on", "0930"}}),
+        nuovo_qso({{"call", "E"}, {"qso_date", "20020101"}, {"time_on", "093015"}}),
+        nuovo_qso({{"call", "F"}, {"qso_date", ""}, {"time_on", "0000"}}),
+    };
+    const Caso casi[] = {
+        // 01/01/2002 09:30, 09:30:15, 12:00, then 01/02/2002, then 2005; no date first.
+        {"data", false, {"F", "D", "E", "C", "B", "A"}},
+        {"data", true, {"A", "B", "C", "E", "D", "F"}},
+        // By start time alone; HHMM reads as HHMM00, so 0930 comes before 093015.
+        {"utc", false, {"F", "A", "D", "E", "C", "B"}},
+        {"utc", true, {"B", "C", "E", "D", "A", "F"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.colonna) + (c.discendente ? " desc" : " asc"));
+        QsoTableModel m;
+        m.aggiorna(l, false, 0, {}, true);
+        m.ordina(col(c.colonna), c.discendente);
+        EXPECT_EQ(colonna(m, "call"), c.attese);
+    }
+    // The text order of the cells would have been wrong: 01/01/2002 < 01/01/2005 < 01/02/2002.
+    QsoTableModel m;
+    m.aggiorna(l, false, 0, {}, true);
+    m.ordina(col("data"), false);
+    EXPECT_EQ(colonna(m, "data").mid(3), (QStringList{"01/01/2002", "01/02/2002", "01/01/2005"}));
+}
+
 TEST(OrdinaTabella, ITagSeguonoLaPosizione) {
     QsoList l = {nuovo_qso({{"call", "B"}, {"mode", "CW"}}), nuovo_qso({{"call", "A"}, {"mode", "XYZ"}}),
                  nuovo_qso({{"call", "C"}, {"mode", "XYZ"}})};

@@ -130,6 +130,16 @@ TEST(CopiaSicurezza, DatabaseDanneggiatoOEstraneoMessoDaParteIntatto) {
         c.prepara(db);
         const QByteArray prima = CartellaTemp::leggi(db);
         EXPECT_EQ(stato_db(db), c.stato);
+        if (c.stato == StatoDb::Estraneo) {
+            // Even opened directly, the store changes nothing in it.
+            try {
+                LogDB tentato(db);
+                ADD_FAILURE() << "opened a foreign database";
+            } catch (const ErroreSqlite& e) {
+                EXPECT_EQ(e.codice(), ErroreSqlite::ESTRANEO);
+            }
+            EXPECT_EQ(CartellaTemp::leggi(db), prima);
+        }
 
         QString da_parte;
         ASSERT_TRUE(mirror_db(db, log_di(3), &da_parte));
