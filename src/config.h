@@ -59,3 +59,6 @@ QString LINGUA();
 }  // namespace zok
 
 #include "config_dxcc.h"
+
+// The locator helpers are reachable from here as well.
+#include "utils/maidenhead.h"

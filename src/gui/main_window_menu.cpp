@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 
 namespace zok {
 
@@ -146,6 +147,12 @@ void BrannocApp::_crea_menubar() {
             a->setCheckable(true);
             const QString var = QString::fromLatin1(v.comando);
             a->setObjectName(var);
+            // The variable may change elsewhere (a profile applied): the item
+            // reads it again whenever its menu opens.
+            connect(dove, &QMenu::aboutToShow, a, [this, a, var] {
+                const QSignalBlocker blocco(a);
+                a->setChecked(var == u"var_controllo_post_apertura" ? var_controllo_post_apertura : var_colora_righe);
+            });
             if (var == u"var_controllo_post_apertura") {
                 a->setChecked(var_controllo_post_apertura);
                 connect(a, &QAction::toggled, this, [this](bool on) {

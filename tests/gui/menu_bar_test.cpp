@@ -138,6 +138,12 @@ TEST(BarraMenu, LeSpunteSeguonoLeVariabiliAttraversoIRifacimenti) {
     EXPECT_FALSE(azione(w, "var_colora_righe")->isChecked());
     azione(w, "var_colora_righe")->trigger();
     EXPECT_TRUE(w.var_colora_righe);
+    // Changed elsewhere (a profile applied): the item shows it when its menu opens.
+    w.var_colora_righe = false;
+    for (QAction* m : w.menuBar()->actions())
+        if (m->menu()->actions().contains(azione(w, "var_colora_righe"))) Q_EMIT m->menu()->aboutToShow();
+    EXPECT_FALSE(azione(w, "var_colora_righe")->isChecked());
+    EXPECT_FALSE(w.var_colora_righe);
 }
 
 TEST(BarraMenu, OgniVoceChiamaUnComandoNoto) {

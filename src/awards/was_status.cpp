@@ -1,0 +1,248 @@
+#include "awards/was_status.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zok {
+
+AwardCell _newcell() { return AwardCell{}; }
+
+void aggiungi_a_cella(AwardCell& cella, bool lotw, bool eqsl, bool paper) {
+    ++cella.w;
+    cella.l |= std::uint8_t(lotw);
+    cella.e |= std::uint8_t(eqsl);
+    cella.p |= std::uint8_t(paper);
+}
+
+AwardCell any_cell(const QList<AwardCell>& celle) {
+    AwardCell u;
+    for (const AwardCell& c : celle) {
+        u.w += c.w;
+        u.l |= c.l;
+        u.e |= c.e;
+        u.p |= c.p;
+    }
+    return u;
+}
+
+QString status_text(AwardStatus s) {
+    switch (s) {
+    case AwardStatus::none: return QStringLiteral("none");
+    case AwardStatus::work: return QStringLiteral("work");
+    case AwardStatus::eqsl: return QStringLiteral("eqsl");
+    case AwardStatus::paper: return QStringLiteral("paper");
+    case AwardStatus::lotw: return QStringLiteral("lotw");
+    }
+    return QStringLiteral("none");
+}
+
+std::optional<AwardStatus> status_da_testo(QStringView t) {
+    for (AwardStatus s : {AwardStatus::none, AwardStatus::work, AwardStatus::eqsl, AwardStatus::paper, AwardStatus::lotw})
+        if (t == status_text(s)) return s;
+    return std::nullopt;
+}
+
+AwardStatus cell_status(const AwardCell* c, bool strict) {
+    if (!c || c->w == 0) return AwardStatus::none;
+    if (c->l) return AwardStatus::lotw;
+    if (c->p) return AwardStatus::paper;
+    if (!strict && c->e) return AwardStatus::eqsl;
+    return AwardStatus::work;
+}
+
+bool arrl_ok(const AwardCell* c) { return c && (c->l || c->p); }
+
+const std::array<const char*, 8> PHONE_MODES = {"AM", "DV", "FM", "LSB", "SSB", "USB", "C4FM", "PHONE"};
+
+namespace {
+
+bool solo_ascii(QStringView t) {
+    for (QChar c : t)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+bool uguale_maiuscolo(QStringView t, QLatin1String maiuscolo) {
+    if (solo_ascii(t)) {
+        if (t.size() != maiuscolo.size()) return false;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            char16_t c = t[i].unicode();
+            if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+            if (c != char16_t(maiuscolo[i].unicode())) return false;
+        }
+        return true;
+    }
+    return t.toString().toUpper() == maiuscolo;
+}
+
+namespace {
+
+// Equal after lower-casing `t`; `minuscolo` is lower-case ASCII.
+bool uguale_minuscolo(QStringView t, const QString& minuscolo) {
+    if (solo_ascii(t)) {
+        if (t.size() != minuscolo.size()) return false;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            char16_t c = t[i].unicode();
+            if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+            if (c != minuscolo[i].unicode()) return false;
+        }
+        return true;
+    }
+    return t.toString().toLower() == minuscolo;
+}
+
+}  // namespace
+
+int indice_gruppo(QStringView mode) {
+    // Upper-cased, not trimmed: " SSB" is digital.
+    for (const char* p : PHONE_MODES)
+        if (uguale_maiuscolo(mode, QLatin1String(p))) return 0;
+    if (uguale_maiuscolo(mode, QLatin1String("CW"))) return 1;
+    return 2;
+}
+
+QString _mode_group(QStringView mode) {
+    static const QString nomi[] = {QStringLiteral("phone"), QStringLiteral("cw"), QStringLiteral("digital")};
+    return nomi[indice_gruppo(mode)];
+}
+
+const QStringList GROUPS = {"mixed", "phone", "cw", "digital", "sat"};
+const QMap<QString, QString> GROUP_LABEL = {
+    {"mixed", "Mixed"}, {"phone", "Phone"}, {"cw", "CW"}, {"digital", "Digitale"}, {"sat", "Satellite"}};
+const QStringList BAND_ORDER = {"160m", "80m", "60m", "40m", "30m", "20m", "17m",
+                                "15m",  "12m", "10m", "6m",  "2m",  "70cm"};
+
+int indice_banda(QStringView banda) {
+    const QStringView b = banda.trimmed();
+    for (int i = 0; i < BAND_ORDER.size(); ++i)
+        if (uguale_minuscolo(b, BAND_ORDER[i])) return i;
+    return -1;
+}
+
+const QMap<QString, QString> STATE_NAMES = {
+    {"AK", "Alaska"},        {"AL", "Alabama"},        {"AR", "Arkansas"},      {"AZ", "Arizona"},
+    {"CA", "California"},    {"CO", "Colorado"},       {"CT", "Connecticut"},   {"DE", "Delaware"},
+    {"FL", "Florida"},       {"GA", "Georgia"},        {"HI", "Hawaii"},        {"IA", "Iowa"},
+    {"ID", "Idaho"},         {"IL", "Illinois"},       {"IN", "Indiana"},       {"KS", "Kansas"},
+    {"KY", "Kentucky"},      {"LA", "Louisiana"},      {"MA", "Massachusetts"}, {"MD", "Maryland"},
+    {"ME", "Maine"},         {"MI", "Michigan"},       {"MN", "Minnesota"},     {"MO", "Missouri"},
+    {"MS", "Mississippi"},   {"MT", "Montana"},        {"NC", "North Carolina"}, {"ND", "North Dakota"},
+    {"NE", "Nebraska"},      {"NH", "New Hampshire"},  {"NJ", "New Jersey"},    {"NM", "New Mexico"},
+    {"NV", "Nevada"},        {"NY", "New York"},       {"OH", "Ohio"},          {"OK", "Oklahoma"},
+    {"OR", "Oregon"},        {"PA", "Pennsylvania"},   {"RI", "Rhode Island"},  {"SC", "South Carolina"},
+    {"SD", "South Dakota"},  {"TN", "Tennessee"},      {"TX", "Texas"},         {"UT", "Utah"},
+    {"VA", "Virginia"},      {"VT", "Vermont"},        {"WA", "Washington"},    {"WI", "Wisconsin"},
+    {"WV", "West Virginia"}, {"WY", "Wyoming"}};
+const QStringList US_STATES = STATE_NAMES.keys();  // QMap keeps them in code order
+const QStringList US_DXCC = {"6", "110", "291"};
+
+QString dxcc_normalizzato(QStringView dxcc) {
+    const QStringView t = dxcc.trimmed();
+    if (t.size() == 3) {
+        bool cifre = true;
+        for (QChar c : t) cifre = cifre && c >= u'0' && c <= u'9';
+        if (cifre) {
+            qsizetype i = 0;
+            while (i < 2 && t[i] == u'0') ++i;
+            return t.mid(i).toString();
+        }
+    }
+    return t.toString();
+}
+
+const QMap<QString, QString> COL = {
+    {"lotw", "#178a4e"},  {"paper", "#0f8f86"},  {"eqsl", "#2f6fed"}, {"work", "#e39321"},
+    {"none", "#2a2f37"},  {"grid", "#3a414b"},   {"panel", "#171b21"}, {"panel2", "#1f242c"},
+    {"txt", "#e6ebf0"},   {"muted", "#8a97a5"},  {"lcd", "#ffc861"},  {"celltxt", "#ffffff"}};
+const QMap<QString, QString> LETTER = {
+    {"none", ""}, {"work", QString(QChar(0x00B7))}, {"eqsl", "E"}, {"paper", "C"}, {"lotw", "L"}};
+
+QString _default_getter(const QsoRecord& q, const QString& nome) {
+    if (q.contiene(nome)) return q.get(nome);
+    const QString su = nome.toUpper();
+    if (q.contiene(su)) return q.get(su);
+    return q.get(nome.toLower());
+}
+
+namespace {
+
+struct NomiCampo {
+    // Field id to 2 * field + (1 for the upper-case name), or -1.
+    std::vector<int> per_id;
+    std::array<CampoId, size_t(CampoAward::conteggio)> basso{};
+    std::array<CampoId, size_t(CampoAward::conteggio)> alto{};
+    std::array<QString, size_t(CampoAward::conteggio)> nome;
+    NomiCampo() {
+        static const char* nomi[] = {"call",       "qso_date", "time_on", "band",          "mode",
+                                     "prop_mode",  "sat_name", "state",   "dxcc",          "country",
+                                     "cont",       "cqz",      "gridsquare", "iota",       "cnty",
+                                     "lotw_qsl_rcvd", "eqsl_qsl_rcvd", "qsl_rcvd"};
+        static_assert(std::size(nomi) == size_t(CampoAward::conteggio));
+        for (size_t i = 0; i < std::size(nomi); ++i) {
+            nome[i] = QString::fromLatin1(nomi[i]);
+            basso[i] = campi::id(nome[i]);
+            alto[i] = campi::id(nome[i].toUpper());
+        }
+        CampoId max = 0;
+        for (size_t i = 0; i < std::size(nomi); ++i) max = std::max({max, basso[i], alto[i]});
+        per_id.assign(size_t(max) + 1, -1);
+        for (size_t i = 0; i < std::size(nomi); ++i) {
+            per_id[basso[i]] = int(2 * i);
+            per_id[alto[i]] = int(2 * i + 1);
+        }
+    }
+};
+
+const NomiCampo& nomi_campo() {
+    static const NomiCampo n;
+    return n;
+}
+
+}  // namespace
+
+FieldReader::FieldReader(AwardGetter getter) : m_getter(std::move(getter)) {}
+
+void FieldReader::prepara(const QsoRecord& q) const {
+    if (m_getter) return;
+    const NomiCampo& n = nomi_campo();
+    std::array<bool, size_t(CampoAward::conteggio)> basso{}, alto{};
+    m_viste.fill(QStringView());
+    for (int i = 0; i < q.size(); ++i) {
+        const CampoId id = q.id_at(i);
+        if (id >= n.per_id.size()) continue;
+        const int v = n.per_id[id];
+        if (v < 0) continue;
+        const size_t k = size_t(v / 2);
+        // The lower-case name wins even when empty; the first upper-case one is the fallback.
+        if (v % 2 == 0) {
+            if (!basso[k]) m_viste[k] = q.valore_at(i);
+            basso[k] = true;
+        } else if (!basso[k] && !alto[k]) {
+            m_viste[k] = q.valore_at(i);
+            alto[k] = true;
+        }
+    }
+    m_preparato = &q;
+}
+
+QStringView FieldReader::operator()(const QsoRecord& q, CampoAward campo) const {
+    const NomiCampo& n = nomi_campo();
+    const size_t k = size_t(campo);
+    if (m_preparato == &q) return m_viste[k];
+    if (m_getter) {
+        m_copie[k] = m_getter(q, n.nome[k]);
+        return m_copie[k];
+    }
+    // The lower-case name wins even when empty; the upper-case one is the fallback.
+    int alto = -1;
+    for (int i = 0; i < q.size(); ++i) {
+        const CampoId id = q.id_at(i);
+        if (id == n.basso[k]) return q.valore_at(i);
+        if (id == n.alto[k] && alto < 0) alto = i;
+    }
+    return alto >= 0 ? q.valore_at(alto) : QStringView();
+}
+
+}  // namespace zok

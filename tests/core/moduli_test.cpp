@@ -1,0 +1,17 @@
+// Helpers reached under the module names other windows use: the locator
+// functions through config, the output-folder prompt through formatting.
+#include "config.h"
+#include "formatting.h"
+
+#include <gtest/gtest.h>
+
+using namespace zok;
+
+TEST(Moduli, LocatorDaConfigEPromptDaFormatting) {
+    EXPECT_EQ(estrai_locator_da_testo(QStringLiteral("Roma jn61fw casa")), QStringLiteral("JN61FW"));
+    const auto [lat, lon] = locator_to_latlon(QStringLiteral("JN61"));
+    EXPECT_NEAR(lat, 41.5, 1e-9);
+    EXPECT_NEAR(lon, 13.0, 1e-9);
+    using Prompt = decltype(&chiedi_cartella_output);
+    EXPECT_NE(Prompt(&chiedi_cartella_output), nullptr);
+}
