@@ -86,9 +86,6 @@ public:
     QString formati_qsl_path;
     QStringList storico_files;
 
-    // --- report settings: columns, widths, title, format, colours ---
-    ReportSettings report;
-
     // --- rig objects ---
     std::shared_ptr<OmniRigControl> _omnirig_reale;
     std::shared_ptr<RigControl> _sdrconsole;
