@@ -3,7 +3,9 @@
 #ifdef Q_OS_WIN
 #include "platform/win32/processes_win32.h"
 #else
+#include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #endif
 
 namespace zok {
@@ -42,6 +44,8 @@ class ProcessiDiSistema final : public Processi {
 public:
     EsitoProcesso esegui(const QString& programma, const QStringList& argomenti, int timeout_ms) override {
         EsitoProcesso r;
+        QElapsedTimer orologio;
+        orologio.start();
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setStandardInputFile(QProcess::nullDevice());
@@ -51,7 +55,9 @@ public:
             return r;
         }
         r.avviato = true;
-        if (!p.waitForFinished(timeout_ms)) {
+        // One time-out for the start and the run together.
+        const int resto = int(std::max<qint64>(0, timeout_ms - orologio.elapsed()));
+        if (!p.waitForFinished(resto)) {
             r.uscita = p.readAll();
             p.kill();
             p.waitForFinished(1000);

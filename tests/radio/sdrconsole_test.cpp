@@ -387,6 +387,24 @@ TEST(SdrConsolePty, PeerMutoNonChiudeLaPorta) {
     EXPECT_EQ(b.sdr.get_freq(), 3'573'000);
 }
 
+TEST(SdrConsolePty, PortaInesistenteOGiaInUso) {
+    SDRConsoleControl manca(QStringLiteral("/nonexistent/ttyZOK0"));
+    EXPECT_TRUE(manca.disponibile());
+    EXPECT_FALSE(manca.get_freq());
+    EXPECT_FALSE(manca.aperta());
+    EXPECT_FALSE(manca.get_freq());  // every use tries again, quietly
+
+    BancoPty b;
+    ASSERT_TRUE(b.peer.valido());
+    b.peer.rispondi("FA;", "FA00014074000;");
+    EXPECT_EQ(b.sdr.get_freq(), 14'074'000);
+    SDRConsoleControl seconda(b.peer.percorso());  // held by the first
+    EXPECT_FALSE(seconda.connetti());
+    EXPECT_FALSE(seconda.get_freq());
+    b.sdr.imposta_porta(b.peer.percorso());  // released
+    EXPECT_EQ(seconda.get_freq(), 14'074'000);
+}
+
 TEST(SdrConsolePty, ByteInAttesaPrimaDelComandoScartati) {
     BancoPty b;
     ASSERT_TRUE(b.peer.valido());

@@ -185,8 +185,9 @@ Dispatch::~Dispatch() {
 }
 
 Esito Dispatch::leggi(const std::wstring& proprieta) {
+    // Late-bound readers ask for a property or a method without arguments alike.
     std::vector<VARIANT> nessuno;
-    return invoca(disp(m_disp), proprieta, DISPATCH_PROPERTYGET, nessuno, false);
+    return invoca(disp(m_disp), proprieta, DISPATCH_PROPERTYGET | DISPATCH_METHOD, nessuno, false);
 }
 
 Esito Dispatch::scrivi(const std::wstring& proprieta, const Valore& valore) {
