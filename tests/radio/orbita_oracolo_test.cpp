@@ -85,6 +85,10 @@ protected:
                 ev.append(QJsonObject{{"sat", s}, {"oss", o}, {"ms0", double(T_AMATORIALI)},
                                       {"ms1", double(T_AMATORIALI + 12 * 3600000LL)}, {"soglia", 10.0}});
         }
+        // high thresholds: short passes that peak between two samples must not be missed
+        for (double soglia : {30.0, 45.0})
+            ev.append(QJsonObject{{"sat", 0}, {"oss", 1}, {"ms0", double(T_AMATORIALI)},
+                                  {"ms1", double(T_AMATORIALI + 48 * 3600000LL)}, {"soglia", soglia}});
         ev.append(QJsonObject{{"sat", 3}, {"oss", 0}, {"ms0", double(T_VER5)},
                               {"ms1", double(T_VER5 + 12 * 3600000LL)}, {"soglia", 5.0}});
         ev.append(QJsonObject{{"sat", 4}, {"oss", 3}, {"ms0", double(T_MOLNIYA)},
