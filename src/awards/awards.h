@@ -117,6 +117,13 @@ struct AwardStation {
     bool operator==(const AwardStation&) const = default;
 };
 
+}  // namespace zok
+
+// Its texts move with it: lists of stations grow by moving memory.
+Q_DECLARE_TYPEINFO(zok::AwardStation, Q_RELOCATABLE_TYPE);
+
+namespace zok {
+
 struct AwardRow {
     QString id;
     QString label;
@@ -173,6 +180,3 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
 AwardModel compute_award(const QsoList& qsos, const QString& kind, const FieldReader& get = {});
 
 }  // namespace zok
-
-// Its texts move with it: lists of stations grow by moving memory.
-Q_DECLARE_TYPEINFO(zok::AwardStation, Q_RELOCATABLE_TYPE);
