@@ -37,6 +37,14 @@ const FiltriFile FILTRI_JSON = {{QStringLiteral("File JSON"), QStringLiteral("*.
 }  // namespace
 
 void BrannocApp::_applica_profilo(const ProfileRecord& p) {
+    // A Logger's official log opens at once. Unsaved changes to the current
+    // log are offered for saving first, while the profile they belong to is
+    // still the active one; keeping them keeps the current log.
+    const bool logger = e_logger(p);
+    const QString ufficiale = logger ? testo_profilo(p, "log_path").trimmed() : QString();
+    const bool esiste = !ufficiale.isEmpty() && QFileInfo(ufficiale).isFile();
+    const bool apri = esiste && _conferma_sostituzione_log();
+
     entry_owner->clear();
     entry_owner->setText(testo_profilo(p, "callsign"));
     entry_details->clear();
@@ -57,7 +65,6 @@ void BrannocApp::_applica_profilo(const ProfileRecord& p) {
     }
     var_colora_righe = bool_profilo(p, "pref_colora_righe", true);
 
-    const bool logger = e_logger(p);
     _ordine_inverso = logger;
     _limite_vista = logger ? 500 : 0;
     for (QCheckBox* sw : {sw_recenti, sw_solo500})
@@ -66,19 +73,11 @@ void BrannocApp::_applica_profilo(const ProfileRecord& p) {
             sw->setChecked(logger);
         }
 
-    // The official log opens at once; unsaved changes to the current log are
-    // offered for saving first, and keeping them keeps the current log.
-    const QString ufficiale = logger ? testo_profilo(p, "log_path").trimmed() : QString();
-    if (!ufficiale.isEmpty()) {
-        if (QFileInfo(ufficiale).isFile()) {
-            if (_conferma_sostituzione_log()) {
-                _carica_adif_da_path(ufficiale);
-                return;
-            }
-        } else {
-            _scrivi_lbl_status(T("warn_log_nf", {{"p", ufficiale}}), theme::WARN_TEXT);
-        }
+    if (apri) {
+        _carica_adif_da_path(ufficiale);
+        return;
     }
+    if (!ufficiale.isEmpty() && !esiste) _scrivi_lbl_status(T("warn_log_nf", {{"p", ufficiale}}), theme::WARN_TEXT);
     // One refresh for the row colouring and the view switches.
     if (!qsos_caricati.isEmpty()) _aggiorna_tree();
 }
@@ -135,11 +134,16 @@ void BrannocApp::imposta_log_ufficiale() {
     const QString scelto =
         prompter().apri_file(this, T("ttl_log_uff_per", {{"p", *profilo_attivo}}), cartella, FILTRI_ADIF);
     if (scelto.isEmpty()) return;
+    // Unsaved changes are offered for saving before the profile points at the
+    // new file; keeping them keeps the current log, and the choice stands.
+    const ProfileRecord letto = profili[chiave];
+    const bool apri = _conferma_sostituzione_log();
+    profili = _carica_profili();  // saving may have changed the file
+    if (!profili.contains(chiave) || !profili[chiave].is_object()) profili[chiave] = letto;
     profili[chiave]["log_path"] = scelto.toStdString();
     profili[chiave]["tipo"] = "Logger";
     _salva_profili(profili);
-    // The new official log replaces the current one only with the operator's leave.
-    if (_conferma_sostituzione_log()) _carica_adif_da_path(scelto);
+    if (apri) _carica_adif_da_path(scelto);
 }
 
 void BrannocApp::_imposta_default(const QString& nome) {
