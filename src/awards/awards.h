@@ -172,3 +172,6 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
 AwardModel compute_award(const QsoList& qsos, const QString& kind, const FieldReader& get = {});
 
 }  // namespace zok
+
+// Its texts move with it: lists of stations grow by moving memory.
+Q_DECLARE_TYPEINFO(zok::AwardStation, Q_RELOCATABLE_TYPE);

@@ -24,14 +24,6 @@ ZOK_NON_DISPONIBILE(apri_impostazioni_radio)
 
 // Reports and exports.
 ZOK_NON_DISPONIBILE(processa_e_salva)
-ZOK_NON_DISPONIBILE(esporta_csv)
-ZOK_NON_DISPONIBILE(esporta_html)
-ZOK_NON_DISPONIBILE(esporta_excel)
-ZOK_NON_DISPONIBILE(apri_colori)
-ZOK_NON_DISPONIBILE(apri_colori_html)
-ZOK_NON_DISPONIBILE(_apri_dialog_formato)
-ZOK_NON_DISPONIBILE(apri_opzioni_registro_pdf)
-ZOK_NON_DISPONIBILE(_apri_dialog_colonne)
 
 // QSL cards and labels.
 ZOK_NON_DISPONIBILE(apri_qsl_card_designer)

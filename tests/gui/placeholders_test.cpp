@@ -18,8 +18,7 @@ namespace {
 // its line here as it takes its command over.
 const char* const SEGNAPOSTO[] = {
     "_logga_da_barra_radio", "_radio_toggle_split", "_radio_vfo_swap", "apri_impostazioni_radio",
-    "processa_e_salva", "esporta_csv", "esporta_html", "esporta_excel", "apri_colori", "apri_colori_html",
-    "_apri_dialog_formato", "apri_opzioni_registro_pdf", "_apri_dialog_colonne", "apri_qsl_card_designer",
+    "processa_e_salva", "apri_qsl_card_designer",
     "_hint_cerca_manager", "_hint_hamqth", "apri_cloudlog_upload", "apri_clublog_upload", "apri_lotw_upload",
     "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
     "apri_sync_completo",
@@ -29,7 +28,7 @@ const char* const SEGNAPOSTO[] = {
     "_ep_applica", "_ep_duplica", "_ep_su", "_ep_giu", "_ep_elimina", "_ep_colonna", "_ep_normalizza",
     "_ep_calcola_distanza",
     // Launchers whose factory has not been installed.
-    "apri_zok_alert", "apri_dx_cluster", "apri_wsjtx", "apri_display_radio", "apri_qsl_card", "apri_satelliti",
+    "apri_dx_cluster", "apri_display_radio", "apri_qsl_card", "apri_satelliti",
     "_apri_awards", "apri_duplicati", "apri_grafici",
 };
 
