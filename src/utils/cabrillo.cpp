@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace zok {
 
@@ -53,14 +52,29 @@ QString valore(const QsoRecord& q, QStringView nome, const QString& predefinito)
 }
 
 // MHz text to whole kHz, exactly in decimal; -1 when it is not a plain number.
-long long khz_da_mhz(const QString& testo) {
-    const QString t = testo.trimmed();
-    static const QRegularExpression re(QStringLiteral("^([0-9]{0,9})(?:\\.([0-9]*))?$"));
-    const QRegularExpressionMatch m = re.match(t);
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) return -1;
-    const long long intera = m.captured(1).isEmpty() ? 0 : m.captured(1).toLongLong();
-    const QString frazione = (m.captured(2) + QStringLiteral("000")).left(3);
-    return intera * 1000 + frazione.toLongLong();
+long long khz_da_mhz(QStringView testo) {
+    const QStringView t = testo.trimmed();
+    long long intera = 0;
+    int frazione = 0, cifre_frazione = 0, cifre_intere = 0;
+    bool punto = false;
+    for (QChar c : t) {
+        if (c == u'.' && !punto) {
+            punto = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9') return -1;
+        const int d = c.unicode() - u'0';
+        if (!punto) {
+            if (++cifre_intere > 9) return -1;
+            intera = intera * 10 + d;
+        } else if (cifre_frazione < 3) {
+            frazione = frazione * 10 + d;
+            ++cifre_frazione;
+        }
+    }
+    if (cifre_intere == 0 && cifre_frazione == 0) return -1;
+    for (; cifre_frazione < 3; ++cifre_frazione) frazione *= 10;
+    return intera * 1000 + frazione;
 }
 
 QString codice_modo(const QString& modo) {
@@ -136,7 +150,7 @@ const QList<std::pair<QString, QString>>& mode_map() {
 
 QString riga_qso_cabrillo(const QsoRecord& q, const QString& mio_call) {
     long long khz = -1;
-    const QString freq = q.get(u"freq");
+    const QStringView freq = q.vista(campi::FREQ);
     if (!freq.trimmed().isEmpty()) khz = khz_da_mhz(freq);
     if (khz < 0) khz = bordo_banda(q.get(u"band"));
 
@@ -229,58 +243,105 @@ QString banda_da_token(const QString& token) {
     return QString();
 }
 
-QsoPtr riga_in_record(const QStringList& tok_in, const QString& mio_call) {
-    QStringList tok = tok_in;
+struct IdCampi {
+    CampoId call = campi::id(u"call"), data = campi::id(u"qso_date"), ora = campi::id(u"time_on"),
+            banda = campi::id(u"band"), freq = campi::id(u"freq"), modo = campi::id(u"mode"),
+            rst_s = campi::id(u"rst_sent"), rst_r = campi::id(u"rst_rcvd"), stazione = campi::id(u"station_callsign"),
+            grid = campi::id(u"gridsquare"), stx = campi::id(u"stx_string"), srx = campi::id(u"srx_string");
+};
+
+const IdCampi& id_campi() {
+    static const IdCampi ids;
+    return ids;
+}
+
+bool e_grid(QStringView t) {
+    if (t.size() != 4 && t.size() != 6) return false;
+    auto tra = [](QChar c, char a, char b) {
+        const QChar u = c.toUpper();
+        return u >= QChar(a) && u <= QChar(b);
+    };
+    if (!tra(t[0], 'A', 'R') || !tra(t[1], 'A', 'R') || !tra(t[2], '0', '9') || !tra(t[3], '0', '9')) return false;
+    return t.size() == 4 || (tra(t[4], 'A', 'X') && tra(t[5], 'A', 'X'));
+}
+
+bool e_rst(QStringView t) { return (t.size() == 2 || t.size() == 3) && solo_cifre(t); }
+
+QString unisci(const QList<QStringView>& t, qsizetype da, qsizetype n) {
+    QString out;
+    for (qsizetype i = da; i < da + n; ++i) {
+        if (i > da) out += u' ';
+        out += t[i];
+    }
+    return out;
+}
+
+QStringView primo(const QList<QStringView>& t, qsizetype da, qsizetype n, bool (*test)(QStringView)) {
+    for (qsizetype i = da; i < da + n; ++i)
+        if (test(t[i])) return t[i];
+    return {};
+}
+
+QsoPtr riga_in_record(QList<QStringView>& tok, const QString& mio_call) {
     if (tok.size() < 6) return nullptr;
-    int m = int(tok.size()) - 4;
+    qsizetype m = tok.size() - 4;
     // A transmitter-ID column comes last, one digit.
     if (m % 2 == 1 && tok.last().size() == 1 && tok.last().at(0).isDigit()) {
         tok.removeLast();
         --m;
     }
     QString worked;
-    QStringList inviato, ricevuto;
+    qsizetype da_s = 5, n_s = 0, da_r = 0, n_r = 0;
     if (m >= 2 && m % 2 == 0) {
-        const int e = (m - 2) / 2;
-        inviato = tok.mid(5, e);
-        worked = tok.value(5 + e).toUpper();
-        ricevuto = tok.mid(6 + e, e);
+        const qsizetype e = (m - 2) / 2;
+        n_s = e;
+        worked = tok[5 + e].toString().toUpper();
+        da_r = 6 + e;
+        n_r = e;
     } else {
-        worked = tok.size() > 6 ? tok.at(6).toUpper() : QString();
-        inviato = tok.mid(5, 1);
-        if (tok.size() > 7) ricevuto = tok.mid(7, 1);
+        worked = tok.size() > 6 ? tok[6].toString().toUpper() : QString();
+        n_s = 1;
+        if (tok.size() > 7) {
+            da_r = 7;
+            n_r = 1;
+        }
         if (!ha_lettera(worked)) return nullptr;
     }
-    if (worked.size() < 3 || _is_grid(worked)) return nullptr;
+    if (worked.size() < 3 || e_grid(worked)) return nullptr;
 
-    const QString freq_tok = tok.at(0);
+    const QString freq_tok = tok[0].toString();
     QString freq;
     if (banda_da_designatore(freq_tok).isEmpty() && solo_cifre(freq_tok)) {
         const long long k = freq_tok.toLongLong();
-        freq = QStringLiteral("%1.%2").arg(k / 1000).arg(k % 1000, 3, 10, QChar(u'0'));
+        freq = QString::number(k / 1000) + u'.' + QString::number(k % 1000).rightJustified(3, u'0');
     }
-    const QString modo_tok = tok.at(1).toUpper();
+    const QString modo_tok = tok[1].toString().toUpper();
     QString modo = modo_tok;
     for (const auto& [c, a] : mode_map())
         if (c == modo_tok) modo = a;
 
-    QString ora = tok.at(3);
+    QString data = tok[2].toString();
+    data.remove(u'-');
+    QString ora = tok[3].toString();
     ora.remove(u':');
 
+    const IdCampi& id = id_campi();
     auto r = nuovo_qso();
-    r->set(u"call", worked);
-    r->set(u"qso_date", QString(tok.at(2)).remove(u'-'));
-    r->set(u"time_on", ora.left(4));
-    r->set(u"band", banda_da_token(freq_tok));
-    r->set(u"freq", freq);
-    r->set(u"mode", modo);
-    r->set(u"rst_sent", _pick(inviato, _is_rst, QStringLiteral("59")).left(3));
-    r->set(u"rst_rcvd", _pick(ricevuto, _is_rst, QStringLiteral("59")).left(3));
-    r->set(u"station_callsign", mio_call.isEmpty() ? tok.at(4).toUpper() : mio_call);
-    const QString grid = _pick(ricevuto, _is_grid, QString());
-    if (!grid.isEmpty()) r->set(u"gridsquare", grid.toUpper());
-    if (!inviato.isEmpty()) r->set(u"stx_string", inviato.join(u' '));
-    if (!ricevuto.isEmpty()) r->set(u"srx_string", ricevuto.join(u' '));
+    r->riserva(12, 96);
+    r->aggiungi(id.call, worked);
+    r->aggiungi(id.data, data);
+    r->aggiungi(id.ora, QStringView(ora).left(4));
+    r->aggiungi(id.banda, banda_da_token(freq_tok));
+    r->aggiungi(id.freq, freq);
+    r->aggiungi(id.modo, modo);
+    const QStringView rs = primo(tok, da_s, n_s, e_rst), rr = primo(tok, da_r, n_r, e_rst);
+    r->aggiungi(id.rst_s, rs.isEmpty() ? QStringView(u"59") : rs.left(3));
+    r->aggiungi(id.rst_r, rr.isEmpty() ? QStringView(u"59") : rr.left(3));
+    r->aggiungi(id.stazione, mio_call.isEmpty() ? tok[4].toString().toUpper() : mio_call);
+    const QStringView grid = primo(tok, da_r, n_r, e_grid);
+    if (!grid.isEmpty()) r->aggiungi(id.grid, grid.toString().toUpper());
+    if (n_s > 0) r->aggiungi(id.stx, unisci(tok, da_s, n_s));
+    if (n_r > 0) r->aggiungi(id.srx, unisci(tok, da_r, n_r));
     return r;
 }
 
@@ -289,22 +350,31 @@ QsoPtr riga_in_record(const QStringList& tok_in, const QString& mio_call) {
 QsoList leggi_cabrillo_testo(const QString& testo) {
     QsoList out;
     QString mio_call;
-    static const QRegularExpression spazi(QStringLiteral("\\s+"));
+    QList<QStringView> tok;
+    const QStringView tutto(testo);
     qsizetype inizio = 0;
     const qsizetype n = testo.size();
     while (inizio <= n) {
         qsizetype fine = inizio;
-        while (fine < n && testo.at(fine) != u'\n' && testo.at(fine) != u'\r') ++fine;
-        const QString riga = testo.mid(inizio, fine - inizio).trimmed();
-        if (fine < n && testo.at(fine) == u'\r' && fine + 1 < n && testo.at(fine + 1) == u'\n') ++fine;
+        while (fine < n && tutto[fine] != u'\n' && tutto[fine] != u'\r') ++fine;
+        const QStringView riga = tutto.mid(inizio, fine - inizio).trimmed();
+        if (fine < n && tutto[fine] == u'\r' && fine + 1 < n && tutto[fine + 1] == u'\n') ++fine;
         inizio = fine + 1;
         if (riga.startsWith(QLatin1String("CALLSIGN:"), Qt::CaseInsensitive)) {
-            mio_call = riga.mid(riga.indexOf(u':') + 1).trimmed().toUpper();
+            mio_call = riga.mid(riga.indexOf(u':') + 1).trimmed().toString().toUpper();
             continue;
         }
         if (!riga.startsWith(QLatin1String("QSO:"), Qt::CaseInsensitive)) continue;
         try {
-            const QStringList tok = riga.mid(4).split(spazi, Qt::SkipEmptyParts);
+            tok.clear();
+            const QStringView resto = riga.mid(4);
+            qsizetype i = 0;
+            while (i < resto.size()) {
+                while (i < resto.size() && resto[i].isSpace()) ++i;
+                const qsizetype a = i;
+                while (i < resto.size() && !resto[i].isSpace()) ++i;
+                if (i > a) tok.append(resto.mid(a, i - a));
+            }
             if (QsoPtr r = riga_in_record(tok, mio_call)) out.append(std::move(r));
         } catch (...) {
             // A line that cannot be read is skipped; the others still count.

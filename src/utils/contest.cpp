@@ -287,35 +287,87 @@ QString testo_slot_contest(SlotContest s, const QString& banda, const QString& m
     return QString();
 }
 
-int importa_sessione_in_log(QsoList& log, QsoList& filtrati, const QsoList& sessione) {
-    auto chiave_qso = [](const QsoRecord& q) {
-        QString k;
-        k.reserve(40);
-        k += q.vista(campi::CALL).toString().toUpper();
-        k += QChar(0x1f);
-        k += q.vista(campi::QSO_DATE);
-        k += QChar(0x1f);
-        k += q.vista(campi::TIME_ON);
-        k += QChar(0x1f);
-        k += q.vista(campi::BAND).toString().toLower();
-        return k;
+namespace {
+
+// The key of a QSO for the move into the log: call in upper case, date, time,
+// band in lower case.
+QString chiave_log(const QsoRecord& q) {
+    QString k = q.vista(campi::CALL).toString().toUpper();
+    k += QChar(0x1f);
+    k += q.vista(campi::QSO_DATE);
+    k += QChar(0x1f);
+    k += q.vista(campi::TIME_ON);
+    k += QChar(0x1f);
+    k += q.vista(campi::BAND).toString().toLower();
+    return k;
+}
+
+// A hash of the same key without building it: ASCII folded in place, other
+// text through the same case mapping as the key.
+quint64 impronta(quint64 h, QStringView v, bool maiuscolo) {
+    bool ascii = true;
+    for (QChar c : v) ascii &= c.unicode() < 0x80;
+    auto mescola = [&h](char16_t c) {
+        h ^= c;
+        h *= 1099511628211ULL;
     };
-    QSet<QString> chiavi;
-    chiavi.reserve(log.size() + sessione.size());
+    if (ascii) {
+        for (QChar c : v) {
+            char16_t u = c.unicode();
+            if (maiuscolo && u >= 'a' && u <= 'z') u -= 32;
+            if (!maiuscolo && u >= 'A' && u <= 'Z') u += 32;
+            mescola(u);
+        }
+    } else {
+        const QString f = maiuscolo ? v.toString().toUpper() : v.toString().toLower();
+        for (QChar c : f) mescola(c.unicode());
+    }
+    mescola(0x1f);
+    return h;
+}
+
+quint64 impronta_log(const QsoRecord& q) {
+    quint64 h = 14695981039346656037ULL;
+    h = impronta(h, q.vista(campi::CALL), true);
+    h = impronta(h, q.vista(campi::QSO_DATE), true);  // digits: folding changes nothing
+    h = impronta(h, q.vista(campi::TIME_ON), true);
+    return impronta(h, q.vista(campi::BAND), false);
+}
+
+}  // namespace
+
+int importa_sessione_in_log(QsoList& log, QsoList& filtrati, const QsoList& sessione) {
+    if (sessione.isEmpty()) return 0;
+    // The log's keys by their hash; a hash that matches is checked on the key itself.
+    std::vector<std::pair<quint64, const QsoRecord*>> indice;
+    indice.reserve(size_t(log.size()));
     for (const QsoPtr& q : log)
-        if (q) chiavi.insert(chiave_qso(*q));
+        if (q) indice.emplace_back(impronta_log(*q), q.get());
+    std::sort(indice.begin(), indice.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto nel_log = [&](const QsoRecord& q, quint64 h) {
+        auto it = std::lower_bound(indice.begin(), indice.end(), h,
+                                   [](const auto& e, quint64 v) { return e.first < v; });
+        if (it == indice.end() || it->first != h) return false;
+        const QString k = chiave_log(q);
+        for (; it != indice.end() && it->first == h; ++it)
+            if (chiave_log(*it->second) == k) return true;
+        return false;
+    };
+    QSet<QString> aggiunte;
     const bool con_filtro = !filtrati.isEmpty();
-    int aggiunti = 0;
+    int n = 0;
     for (const QsoPtr& q : sessione) {
         if (!q) continue;
-        QString k = chiave_qso(*q);
-        if (chiavi.contains(k)) continue;
-        chiavi.insert(std::move(k));
+        if (nel_log(*q, impronta_log(*q))) continue;
+        QString k = chiave_log(*q);
+        if (aggiunte.contains(k)) continue;
+        aggiunte.insert(std::move(k));
         log.append(q);
         if (con_filtro) filtrati.append(q);
-        ++aggiunti;
+        ++n;
     }
-    return aggiunti;
+    return n;
 }
 
 }  // namespace zok
