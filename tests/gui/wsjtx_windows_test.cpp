@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QProcess>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -323,4 +325,46 @@ TEST(WsjtxListenerWindow, ErroreDiRicezioneMostraFermo) {
         EXPECT_EQ(w.bottone_avvia()->text(), T("wsx_avvia"));
     }
     imposta_fabbrica_socket_udp({});
+}
+
+// Address 239.255.0.0, port 2237: the listener joins the group and says so.
+// Multicast only inside a network namespace of its own, which the test makes
+// by running itself there.
+TEST(WsjtxListenerWindow, GruppoMulticastInUnNamespace) {
+    if (qEnvironmentVariableIsSet("ZOK_DENTRO_NETNS")) {
+        test::AmbienteFinestra amb;
+        PianificatoreManuale pian;
+        WSJTXListener w(&amb.app, &amb.app);
+        w.entry_indirizzo()->setText(QStringLiteral("239.255.0.0"));
+        w.bottone_avvia()->click();
+        ASSERT_TRUE(w._running());
+        EXPECT_EQ(w.etichetta_stato()->text(), T("wsx_ascolto_mc", {{"addr", "239.255.0.0"}, {"porta", 2237}}));
+        QUdpSocket s;
+        ASSERT_TRUE(s.bind(QHostAddress::AnyIPv4, 0));
+        ASSERT_GT(s.writeDatagram(test::logged_completo({}).bytes(), QHostAddress("239.255.0.0"), 2237), 0);
+        EXPECT_TRUE(test::attendi([&] {
+            pian.avanza(400);
+            return w.tabella()->rowCount() == 1;
+        }));
+        return;
+    }
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/unshare"))) GTEST_SKIP() << "unshare (util-linux) is not installed";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOK_DENTRO_NETNS", "1");
+    env.insert("PATH", env.value("PATH") + ":/usr/sbin:/sbin");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("/usr/bin/unshare"),
+            {"-rn", "sh", "-c",
+             "ip link set lo up && ip link set lo multicast on && ip route add 224.0.0.0/4 dev lo && "
+             "exec \"$0\" --gtest_filter=WsjtxListenerWindow.GruppoMulticastInUnNamespace",
+             QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAll();
+    if (p.exitCode() != 0 && !out.contains("[  FAILED  ]") &&
+        (out.contains("unshare") || out.contains("Operation not permitted") || out.contains("RTNETLINK")))
+        GTEST_SKIP() << "cannot make a network namespace here: " << out.constData();
+    EXPECT_EQ(p.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
 }
