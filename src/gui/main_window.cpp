@@ -82,6 +82,7 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
 
     crea_interfaccia();
     _prepara_menu_e_lanciatori();
+    _prepara_coda_e_modifica();
 
     if (opzioni.timer_avvio) {
         QTimer::singleShot(60, this, [this] { _massimizza(); });
