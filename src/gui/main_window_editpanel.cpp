@@ -57,8 +57,9 @@ void mostra_riga(BrannocApp& w, const QsoPtr& q) {
     if (!w.tree || !w._modello_tree || !q) return;
     const int r = w._modello_tree->riga_di(q.get());
     if (r < 0) return;
-    w.tree->selectRow(r);
-    w.tree->scrollTo(w._modello_tree->index(r, 0));
+    const QModelIndex ix = w._modello_tree->index(r, 0);
+    w.tree->selectionModel()->select(ix, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.tree->scrollTo(ix);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -204,7 +205,7 @@ TEST(CodaFinestra, EsportaSubsetConComandiFinti) {
 TEST(CodaFinestra, EliminaLaCodaNonLaSelezioneEAnnulla) {
     const QsoList log = log_n(6);
     Finestra f(log);
-    f.app.tree->selectRow(0);
+    f.app.tree->selectionModel()->select(f.app._modello_tree->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     f.app._toggle_coda_export(log[2]);
     f.app._toggle_coda_export(log[4]);
     f.prompt.si_no.enqueue(true);
@@ -229,7 +230,7 @@ TEST(CodaFinestra, EliminaLaCodaNonLaSelezioneEAnnulla) {
 TEST(CodaFinestra, EliminaDopoUnaRicercaTogliIlRecordScelto) {
     const QsoList log = log_n(6);
     Finestra f(log);
-    f.app.tree->selectRow(3);
+    f.app.tree->selectionModel()->select(f.app._modello_tree->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // A search keystroke between the selection and the delete moves the rows.
     f.app.entry_search->setText(QStringLiteral("K3"));
     f.app._esegui_ricerca();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -51,7 +52,10 @@ struct Finestra : test::AmbienteFinestra {
         app.entry_search->setText(t);
         app._esegui_ricerca();
     }
-    void seleziona(const QsoPtr& q) { app.tree->selectRow(app._modello_tree->riga_di(q.get())); }
+    void seleziona(const QsoPtr& q) {
+        app.tree->selectionModel()->select(app._modello_tree->index(app._modello_tree->riga_di(q.get()), 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     QLineEdit* voce_pannello(const char* campo) {
         return app._edit_panel->findChild<QLineEdit*>(QStringLiteral("ep_") + QString::fromLatin1(campo));
     }
@@ -391,8 +395,14 @@ TEST(PannelloModifica, DistanzaSenzaLocator) {
     EXPECT_EQ(f.prompt.domande.size(), 1);
     f.seleziona(log[2]);
     f.prompt.domande.clear();
+    f.app.entry_details->clear();
     f.app._ep_calcola_distanza();  // no own locator: said first, then the calculator
     ASSERT_EQ(f.prompt.domande.size(), 2);
     EXPECT_TRUE(f.prompt.domande[0].testo.startsWith(QStringLiteral("Inserisci il tuo locator")));
     EXPECT_TRUE(f.prompt.domande[1].testo.contains(QStringLiteral("apri_calcolatore_distanza")));
+    f.prompt.domande.clear();
+    f.app.entry_details->setText(QStringLiteral("Mario, JN45ab"));
+    f.app._ep_calcola_distanza();
+    ASSERT_EQ(f.prompt.domande.size(), 1);
+    EXPECT_TRUE(f.prompt.domande[0].testo.contains(QStringLiteral("apri_calcolatore_distanza")));
 }
