@@ -15,6 +15,7 @@ PACKAGES=(
   golang-github-mazznoer-csscolorparser-dev
   python3-openpyxl chromium
   python3-sgp4
+  socat libhamlib-utils g++-mingw-w64-x86-64
 )
 
 missing=()

@@ -137,11 +137,17 @@ void BrannocApp::_aggiorna_barra_radio() {
     _radiobar_job->start(1000);
 }
 
-void BrannocApp::_imposta_backend_radio(const QString& backend, const QString&) {
+void BrannocApp::_imposta_backend_radio(const QString& backend, const QString& porta_sdr) {
     _radio_backend = backend;
-    // SDR Console arrives with the rig-control module; until then the OmniRig
-    // object stays the active source.
-    _omnirig = _omnirig_reale;
+    if (backend == u"sdrconsole") {
+        if (!_sdrconsole)
+            _sdrconsole = std::make_shared<SDRConsoleControl>(porta_sdr.isEmpty() ? QStringLiteral("COM11") : porta_sdr);
+        else if (!porta_sdr.isEmpty())
+            _sdrconsole->imposta_porta(porta_sdr);
+        _omnirig = _sdrconsole;
+    } else {
+        _omnirig = _omnirig_reale;
+    }
 }
 
 void BrannocApp::_controlla_primo_avvio() {
@@ -163,15 +169,15 @@ void BrannocApp::_applica_profilo_avvio() {
         profilo_attivo = QString::fromStdString(scelto);
 
         try {
-            _omnirig_reale->avvio_auto = bool_profilo(p, "omnirig_avvio_auto", true);
-            _omnirig_reale->exe_path = testo_profilo(p, "omnirig_exe_path");
-            _omnirig_reale->rigs_path = testo_profilo(p, "omnirig_rigs_path");
+            _omnirig_reale->imposta_avvio_auto(bool_profilo(p, "omnirig_avvio_auto", true));
+            _omnirig_reale->imposta_exe_path(testo_profilo(p, "omnirig_exe_path"));
+            _omnirig_reale->imposta_rigs_path(testo_profilo(p, "omnirig_rigs_path"));
             QString backend = testo_profilo(p, "radio_backend");
             if (backend.isEmpty()) backend = QStringLiteral("omnirig");
             QString porta = testo_profilo(p, "sdr_porta");
             if (porta.isEmpty()) porta = QStringLiteral("COM11");
             _imposta_backend_radio(backend, porta);
-            if (_radio_backend == u"omnirig" && _omnirig_reale->avvio_auto) {
+            if (_radio_backend == u"omnirig" && _omnirig_reale->avvio_auto()) {
                 std::shared_ptr<OmniRigControl> rig = _omnirig_reale;
                 std::thread([rig] {
                     try {
@@ -244,7 +250,8 @@ bool BrannocApp::_chiudi_app() {
         }
     }
     try {
-        if (_omnirig && _omnirig->avviato_da_noi()) _omnirig->chiudi_omnirig();
+        if (OmniRigControl* o = _omnirig ? _omnirig->come_omnirig() : nullptr; o && o->_avviato_da_noi)
+            o->chiudi_omnirig();
     } catch (...) {
     }
     if (_radiobar_job) _radiobar_job->stop();

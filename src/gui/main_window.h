@@ -6,6 +6,7 @@
 #include "gui/lanciatori.h"
 #include "platform/pianificatore.h"
 #include "radio/omnirig.h"
+#include "radio/sdrconsole.h"
 #include "radio/sat_db.h"
 #include "reports/report_settings.h"
 #include "theme.h"
@@ -89,7 +90,7 @@ public:
 
     // --- rig objects ---
     std::shared_ptr<OmniRigControl> _omnirig_reale;
-    std::shared_ptr<RigControl> _sdrconsole;
+    std::shared_ptr<SDRConsoleControl> _sdrconsole;
     QString _radio_backend = QStringLiteral("omnirig");
     std::shared_ptr<RigControl> _omnirig;
     QTimer* _radiobar_job = nullptr;

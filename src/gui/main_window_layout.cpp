@@ -137,7 +137,7 @@ void BrannocApp::_rietichetta_widget() {
 void BrannocApp::crea_interfaccia() {
     // Rig objects: OmniRig is the source until a profile says otherwise.
     _omnirig_reale = std::make_shared<OmniRigControl>();
-    _omnirig_reale->avvio_auto = false;
+    _omnirig_reale->imposta_avvio_auto(false);
     _sdrconsole.reset();
     _radio_backend = QStringLiteral("omnirig");
     _omnirig = _omnirig_reale;

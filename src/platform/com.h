@@ -1,25 +1,66 @@
 #pragma once
-// COM automation, the registry and the system's process tools, as far as the
-// OmniRig source needs them. Off Windows they report "not available".
+// COM automation as the OmniRig source needs it: late-bound objects made from
+// a ProgID, with property reads and writes and method calls. The Windows
+// build talks to COM; elsewhere the client reports "not available" and makes
+// nothing. Tests put a scripted server behind the same interface.
 
 #include <QString>
-#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
 
 namespace zok {
 
-class PiattaformaRig {
-public:
-    virtual ~PiattaformaRig() = default;
-    virtual bool com_disponibile() const = 0;
-    // Path registered for a COM server (empty when unknown).
-    virtual QString percorso_server_com(const QString& prog_id) const = 0;
-    virtual bool processo_attivo(const QString& nome_immagine) const = 0;
-    // Starts a program in `cartella` without a console window.
-    virtual bool avvia_programma(const QString& exe, const QString& cartella) = 0;
-    virtual bool termina_per_nome(const QString& nome_immagine) = 0;
+class OggettoCom;
+
+// Outcome of one automation call: on success `valore` holds the value read (a
+// qint64, a double or a QString; invalid for none) or `oggetto` the object
+// read; on failure `errore` is the failure's text and `tipo` its kind.
+struct EsitoCom {
+    bool ok = false;
+    QVariant valore;
+    std::shared_ptr<OggettoCom> oggetto;
+    QString errore;
+    QString tipo;
+
+    static EsitoCom riuscito(QVariant v = {}) {
+        EsitoCom e;
+        e.ok = true;
+        e.valore = std::move(v);
+        return e;
+    }
+    static EsitoCom fallito(QString testo, QString tipo = QStringLiteral("com_error")) {
+        EsitoCom e;
+        e.errore = std::move(testo);
+        e.tipo = std::move(tipo);
+        return e;
+    }
 };
 
-PiattaformaRig& piattaforma_rig();
-void imposta_piattaforma_rig(PiattaformaRig* p);  // tests; nullptr restores the default
+// One automation (dispatch) object. Whole numbers are written as 32-bit
+// values when they fit, else as 64-bit ones.
+class OggettoCom {
+public:
+    virtual ~OggettoCom() = default;
+    virtual EsitoCom leggi(const QString& proprieta) = 0;
+    virtual EsitoCom scrivi(const QString& proprieta, const QVariant& valore) = 0;
+    virtual EsitoCom chiama(const QString& metodo, const QVariantList& argomenti) = 0;
+    // ok with valore true/false when the object knows the name or not; a
+    // failure only when the object cannot be asked at all.
+    virtual EsitoCom ha_metodo(const QString& nome) = 0;
+};
+
+class ClientCom {
+public:
+    virtual ~ClientCom() = default;
+    // Whether COM automation can be used on this system at all.
+    virtual bool disponibile() const = 0;
+    // Initialises COM on the calling thread and makes the object of `prog_id`
+    // (a local server); the failure's text in `oggetto`-less results.
+    virtual EsitoCom crea(const QString& prog_id) = 0;
+};
+
+// The system's client: Windows COM, or "not available" elsewhere.
+ClientCom& client_com_di_sistema();
 
 }  // namespace zok

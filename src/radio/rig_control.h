@@ -1,6 +1,19 @@
 #pragma once
-// The one interface of both rig sources (OmniRig and SDR Console). Failures
-// give no value or false; nothing is ever raised to the caller.
+// The one interface of both rig sources (OmniRig, SDR Console). Every call
+// runs on the UI thread and may block it while the rig answers. Nothing is
+// ever raised to the caller: a value that cannot be read is no value, an
+// action that fails gives false (or no value where the result is a state).
+//
+// Frequencies are whole Hz in 64 bits; treat 0 like no value (the SDR Console
+// source can give it). Mode names are "USB", "LSB", "USB-D", "CW", "RTTY",
+// "AM" and "FM". Test disponibile() before every use and take a missing
+// reading as a silent rig.
+//
+// Operations only the OmniRig source offers (qsy, stato, the diagnostics, the
+// raw split value, its start and its settings) are reached through
+// come_omnirig(), which gives no object for any other source: a caller then
+// takes the request as failed ("Errore: ..." lines, an empty diagnosis, no
+// started-here flag).
 
 #include <QString>
 #include <optional>
@@ -8,30 +21,48 @@
 
 namespace zok {
 
+class OmniRigControl;
+
+using HzOpt = std::optional<qint64>;
+using ModoOpt = std::optional<QString>;
+
 class RigControl {
 public:
     virtual ~RigControl() = default;
-    // Whether the source can be used at all, without talking to the rig.
+
+    // Whether the source's platform facility is present (COM automation on
+    // Windows; serial-port support). Says nothing about a rig answering and
+    // never changes while the program runs.
     virtual bool disponibile() const = 0;
-    virtual bool connetti() = 0;
-    virtual std::optional<qint64> get_freq() = 0;  // whole Hz
-    virtual std::pair<std::optional<qint64>, std::optional<qint64>> get_freq_ab() = 0;
-    // "USB", "LSB", "USB-D", "CW", "RTTY", "AM", "FM"
-    virtual std::optional<QString> get_modo() = 0;
-    virtual std::pair<std::optional<QString>, std::optional<QString>> get_modo_ab() {
-        return {get_modo(), std::nullopt};
-    }
+    // True when connected. `avvia_se_serve`: the OmniRig source may start
+    // OmniRig.exe when allowed by its automatic-start setting.
+    virtual bool connetti(bool avvia_se_serve = true) = 0;
+    // True when connected, connecting first when not.
+    virtual bool _assicura() = 0;
+
+    virtual HzOpt get_freq() = 0;
+    virtual std::pair<HzOpt, HzOpt> get_freq_ab() = 0;  // (VFO A, VFO B)
+    virtual ModoOpt get_modo() = 0;
+    virtual std::pair<ModoOpt, ModoOpt> get_modo_ab() = 0;
+    // True, false, or no value when it cannot be decided.
     virtual std::optional<bool> is_split() = 0;
-    virtual QString nome_radio() = 0;
+    virtual std::optional<QString> nome_radio() = 0;
+
+    // True when the command was given.
     virtual bool set_freq(qint64 hz) = 0;
-    virtual bool set_modo(const QString& modo) = 0;
-    virtual bool toggle_split() = 0;
-    virtual bool swap_vfo() = 0;
-    // Closes the source; for OmniRig ends the program when this object started it
-    // (or when `forza`). True when the end command ran.
+    // `modo` is a log mode name ("SSB", "FT8", ...); digital modes go to the
+    // upper sideband data mode unless `dig_come_usbd` is false.
+    virtual bool set_modo(const QString& modo, bool dig_come_usbd = true) = 0;
+    // The new split state, or no value when nothing could be done.
+    virtual std::optional<bool> toggle_split() = 0;
+    virtual bool vfo_swap() = 0;
+    // Ends the source's outside connection: OmniRig ends its program only
+    // when `forza` is given or this object started it (true when the end
+    // command ran); SDR Console closes its port and gives false.
     virtual bool chiudi_omnirig(bool forza = false) = 0;
-    // Whether this object started the rig program itself (OmniRig only).
-    virtual bool avviato_da_noi() const { return false; }
+
+    // The OmniRig source itself, or nullptr for a source without its operations.
+    virtual OmniRigControl* come_omnirig() { return nullptr; }
 };
 
 }  // namespace zok

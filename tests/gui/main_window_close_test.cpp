@@ -3,11 +3,12 @@
 #include "gui/main_window.h"
 #include "theme.h"
 #include "platform/clock.h"
-#include "platform/com.h"
+#include "radio/omnirig.h"
 #include "utils/adif.h"
 #include "utils/log_profili.h"
 
 #include "fake_prompter.h"
+#include "fake_rig.h"
 #include "temp_dir.h"
 
 #include <QApplication>
@@ -133,23 +134,36 @@ TEST(ChiusuraFinestra, SalvataggioFallitoRestaApertaELoSegnala) {
 
 TEST(ChiusuraFinestra, OmniRigChiusoSoloSeAvviatoDaNoi) {
     Ambiente a;
-    struct Finta : PiattaformaRig {
-        std::atomic<int> termina{0};
-        bool com_disponibile() const override { return false; }
-        QString percorso_server_com(const QString&) const override { return {}; }
-        bool processo_attivo(const QString&) const override { return false; }
-        bool avvia_programma(const QString&, const QString&) override { return true; }
-        bool termina_per_nome(const QString&) override { ++termina; return true; }
-    } rig;
+    test::PiattaformaFinta finta;
+    finta.processi.imposta_attivo(true);
+    const PiattaformaRig rig = finta.piattaforma();
     imposta_piattaforma_rig(&rig);
     {
         auto w = finestra();
         EXPECT_TRUE(w->_chiudi_app());
-        EXPECT_EQ(rig.termina, 0);
+        EXPECT_EQ(finta.processi.taskkill, 0);
         w->_omnirig_reale->_avviato_da_noi = true;
         EXPECT_TRUE(w->_chiudi_app());
-        EXPECT_EQ(rig.termina, 1);
+        EXPECT_EQ(finta.processi.taskkill, 1);
+        EXPECT_FALSE(finta.processi.attivo());
         EXPECT_FALSE(w->_radiobar_job->isActive());
+    }
+    imposta_piattaforma_rig(nullptr);
+}
+
+TEST(ChiusuraFinestra, SdrConsoleAttivaNonChiudeOmniRig) {
+    Ambiente a;
+    test::PiattaformaFinta finta;
+    finta.processi.imposta_attivo(true);
+    const PiattaformaRig rig = finta.piattaforma();
+    imposta_piattaforma_rig(&rig);
+    {
+        auto w = finestra();
+        w->_omnirig_reale->_avviato_da_noi = true;
+        w->_imposta_backend_radio(QStringLiteral("sdrconsole"), QStringLiteral("/nonexistent/port"));
+        EXPECT_TRUE(w->_chiudi_app());
+        EXPECT_EQ(finta.processi.taskkill, 0);
+        EXPECT_TRUE(finta.processi.attivo());
     }
     imposta_piattaforma_rig(nullptr);
 }
@@ -237,29 +251,36 @@ TEST(PrimoAvvio, FileProfiliIlleggibileNonApplicaNulla) {
 
 TEST(PrimoAvvio, SdrConsoleNonAvviaOmniRig) {
     Ambiente a;
-    struct Finta : PiattaformaRig {
-        std::atomic<int> chiamate{0};
-        bool com_disponibile() const override { return true; }
-        QString percorso_server_com(const QString&) const override { return {}; }
-        bool processo_attivo(const QString&) const override { ++const_cast<Finta*>(this)->chiamate; return true; }
-        bool avvia_programma(const QString&, const QString&) override { return true; }
-        bool termina_per_nome(const QString&) override { return true; }
-    } rig;
+    test::PiattaformaFinta finta;
+    finta.processi.imposta_attivo(true);
+    const PiattaformaRig rig = finta.piattaforma();
     imposta_piattaforma_rig(&rig);
-    scrivi_profili(R"({"S": {"radio_backend": "sdrconsole", "omnirig_avvio_auto": true}})");
+    scrivi_profili(R"({"S": {"radio_backend": "sdrconsole", "sdr_porta": "/dev/zok-nessuna", "omnirig_avvio_auto": true}})");
     {
         auto w = finestra();
         w->_applica_profilo_avvio();
         attendi(100);
         EXPECT_EQ(w->_radio_backend, "sdrconsole");
-        EXPECT_EQ(rig.chiamate, 0);
+        ASSERT_TRUE(w->_sdrconsole);
+        EXPECT_EQ(w->_omnirig, w->_sdrconsole);
+        EXPECT_EQ(w->_sdrconsole->porta(), "/dev/zok-nessuna");
+        EXPECT_EQ(finta.processi.conta_tasklist(), 0);
+        // Back to OmniRig and again to SDR Console: the same object, the new port.
+        w->_imposta_backend_radio(QStringLiteral("omnirig"));
+        EXPECT_EQ(w->_omnirig, w->_omnirig_reale);
+        const auto sdr = w->_sdrconsole;
+        w->_imposta_backend_radio(QStringLiteral("sdrconsole"), QStringLiteral("/dev/zok-altra"));
+        EXPECT_EQ(w->_sdrconsole, sdr);
+        EXPECT_EQ(w->_sdrconsole->porta(), "/dev/zok-altra");
     }
-    scrivi_profili(R"({"O": {"radio_backend": "omnirig"}})");
+    scrivi_profili(R"({"O": {"radio_backend": "omnirig", "omnirig_exe_path": "D:\\Radio\\OmniRig.exe"}})");
     {
         auto w = finestra();
         w->_applica_profilo_avvio();
-        EXPECT_TRUE(attendi_finche([&] { return rig.chiamate > 0; }));
-        EXPECT_EQ(rig.chiamate, 1);  // automatic start is on by default
+        EXPECT_TRUE(attendi_finche([&] { return finta.processi.conta_tasklist() > 0; }));
+        EXPECT_EQ(finta.processi.conta_tasklist(), 1);  // automatic start is on by default
+        EXPECT_TRUE(w->_omnirig_reale->avvio_auto());
+        EXPECT_EQ(w->_omnirig_reale->exe_path(), "D:\\Radio\\OmniRig.exe");
     }
     imposta_piattaforma_rig(nullptr);
 }
@@ -272,7 +293,7 @@ TEST(AvvioFinestra, TitoloDimensioniEStatoIniziale) {
     EXPECT_FALSE(w->profilo_attivo.has_value());
     EXPECT_FALSE(w->_log_modificato);
     EXPECT_EQ(w->_omnirig, w->_omnirig_reale);
-    EXPECT_FALSE(w->_omnirig_reale->avvio_auto);
+    EXPECT_FALSE(w->_omnirig_reale->avvio_auto());
     EXPECT_FALSE(w->_omnirig->disponibile());  // no COM automation here
 }
 

@@ -1,0 +1,86 @@
+#include "platform/processes.h"
+
+#ifdef Q_OS_WIN
+#include "platform/win32/processes_win32.h"
+#else
+#include <QElapsedTimer>
+#include <QProcess>
+#include <algorithm>
+#endif
+
+namespace zok {
+
+namespace {
+
+#ifdef Q_OS_WIN
+
+std::vector<std::wstring> argomenti_w(const QStringList& a) {
+    std::vector<std::wstring> r;
+    for (const QString& s : a) r.push_back(s.toStdWString());
+    return r;
+}
+
+class ProcessiDiSistema final : public Processi {
+public:
+    EsitoProcesso esegui(const QString& programma, const QStringList& argomenti, int timeout_ms) override {
+        const win32::EsitoEsecuzione e =
+            win32::esegui(programma.toStdWString(), argomenti_w(argomenti), timeout_ms < 0 ? 0u : unsigned(timeout_ms));
+        EsitoProcesso r;
+        r.avviato = e.avviato;
+        r.concluso = e.concluso;
+        r.codice = int(e.codice);
+        r.uscita = QByteArray::fromStdString(e.uscita);
+        r.errore = QString::fromStdWString(e.errore);
+        return r;
+    }
+    bool avvia(const QString& programma, const QStringList& argomenti, const QString& cartella) override {
+        return win32::avvia_staccato(programma.toStdWString(), argomenti_w(argomenti), cartella.toStdWString(), nullptr);
+    }
+};
+
+#else
+
+class ProcessiDiSistema final : public Processi {
+public:
+    EsitoProcesso esegui(const QString& programma, const QStringList& argomenti, int timeout_ms) override {
+        EsitoProcesso r;
+        QElapsedTimer orologio;
+        orologio.start();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(programma, argomenti, QIODevice::ReadOnly);
+        if (!p.waitForStarted(timeout_ms)) {
+            r.errore = p.errorString();
+            return r;
+        }
+        r.avviato = true;
+        // One time-out for the start and the run together.
+        const int resto = int(std::max<qint64>(0, timeout_ms - orologio.elapsed()));
+        if (!p.waitForFinished(resto)) {
+            r.uscita = p.readAll();
+            p.kill();
+            p.waitForFinished(1000);
+            r.errore = QStringLiteral("time-out");
+            return r;
+        }
+        r.uscita = p.readAll();
+        r.concluso = p.exitStatus() == QProcess::NormalExit;
+        r.codice = p.exitCode();
+        if (!r.concluso) r.errore = p.errorString();
+        return r;
+    }
+    bool avvia(const QString& programma, const QStringList& argomenti, const QString& cartella) override {
+        return QProcess::startDetached(programma, argomenti, cartella);
+    }
+};
+
+#endif
+
+ProcessiDiSistema g_processi;
+
+}  // namespace
+
+Processi& processi_di_sistema() { return g_processi; }
+
+}  // namespace zok

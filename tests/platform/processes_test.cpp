@@ -1,0 +1,150 @@
+// The process runner against real scripts, the Windows command-line quoting,
+// and the Win32 layer files checked with the cross compiler.
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/com.h"
+#include "platform/sistema.h"
+#include "platform/win32/processes_win32.h"
+
+#include "temp_dir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace zok;
+
+namespace {
+
+QString script(const test::CartellaTemp& t, const QString& nome, const QByteArray& corpo) {
+    const QString p = t.scrivi(nome, "#!/bin/sh\n" + corpo);
+    QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return p;
+}
+
+}  // namespace
+
+#ifndef Q_OS_WIN
+
+TEST(Processi, CatturaLUscitaEPassaGliArgomentiComeSono) {
+    test::CartellaTemp t;
+    const QString s = script(t, "elenco.sh", "printf 'OmniRig.exe   4242 Console\\n'\nprintf '[%s]' \"$@\"\nexit 3\n");
+    const EsitoProcesso r = processi_di_sistema().esegui(
+        s, {QStringLiteral("/FI"), QStringLiteral("IMAGENAME eq OmniRig.exe"), QStringLiteral("; touch $HOME/x `id`")}, 5000);
+    EXPECT_TRUE(r.avviato);
+    EXPECT_TRUE(r.concluso);
+    EXPECT_EQ(r.codice, 3);
+    EXPECT_EQ(r.uscita, "OmniRig.exe   4242 Console\n[/FI][IMAGENAME eq OmniRig.exe][; touch $HOME/x `id`]");
+}
+
+TEST(Processi, UnProgrammaMuto) {
+    test::CartellaTemp t;
+    const QString s = script(t, "muto.sh", "exit 0\n");
+    const EsitoProcesso r = processi_di_sistema().esegui(s, {}, 5000);
+    EXPECT_TRUE(r.concluso);
+    EXPECT_EQ(r.codice, 0);
+    EXPECT_TRUE(r.uscita.isEmpty());
+}
+
+TEST(Processi, OltreIlTempoVieneFermato) {
+    test::CartellaTemp t;
+    const QString segno = t.path("ancora_vivo");
+    const QString s = script(t, "lento.sh", "echo inizio\nsleep 3\ntouch '" + segno.toUtf8() + "'\n");
+    QElapsedTimer orologio;
+    orologio.start();
+    const EsitoProcesso r = processi_di_sistema().esegui(s, {}, 300);
+    EXPECT_TRUE(r.avviato);
+    EXPECT_FALSE(r.concluso);
+    EXPECT_LT(orologio.elapsed(), 2500);  // it did not wait for the script
+    EXPECT_FALSE(QFile::exists(segno));
+}
+
+TEST(Processi, ProgrammaInesistente) {
+    const EsitoProcesso r = processi_di_sistema().esegui(QStringLiteral("/nonexistent/tasklist"), {}, 1000);
+    EXPECT_FALSE(r.avviato);
+    EXPECT_FALSE(r.concluso);
+    EXPECT_FALSE(r.errore.isEmpty());
+}
+
+TEST(Processi, AvvioStaccatoNellaSuaCartella) {
+    test::CartellaTemp t;
+    QDir().mkpath(t.path("prog"));
+    const QString esito = t.path("cartella.txt");
+    const QString s = script(t, "prog/avvio.sh", "pwd > '" + esito.toUtf8() + ".tmp' && mv '" + esito.toUtf8() + ".tmp' '" +
+                                                     esito.toUtf8() + "'\n");
+    ASSERT_TRUE(processi_di_sistema().avvia(s, {}, t.path("prog")));
+    QElapsedTimer orologio;
+    orologio.start();
+    while (!QFile::exists(esito) && orologio.elapsed() < 5000) QThread::msleep(10);
+    EXPECT_EQ(test::CartellaTemp::leggi(esito).trimmed(), QDir(t.path("prog")).canonicalPath().toUtf8());
+    EXPECT_FALSE(processi_di_sistema().avvia(QStringLiteral("/nonexistent/OmniRig.exe"), {}, t.path()));
+}
+
+TEST(PiattaformaWindows, QuiNonCeNulla) {
+    EXPECT_FALSE(client_com_di_sistema().disponibile());
+    EXPECT_FALSE(client_com_di_sistema().crea(QStringLiteral("OmniRig.OmniRigX")).ok);
+    EXPECT_FALSE(registro_di_sistema().valore_predefinito_classes_root(QStringLiteral("OmniRig.OmniRigX\\CLSID")));
+}
+
+#endif
+
+TEST(FileDiSistema, ElencaLeggeENonElencaCioCheNonCe) {
+    test::CartellaTemp t;
+    QDir().mkpath(t.path("d/Rigs"));
+    t.scrivi("d/a.ini", "Rig1=X.ini");
+    const FileSistema& fs = file_di_sistema();
+    EXPECT_TRUE(fs.esiste_file(t.path("d/a.ini")));
+    EXPECT_FALSE(fs.esiste_file(t.path("d/Rigs")));
+    EXPECT_TRUE(fs.esiste_cartella(t.path("d/Rigs")));
+    EXPECT_EQ(fs.leggi(t.path("d/a.ini")), QByteArray("Rig1=X.ini"));
+    EXPECT_FALSE(fs.leggi(t.path("d/manca.ini")));
+    ElencoCartella e = fs.elenca(t.path("d"));
+    ASSERT_TRUE(e.ok);
+    e.nomi.sort();
+    EXPECT_EQ(e.nomi, (QStringList{"Rigs", "a.ini"}));
+    // A path below a regular file cannot be listed (root ignores permissions).
+    const ElencoCartella no = fs.elenca(t.path("d/a.ini/sotto"));
+    EXPECT_FALSE(no.ok);
+    EXPECT_FALSE(no.errore.isEmpty());
+}
+
+TEST(RigaDiComando, OgniArgomentoTornaComEra) {
+    struct Caso {
+        std::vector<std::wstring> argomenti;
+        std::wstring atteso;
+    };
+    const std::vector<Caso> casi = {
+        {{L"/FI", L"IMAGENAME eq OmniRig.exe"}, L"\"tasklist\" /FI \"IMAGENAME eq OmniRig.exe\""},
+        {{L"/IM", L"OmniRig.exe", L"/F"}, L"\"tasklist\" /IM OmniRig.exe /F"},
+        {{L""}, L"\"tasklist\" \"\""},
+        {{L"a\"b"}, L"\"tasklist\" \"a\\\"b\""},
+        {{L"C:\\Program Files\\"}, L"\"tasklist\" \"C:\\Program Files\\\\\""},
+        {{L"x\\\\\"y"}, L"\"tasklist\" \"x\\\\\\\\\\\"y\""},
+        {{L"C:\\a\\b"}, L"\"tasklist\" C:\\a\\b"},
+    };
+    for (const Caso& c : casi) EXPECT_EQ(win32::riga_di_comando(L"tasklist", c.argomenti), c.atteso);
+}
+
+// The Win32 layer is built only on Windows; here the cross compiler checks it.
+TEST(StratoWin32, SiCompilaPerWindows) {
+    const QString compilatore = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-g++"));
+    if (compilatore.isEmpty()) GTEST_SKIP() << "x86_64-w64-mingw32-g++ is not installed (g++-mingw-w64-x86-64)";
+    const QString src = QDir(QStringLiteral(ZOK_TEST_DATA "/../../src")).canonicalPath();
+    const QStringList file = QDir(src + QStringLiteral("/platform/win32")).entryList({QStringLiteral("*.cpp")}, QDir::Files);
+    ASSERT_GE(file.size(), 3);
+    for (const QString& f : file) {
+        SCOPED_TRACE(f.toStdString());
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(compilatore, {QStringLiteral("-std=c++20"), QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"),
+                              QStringLiteral("-Wextra"), QStringLiteral("-Werror"), QStringLiteral("-DUNICODE"),
+                              QStringLiteral("-D_UNICODE"), QStringLiteral("-I") + src,
+                              src + QStringLiteral("/platform/win32/") + f});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
+}
