@@ -2,12 +2,18 @@
 // (gui/lanciatori.h): one assignment per window, each on its own line below
 // its comment.
 #include "gui/main_window.h"
+#include "utils/arricchimento.h"
+#include "utils/qso_da_fuori.h"
 #include "gui/wsjtx/wsjtx_listener.h"
 #include "gui/wsjtx/zok_alert_window.h"
 
 namespace zok {
 
 void BrannocApp::_installa_fabbriche() {
+    // Country enrichment of QSOs from outside, and the imports' field review:
+    imposta_arricchisci_country(arricchisci_country_qsos);
+    _conferma_campi_fn = [this](const QsoList& qsos) { return _conferma_campi(qsos); };
+
     // ZOK Alert:
     fabbriche.zok_alert = [](BrannocApp& app) -> QWidget* { return new ZOKAlertWindow(&app, &app); };
 

@@ -43,24 +43,11 @@ ZOK_NON_DISPONIBILE(apri_sync_completo)
 
 // QSO entry and log tools.
 ZOK_NON_DISPONIBILE(apri_aggiungi_qso)
-ZOK_NON_DISPONIBILE(deduci_country_da_nominativo)
 ZOK_NON_DISPONIBILE(apri_preview)
-ZOK_NON_DISPONIBILE(apri_calcolatore_distanza)
-ZOK_NON_DISPONIBILE(apri_dottore_sat)
 
 #undef ZOK_NON_DISPONIBILE
 
-// Hooks that are not commands stay silent: the post-open check, Normalise
-// and the merge command call them.
-int BrannocApp::_normalizza_fase1_omogenizza(QsoList&, QSet<QString>*, QStringList*) { return 0; }
-void BrannocApp::_normalizza_fase2_dialogo(QsoList&, const QSet<QString>&, int, QWidget*, std::function<void()> on_done,
-                                           int, bool, const QStringList&) {
-    if (on_done) on_done();
-}
-// The satellite band correction of the explicit normalisation (none yet).
-int BrannocApp::_correggi_banda_satellite(QsoList&) { return 0; }
-// The distance calculator with the other station's locator filled in.
-void BrannocApp::apri_calcolatore_distanza(const QString&) { apri_calcolatore_distanza(); }
+// Hooks that are not commands stay silent: the merge command calls it.
 
 std::optional<std::pair<QsoList, QString>> BrannocApp::_esegui_unisci() { return std::nullopt; }
 
