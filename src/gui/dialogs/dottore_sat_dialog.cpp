@@ -27,8 +27,9 @@ QLabel* testo(const QString& t, int punti, bool grassetto, const QString& colore
     if (!colore.isEmpty()) stile += QStringLiteral("color:%1;").arg(colore);
     l->setStyleSheet(stile);
     if (a_capo > 0) {
+        // a fixed width lets a wrapped text take the height it needs
         l->setWordWrap(true);
-        l->setMaximumWidth(a_capo);
+        l->setFixedWidth(a_capo);
     }
     return l;
 }
@@ -70,6 +71,7 @@ DottoreSatDialog::DottoreSatDialog(BrannocApp& app, EsitoScanSat esito)
                        11, false, QStringLiteral("grey")));
     auto* area = new QScrollArea;
     area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* dentro = new QWidget;
     auto* schede = new QVBoxLayout(dentro);
     for (const SchedaSat& s : m_esito.schede) {
@@ -86,7 +88,8 @@ DottoreSatDialog::DottoreSatDialog(BrannocApp& app, EsitoScanSat esito)
                 h->addWidget(p.sicuro ? testo(QStringLiteral("✓"), 11, true, QStringLiteral("#48BB78"))
                                       : testo(QStringLiteral("⚠"), 11, true, QStringLiteral("#F6AD55")),
                              0, Qt::AlignTop);
-                h->addWidget(testo(testo_proposta_sat(p), 11, false, {}, 620), 1);
+                h->addWidget(testo(testo_proposta_sat(p), 11, false, {}, 620));
+                h->addStretch(1);
                 proposte.append(Proposta{s.qso, p.campo, *p.valore_proposto, c});
                 cv->addLayout(h);
             } else {
@@ -101,7 +104,8 @@ DottoreSatDialog::DottoreSatDialog(BrannocApp& app, EsitoScanSat esito)
                 riga->addWidget(e);
                 riga->addStretch(1);
                 colonna->addLayout(riga);
-                h->addLayout(colonna, 1);
+                h->addLayout(colonna);
+                h->addStretch(1);
                 manuali.append(Manuale{s.qso, p.campo, e});
                 cv->addLayout(h);
             }
