@@ -48,7 +48,6 @@ ZOK_NON_DISPONIBILE(salva_profilo)
 ZOK_NON_DISPONIBILE(apri_preferenze)
 
 // QSO entry and log tools.
-ZOK_NON_DISPONIBILE(apri_aggiungi_qso)
 ZOK_NON_DISPONIBILE(importa_cbr)
 ZOK_NON_DISPONIBILE(esporta_cabrillo_standalone)
 ZOK_NON_DISPONIBILE(deduci_country_da_nominativo)
