@@ -25,7 +25,7 @@ bool solo_ascii_breve(QStringView t) {
 }
 
 QString maiuscolo_pulito(const FieldReader& get, const QsoRecord& q, CampoAward c) {
-    return get(q, c).trimmed().toString().toUpper();
+    return rifila(get(q, c)).toString().toUpper();
 }
 
 // The first `n` code points of a text, or no value when it has fewer.
@@ -42,7 +42,7 @@ std::optional<QString> primi_code_point(const QString& t, int n) {
 
 // A DXCC number compared as the award code reads it (dxcc_normalizzato), without a copy.
 bool dxcc_uguale(QStringView dxcc, QStringView numero) {
-    QStringView t = dxcc.trimmed();
+    QStringView t = rifila(dxcc);
     if (t.size() == 3 && tutte_cifre(t))
         while (t.size() > 1 && t.front() == u'0') t = t.mid(1);
     return t == numero;
@@ -54,7 +54,7 @@ bool dxcc_usa(QStringView dxcc) {
 
 // One of the keys of a small table of upper-case codes, as the table holds it.
 std::optional<AwardKey> da_tabella(QStringView testo, const QMap<QString, QString>& tabella) {
-    const QStringView t = testo.trimmed();
+    const QStringView t = rifila(testo);
     if (t.isEmpty() || t.size() > 2) return std::nullopt;
     for (auto it = tabella.constBegin(); it != tabella.constEnd(); ++it) {
         const QString& k = it.key();
@@ -163,16 +163,16 @@ std::optional<AwardKey> _kf_was(const QsoRecord& q, const FieldReader& get) {
 }
 
 std::optional<AwardKey> _kf_was250(const QsoRecord& q, const FieldReader& get) {
-    if (!get(q, CampoAward::qso_date).trimmed().startsWith(u"2026")) return std::nullopt;
+    if (!rifila(get(q, CampoAward::qso_date)).startsWith(u"2026")) return std::nullopt;
     return _kf_was(q, get);
 }
 
 std::optional<AwardKey> _kf_dxcc(const QsoRecord& q, const FieldReader& get) {
     const QStringView grezzo = get(q, CampoAward::dxcc);
-    if (grezzo.trimmed().isEmpty()) return std::nullopt;
+    if (rifila(grezzo).isEmpty()) return std::nullopt;
     const QString d = dxcc_normalizzato(grezzo);
     if (d.isEmpty() || d == u"0") return std::nullopt;
-    const QStringView paese = get(q, CampoAward::country).trimmed();
+    const QStringView paese = rifila(get(q, CampoAward::country));
     return AwardKey{d, paese.isEmpty() ? QStringLiteral("DXCC ") + d : paese.toString()};
 }
 
@@ -186,7 +186,7 @@ std::optional<AwardKey> _kf_wac(const QsoRecord& q, const FieldReader& get) {
 
 std::optional<AwardKey> _kf_waz(const QsoRecord& q, const FieldReader& get) {
     // A decimal number: optional sign, digits, optionally a point and digits.
-    const QStringView t = get(q, CampoAward::cqz).trimmed();
+    const QStringView t = rifila(get(q, CampoAward::cqz));
     qsizetype i = 0;
     bool negativo = false;
     if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) negativo = t[i++] == u'-';
@@ -205,16 +205,24 @@ std::optional<AwardKey> _kf_waz(const QsoRecord& q, const FieldReader& get) {
     }
     // The integer part cut toward zero: -0.5 is 0.
     if (negativo || intero < 1 || intero > 40) return std::nullopt;
+    // The forty keys over static text, so that copies share it without reference counting.
     static const std::vector<AwardKey> zone = [] {
+        static char16_t testo[40][8];
         std::vector<AwardKey> z;
-        for (int i = 1; i <= 40; ++i) z.push_back(AwardKey{QString::number(i), QStringLiteral("Zona %1").arg(i)});
+        for (int i = 1; i <= 40; ++i) {
+            const QString l = QStringLiteral("Zona %1").arg(i);
+            std::copy(l.utf16(), l.utf16() + l.size(), testo[i - 1]);
+            const auto n = l.size();
+            z.push_back(AwardKey{QString::fromRawData(reinterpret_cast<const QChar*>(testo[i - 1]) + 5, n - 5),
+                                 QString::fromRawData(reinterpret_cast<const QChar*>(testo[i - 1]), n)});
+        }
         return z;
     }();
     return zone[size_t(intero - 1)];
 }
 
 std::optional<AwardKey> _kf_vucc(const QsoRecord& q, const FieldReader& get) {
-    if (get(q, CampoAward::gridsquare).trimmed().size() < 4) return std::nullopt;
+    if (rifila(get(q, CampoAward::gridsquare)).size() < 4) return std::nullopt;
     const std::optional<QString> g = primi_code_point(maiuscolo_pulito(get, q, CampoAward::gridsquare), 4);
     if (!g) return std::nullopt;
     return AwardKey{*g, *g};
@@ -227,7 +235,7 @@ std::optional<AwardKey> _kf_wpx(const QsoRecord& q, const FieldReader& get) {
 }
 
 std::optional<AwardKey> _kf_iota(const QsoRecord& q, const FieldReader& get) {
-    if (get(q, CampoAward::iota).trimmed().size() < 3) return std::nullopt;
+    if (rifila(get(q, CampoAward::iota)).size() < 3) return std::nullopt;
     const QString t = maiuscolo_pulito(get, q, CampoAward::iota);
     if (t.size() < 3 || !lettera_ascii(t[0]) || !lettera_ascii(t[1])) return std::nullopt;
     qsizetype i = 2;
@@ -239,7 +247,7 @@ std::optional<AwardKey> _kf_iota(const QsoRecord& q, const FieldReader& get) {
 }
 
 std::optional<AwardKey> _kf_cnty(const QsoRecord& q, const FieldReader& get) {
-    if (get(q, CampoAward::cnty).trimmed().size() < 3) return std::nullopt;
+    if (rifila(get(q, CampoAward::cnty)).size() < 3) return std::nullopt;
     QString t = maiuscolo_pulito(get, q, CampoAward::cnty);
     t.replace(u'/', u',').replace(u';', u',');
     QStringList parti;

@@ -146,7 +146,7 @@ public:
     Internati(Forma forma, bool viste_stabili) : m_forma(forma), m_stabili(viste_stabili) {}
 
     QString testo(QStringView v) {
-        const QStringView t = v.trimmed();
+        const QStringView t = rifila(v);
         if (!m_stabili) return forma(t);
         auto it = m_visti.constFind(t);
         if (it != m_visti.constEnd()) return *it;
@@ -221,7 +221,7 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
 
         if (satellite) {
             RigaLavoro& r = riga_di(*k);
-            QString nome = get(q, CampoAward::sat_name).trimmed().toString().toUpper();
+            QString nome = rifila(get(q, CampoAward::sat_name)).toString().toUpper();
             if (nome.isEmpty()) nome = SCONOSCIUTO;
             auto it = indice_sat.constFind(nome);
             int s;

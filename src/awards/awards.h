@@ -8,7 +8,8 @@
 // totals. The engine is pure: it reads the records through a field reader,
 // changes nothing and keeps nothing. The award window computes each award
 // once, when it is first shown, and keeps the model; the exports
-// (awards/award_export.h) and the maps read it.
+// (awards/award_export.h) and the maps read it. It may run on a worker thread
+// over a list that nobody changes meanwhile.
 //
 // Typical use:
 //     const AwardModel m = compute_award(app.qsos_caricati, "DXCC");
@@ -115,6 +116,13 @@ struct AwardStation {
     QString conf;  // "lotw", "paper", "eqsl" or "work"
     bool operator==(const AwardStation&) const = default;
 };
+
+}  // namespace zok
+
+// Its texts move with it: lists of stations grow by moving memory.
+Q_DECLARE_TYPEINFO(zok::AwardStation, Q_RELOCATABLE_TYPE);
+
+namespace zok {
 
 struct AwardRow {
     QString id;

@@ -54,6 +54,19 @@ bool arrl_ok(const AwardCell* c) { return c && (c->l || c->p); }
 
 const std::array<const char*, 8> PHONE_MODES = {"AM", "DV", "FM", "LSB", "SSB", "USB", "C4FM", "PHONE"};
 
+std::optional<std::uint64_t> chiave_ascii(QStringView t, bool maiuscolo) {
+    if (t.size() > 8) return std::nullopt;
+    std::uint64_t k = 0;
+    for (QChar q : t) {
+        char16_t c = q.unicode();
+        if (c >= 0x80 || c == 0) return std::nullopt;
+        if (maiuscolo && c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        if (!maiuscolo && c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        k = (k << 8) | c;
+    }
+    return k;
+}
+
 namespace {
 
 bool solo_ascii(QStringView t) {
@@ -77,29 +90,26 @@ bool uguale_maiuscolo(QStringView t, QLatin1String maiuscolo) {
     return t.toString().toUpper() == maiuscolo;
 }
 
-namespace {
-
-// Equal after lower-casing `t`; `minuscolo` is lower-case ASCII.
-bool uguale_minuscolo(QStringView t, const QString& minuscolo) {
-    if (solo_ascii(t)) {
-        if (t.size() != minuscolo.size()) return false;
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            char16_t c = t[i].unicode();
-            if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-            if (c != minuscolo[i].unicode()) return false;
-        }
-        return true;
-    }
-    return t.toString().toLower() == minuscolo;
-}
-
-}  // namespace
 
 int indice_gruppo(QStringView mode) {
     // Upper-cased, not trimmed: " SSB" is digital.
-    for (const char* p : PHONE_MODES)
-        if (uguale_maiuscolo(mode, QLatin1String(p))) return 0;
-    if (uguale_maiuscolo(mode, QLatin1String("CW"))) return 1;
+    static const std::array<std::uint64_t, 8> fonia = [] {
+        std::array<std::uint64_t, 8> a{};
+        for (size_t i = 0; i < PHONE_MODES.size(); ++i) a[i] = *chiave_ascii(QString::fromLatin1(PHONE_MODES[i]), true);
+        return a;
+    }();
+    static const std::uint64_t cw = *chiave_ascii(u"CW", true);
+    if (const std::optional<std::uint64_t> c = chiave_ascii(mode, true)) {
+        for (std::uint64_t f : fonia)
+            if (*c == f) return 0;
+        return *c == cw ? 1 : 2;
+    }
+    if (mode.size() <= 8) {
+        // Not ASCII: compared after Unicode upper-casing.
+        for (const char* p : PHONE_MODES)
+            if (uguale_maiuscolo(mode, QLatin1String(p))) return 0;
+        if (uguale_maiuscolo(mode, QLatin1String("CW"))) return 1;
+    }
     return 2;
 }
 
@@ -111,14 +121,28 @@ QString _mode_group(QStringView mode) {
 const QStringList GROUPS = {"mixed", "phone", "cw", "digital", "sat"};
 const QMap<QString, QString> GROUP_LABEL = {
     {"mixed", "Mixed"}, {"phone", "Phone"}, {"cw", "CW"}, {"digital", "Digitale"}, {"sat", "Satellite"}};
-const QStringList BAND_ORDER = {"160m", "80m", "60m", "40m", "30m", "20m", "17m",
-                                "15m",  "12m", "10m", "6m",  "2m",  "70cm"};
+// Literals: copies of these texts share static data, with no reference counting.
+const QStringList BAND_ORDER = {QStringLiteral("160m"), QStringLiteral("80m"), QStringLiteral("60m"),
+                                QStringLiteral("40m"),  QStringLiteral("30m"), QStringLiteral("20m"),
+                                QStringLiteral("17m"),  QStringLiteral("15m"), QStringLiteral("12m"),
+                                QStringLiteral("10m"),  QStringLiteral("6m"),  QStringLiteral("2m"),
+                                QStringLiteral("70cm")};
 
 int indice_banda(QStringView banda) {
-    const QStringView b = banda.trimmed();
-    for (int i = 0; i < BAND_ORDER.size(); ++i)
-        if (uguale_minuscolo(b, BAND_ORDER[i])) return i;
-    return -1;
+    const QStringView b = rifila(banda);
+    if (b.isEmpty() || b.size() > 4) return -1;  // no band of the list is longer
+    static const std::array<std::uint64_t, 13> chiavi = [] {
+        std::array<std::uint64_t, 13> a{};
+        for (size_t i = 0; i < a.size(); ++i) a[i] = *chiave_ascii(BAND_ORDER[qsizetype(i)], false);
+        return a;
+    }();
+    if (const std::optional<std::uint64_t> c = chiave_ascii(b, false)) {
+        for (size_t i = 0; i < chiavi.size(); ++i)
+            if (*c == chiavi[i]) return int(i);
+        return -1;
+    }
+    // Not ASCII: lower-casing may still turn it into a band of the list.
+    return int(BAND_ORDER.indexOf(b.toString().toLower()));
 }
 
 const QMap<QString, QString> STATE_NAMES = {
@@ -207,30 +231,35 @@ FieldReader::FieldReader(AwardGetter getter) : m_getter(std::move(getter)) {}
 void FieldReader::prepara(const QsoRecord& q) const {
     if (m_getter) return;
     const NomiCampo& n = nomi_campo();
-    std::array<bool, size_t(CampoAward::conteggio)> basso{}, alto{};
-    m_viste.fill(QStringView());
-    for (int i = 0; i < q.size(); ++i) {
+    const int* const per_id = n.per_id.data();
+    const size_t dim = n.per_id.size();
+    std::uint32_t basso = 0, alto = 0;  // fields found under their lower- and upper-case names
+    std::array<std::int16_t, size_t(CampoAward::conteggio)> slot;
+    const int fine = std::min(q.size(), 0x7fff);
+    for (int i = 0; i < fine; ++i) {
         const CampoId id = q.id_at(i);
-        if (id >= n.per_id.size()) continue;
-        const int v = n.per_id[id];
+        if (id >= dim) continue;
+        const int v = per_id[id];
         if (v < 0) continue;
-        const size_t k = size_t(v / 2);
+        const std::uint32_t bit = 1u << (v >> 1);
         // The lower-case name wins even when empty; the first upper-case one is the fallback.
-        if (v % 2 == 0) {
-            if (!basso[k]) m_viste[k] = q.valore_at(i);
-            basso[k] = true;
-        } else if (!basso[k] && !alto[k]) {
-            m_viste[k] = q.valore_at(i);
-            alto[k] = true;
+        if ((v & 1) == 0) {
+            if (!(basso & bit)) slot[size_t(v >> 1)] = std::int16_t(i);
+            basso |= bit;
+        } else if (!((basso | alto) & bit)) {
+            slot[size_t(v >> 1)] = std::int16_t(i);
+            alto |= bit;
         }
     }
+    m_slot = slot;
+    m_presenti = basso | alto;
     m_preparato = &q;
 }
 
 QStringView FieldReader::operator()(const QsoRecord& q, CampoAward campo) const {
-    const NomiCampo& n = nomi_campo();
     const size_t k = size_t(campo);
-    if (m_preparato == &q) return m_viste[k];
+    if (m_preparato == &q) return (m_presenti >> k) & 1u ? q.valore_at(m_slot[k]) : QStringView();
+    const NomiCampo& n = nomi_campo();
     if (m_getter) {
         m_copie[k] = m_getter(q, n.nome[k]);
         return m_copie[k];

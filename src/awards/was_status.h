@@ -59,6 +59,14 @@ extern const std::array<const char*, 8> PHONE_MODES;  // AM DV FM LSB SSB USB C4
 // "phone", "cw" or "digital" from a mode upper-cased but not trimmed; the
 // empty mode and every unknown one are digital.
 QString _mode_group(QStringView mode);
+// Up to eight ASCII characters (no NUL) packed in one number, upper- or
+// lower-cased; no value for a longer or non-ASCII text. Equal numbers, equal texts.
+std::optional<std::uint64_t> chiave_ascii(QStringView t, bool maiuscolo);
+// Trimmed, without a call when there are no blanks at the ends.
+inline QStringView rifila(QStringView v) {
+    if (v.isEmpty() || (!v.front().isSpace() && !v.back().isSpace())) return v;
+    return v.trimmed();
+}
 // True when `t` upper-cased equals `maiuscolo` (upper-case ASCII); no copy for ASCII text.
 bool uguale_maiuscolo(QStringView t, QLatin1String maiuscolo);
 // The same as an index: 0 phone, 1 cw, 2 digital.
@@ -134,7 +142,8 @@ private:
     AwardGetter m_getter;
     mutable std::array<QString, size_t(CampoAward::conteggio)> m_copie;
     mutable const QsoRecord* m_preparato = nullptr;
-    mutable std::array<QStringView, size_t(CampoAward::conteggio)> m_viste;
+    mutable std::array<std::int16_t, size_t(CampoAward::conteggio)> m_slot{};  // field's place in the record
+    mutable std::uint32_t m_presenti = 0;  // fields of the prepared record, one bit each
 };
 
 }  // namespace zok

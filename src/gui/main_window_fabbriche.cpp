@@ -2,15 +2,19 @@
 // (gui/lanciatori.h): one assignment per window, each on its own line below
 // its comment.
 #include "gui/main_window.h"
+#include "gui/wsjtx/wsjtx_listener.h"
+#include "gui/wsjtx/zok_alert_window.h"
 
 namespace zok {
 
 void BrannocApp::_installa_fabbriche() {
     // ZOK Alert:
+    fabbriche.zok_alert = [](BrannocApp& app) -> QWidget* { return new ZOKAlertWindow(&app, &app); };
 
     // DX cluster:
 
     // WSJT-X listener:
+    fabbriche.wsjtx = [](BrannocApp& app) -> QWidget* { return new WSJTXListener(&app, &app); };
 
     // Live radio display:
 

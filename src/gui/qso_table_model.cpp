@@ -410,11 +410,18 @@ void QsoTableModel::ordina(int colonna, bool discendente) {
         const int i = m_righe[r];
         const QsoRecord* q = m_lista[i].get();
         QStringView v;
+        char16_t chiave_tempo[64];
         if (per_data || per_ora) {
-            app.clear();
-            if (per_data) app = q->vista(campi::QSO_DATE).trimmed().toString().leftJustified(10, QChar(0));
-            app += q->vista(campi::TIME_ON).trimmed().toString().leftJustified(6, u'0');
-            v = app;
+            size_t k = 0;
+            auto metti = [&](QStringView t, size_t almeno, char16_t riempi) {
+                const size_t da = k;
+                for (QChar c : t.trimmed())
+                    if (k < 64) chiave_tempo[k++] = c.unicode();
+                while (k - da < almeno && k < 64) chiave_tempo[k++] = riempi;
+            };
+            if (per_data) metti(q->vista(campi::QSO_DATE), 10, u'\0');
+            metti(q->vista(campi::TIME_ON), 6, u'0');
+            v = QStringView(chiave_tempo, qsizetype(k));
             testi = true;
         } else {
             v = vista_cella(*q, colonna, i, guarda_coda && m_coda.contains(q), app);

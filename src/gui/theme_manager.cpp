@@ -39,6 +39,21 @@ public:
     }
 
     void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+        // A heading sorted ascending points up, as on the desktop the program
+        // is made for (Qt's own header draws it the other way round).
+        if (pe == PE_IndicatorHeaderArrow) {
+            if (const auto* h = qstyleoption_cast<const QStyleOptionHeader*>(opt)) {
+                QStyleOptionHeader copia = *h;
+                if (h->sortIndicator == QStyleOptionHeader::SortDown) copia.sortIndicator = QStyleOptionHeader::SortUp;
+                else if (h->sortIndicator == QStyleOptionHeader::SortUp) copia.sortIndicator = QStyleOptionHeader::SortDown;
+                QProxyStyle::drawPrimitive(pe, &copia, p, w);
+                return;
+            }
+        }
+        if (pe == PE_IndicatorRadioButton && opt) {
+            disegna_radio(opt, p);
+            return;
+        }
         if ((pe != PE_IndicatorCheckBox && pe != PE_IndicatorItemViewItemCheck) || !opt) {
             QProxyStyle::drawPrimitive(pe, opt, p, w);
             return;
@@ -76,6 +91,32 @@ public:
                 spunta.lineTo(d.right(), d.top());
                 p->drawPath(spunta);
             }
+        }
+        p->restore();
+    }
+
+private:
+    // A round frame in the control edge colour and, when chosen, a dot.
+    static void disegna_radio(const QStyleOption* opt, QPainter* p) {
+        const bool scuro = theme_manager().scuro();
+        QColor bordo(C_BORDO_CONTROLLO.per(scuro)), punto(theme::PRIMARY.per(scuro));
+        if (!(opt->state & State_Enabled)) {
+            bordo.setAlphaF(0.55);
+            punto.setAlphaF(0.55);
+        }
+        const int lato = std::min(opt->rect.width(), opt->rect.height());
+        QRect q(0, 0, lato, lato);
+        q.moveCenter(opt->rect.center());
+        const QRectF r = QRectF(q).adjusted(0.5, 0.5, -0.5, -0.5);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, true);
+        p->setPen(QPen(opt->state & State_On ? punto : bordo, 1.0));
+        p->setBrush(opt->palette.color(QPalette::Base));
+        p->drawEllipse(r);
+        if (opt->state & State_On) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(punto);
+            p->drawEllipse(r.center(), lato * 0.26, lato * 0.26);
         }
         p->restore();
     }

@@ -136,6 +136,7 @@ public:
     void decodifica(const QByteArray& dati, const std::optional<std::pair<QHostAddress, quint16>>& da);
     void metti_evento(Evento e) { m_q.metti(std::move(e)); }
     bool coda_vuota() const { return m_q.vuota(); }
+    std::deque<Evento> prendi_eventi() { return m_q.prendi(); }
 
     // --- the pump ---
     // Handles up to 40 events, expires boxes; true when events still wait.

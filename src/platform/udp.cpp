@@ -179,6 +179,10 @@ std::shared_ptr<SocketUdp> apri_socket_udp(const OpzioniSocketUdp& opzioni, QStr
     return f ? f(opzioni, errore) : apri_sistema(opzioni, errore);
 }
 
+std::shared_ptr<SocketUdp> apri_socket_udp_sistema(const OpzioniSocketUdp& opzioni, QString* errore) {
+    return apri_sistema(opzioni, errore);
+}
+
 void imposta_fabbrica_socket_udp(FabbricaSocketUdp f) {
     QMutexLocker l(&g_mutex);
     g_fabbrica = std::move(f);

@@ -46,6 +46,8 @@ using FabbricaSocketUdp = std::function<std::shared_ptr<SocketUdp>(const Opzioni
 // Opens a socket bound to every interface on the port; no value with the
 // system's error text on failure.
 std::shared_ptr<SocketUdp> apri_socket_udp(const OpzioniSocketUdp& opzioni, QString* errore);
+// The system's own socket, whatever factory is installed.
+std::shared_ptr<SocketUdp> apri_socket_udp_sistema(const OpzioniSocketUdp& opzioni, QString* errore);
 // Replaces the factory (an empty function restores the system's sockets).
 void imposta_fabbrica_socket_udp(FabbricaSocketUdp f);
 

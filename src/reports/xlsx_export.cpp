@@ -92,8 +92,9 @@ QList<std::pair<QString, int>> per_conteggio(const MappaOrdinata<int>& m) {
     return v;
 }
 
-void foglio_log(lxw_workbook* wb, const Formati& f, const QsoList& qsos, const QList<ColonnaScelta>& colonne) {
+bool foglio_log(lxw_workbook* wb, const Formati& f, const QsoList& qsos, const QList<ColonnaScelta>& colonne) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Log QSO");
+    if (!ws) return false;
     QStringList intest;
     for (const ColonnaScelta& c : colonne) intest << c.nome;
     intest << u"SAT"_s << u"Continente"_s;
@@ -128,10 +129,12 @@ void foglio_log(lxw_workbook* wb, const Formati& f, const QsoList& qsos, const Q
         for (int c = 0; c < nc; ++c) scrivi_testo(ws, r, lxw_col_t(c), riga[c], fm);
         ++r;
     }
+    return true;
 }
 
-void foglio_statistiche(lxw_workbook* wb, const Formati& f, const LogStatistics& st) {
+bool foglio_statistiche(lxw_workbook* wb, const Formati& f, const LogStatistics& st) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Statistiche");
+    if (!ws) return false;
     worksheet_set_column(ws, 0, 0, 28, nullptr);
     worksheet_set_column(ws, 1, 1, 18, nullptr);
     lxw_row_t r = 0;
@@ -158,6 +161,7 @@ void foglio_statistiche(lxw_workbook* wb, const Formati& f, const LogStatistics&
     sezione(u"QSO per Modo"_s, per_conteggio(st.ripartizione_modi));
     sezione(u"QSO per Banda"_s, per_conteggio(st.ripartizione_bande));
     sezione(u"QSO per Continente"_s, per_conteggio(st.ripartizione_continenti));
+    return true;
 }
 
 QString insieme_ordinato(const QSet<QString>& s) {
@@ -166,8 +170,9 @@ QString insieme_ordinato(const QSet<QString>& s) {
     return l.join(u", "_s);
 }
 
-void foglio_dxcc(lxw_workbook* wb, const Formati& f, const LogStatistics& st) {
+bool foglio_dxcc(lxw_workbook* wb, const Formati& f, const LogStatistics& st) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "DXCC Lavorati");
+    if (!ws) return false;
     const double larghezze[] = {30, 10, 10, 25, 25, 10, 10};
     for (int c = 0; c < 7; ++c) worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), larghezze[c], nullptr);
     worksheet_freeze_panes(ws, 1, 0);
@@ -194,6 +199,7 @@ void foglio_dxcc(lxw_workbook* wb, const Formati& f, const LogStatistics& st) {
             ++r;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -218,13 +224,14 @@ bool scrivi_excel(const QString& path, const QsoList& qsos, const QList<ColonnaS
     }
     const Formati f = crea_formati(wb, colori_pdf);
     const LogStatistics st = calcola_statistiche(qsos);
-    foglio_log(wb, f, qsos, colonne);
-    foglio_statistiche(wb, f, st);
-    foglio_dxcc(wb, f, st);
+    // A sheet that cannot be made (no room for its temporary file) fails the export.
+    const bool fogli = foglio_log(wb, f, qsos, colonne) && foglio_statistiche(wb, f, st) && foglio_dxcc(wb, f, st);
     const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) {
+    if (!fogli || e != LXW_NO_ERROR) {
         QFile::remove(tmp);
-        if (errore) *errore = QString::fromUtf8(lxw_strerror(e));
+        if (errore)
+            *errore = e != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(e))
+                                        : u"Impossibile creare i fogli della cartella di lavoro."_s;
         return false;
     }
     QFile in(tmp);

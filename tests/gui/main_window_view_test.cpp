@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QToolTip>
@@ -289,6 +290,7 @@ TEST(Colori, CaselleEBottoniDisattiviSiVedonoInEntrambiGliAspetti) {
         fondo.setAttribute(Qt::WA_StyledBackground, true);
         auto* l = new QHBoxLayout(&fondo);
         auto* casella = new QCheckBox(QStringLiteral("Solo 500"), &fondo);
+        auto* scelta = new QRadioButton(QStringLiteral("Sostituisci"), &fondo);
         auto* attivo = new QPushButton(QStringLiteral("Elimina"), &fondo);
         auto* spento = new QPushButton(QStringLiteral("Elimina"), &fondo);
         for (QPushButton* b : {attivo, spento}) {
@@ -297,22 +299,28 @@ TEST(Colori, CaselleEBottoniDisattiviSiVedonoInEntrambiGliAspetti) {
         }
         spento->setEnabled(false);
         l->addWidget(casella);
+        l->addWidget(scelta);
         l->addWidget(attivo);
         l->addWidget(spento);
         fondo.resize(400, 40);
         fondo.show();
         QApplication::processEvents();
 
-        // The unticked box's frame stands out from the bar by at least 3:1.
-        QStyleOptionButton opt;
-        opt.initFrom(casella);
-        const QRect ind = casella->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, casella);
+        // The unticked box's and the unchosen option's frames stand out from
+        // the bar by at least 3:1.
         const QImage img = fondo.grab().toImage();
-        double massimo = 0;
-        for (int y = ind.top(); y <= ind.bottom(); ++y)
-            for (int x = ind.left(); x <= ind.left() + 2; ++x)
-                massimo = std::max(massimo, contrasto(img.pixelColor(casella->mapToParent(QPoint(x, y))), sfondo));
-        EXPECT_GE(massimo, 3.0);
+        const std::pair<QAbstractButton*, QStyle::SubElement> indicatori[] = {
+            {casella, QStyle::SE_CheckBoxIndicator}, {scelta, QStyle::SE_RadioButtonIndicator}};
+        for (const auto& [b, elemento] : indicatori) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const QRect ind = b->style()->subElementRect(elemento, &opt, b);
+            double massimo = 0;
+            for (int y = ind.top(); y <= ind.bottom(); ++y)
+                for (int x = ind.left(); x <= ind.left() + 2; ++x)
+                    massimo = std::max(massimo, contrasto(img.pixelColor(b->mapToParent(QPoint(x, y))), sfondo));
+            EXPECT_GE(massimo, 3.0) << b->text().toStdString();
+        }
 
         // An enabled button shows its fill; a disabled one loses it, keeping an edge.
         EXPECT_EQ(pixel(attivo, {4, 12}).name(), QColor(theme::WARNING_H.per(scuro)).name());

@@ -33,12 +33,14 @@ const SetTle SET[] = {
      "2 27607  64.5532 112.3456 0044982 201.2345 158.6789 14.81057623112235"},
     {"QO-100", "1 43700U 18090A   25060.00000000  .00000140  00000-0  00000-0 0  9990",
      "2 43700   0.0152 266.4567 0001872 172.3456 135.2222  1.00271240023454"},
+    {"AO-7", "1 07530U 74089B   25060.40000000 -.00000031  00000-0  10000-3 0  9999",
+     "2 07530 101.9912  52.1234 0012345 123.4567 236.7890 12.53687654123457"},
     {"VER-00005", "1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753",
      "2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667"},
     {"MOLNIYA 2-14", "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813",
      "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656"},
 };
-constexpr int N_AMATORIALI = 3;  // the first three share an epoch
+constexpr int N_AMATORIALI = 4;  // the first four share an epoch
 
 struct Luogo {
     const char* nome;
@@ -71,7 +73,7 @@ protected:
         req["oss"] = oss;
         QJsonArray sub, vis, ev, pas;
         for (int s = 0; s < int(std::size(SET)); ++s) {
-            const qint64 t0 = s < N_AMATORIALI ? T_AMATORIALI : (s == 3 ? T_VER5 : T_MOLNIYA);
+            const qint64 t0 = s < N_AMATORIALI ? T_AMATORIALI : (s == 4 ? T_VER5 : T_MOLNIYA);
             for (int k = 0; k < 12; ++k) {
                 const qint64 ms = t0 + k * 3917123LL;  // odd steps, milliseconds included
                 sub.append(QJsonObject{{"sat", s}, {"ms", double(ms)}});
@@ -81,17 +83,21 @@ protected:
         }
         // events over half a day for the near-earth sets and a whole day for the Molniya
         for (int o = 0; o < int(std::size(LUOGHI)); ++o) {
-            for (int s : {0, 1})
+            for (int s : {0, 1, 3})
                 ev.append(QJsonObject{{"sat", s}, {"oss", o}, {"ms0", double(T_AMATORIALI)},
                                       {"ms1", double(T_AMATORIALI + 12 * 3600000LL)}, {"soglia", 10.0}});
         }
-        ev.append(QJsonObject{{"sat", 3}, {"oss", 0}, {"ms0", double(T_VER5)},
+        // high thresholds: short passes that peak between two samples must not be missed
+        for (double soglia : {30.0, 45.0})
+            ev.append(QJsonObject{{"sat", 0}, {"oss", 1}, {"ms0", double(T_AMATORIALI)},
+                                  {"ms1", double(T_AMATORIALI + 48 * 3600000LL)}, {"soglia", soglia}});
+        ev.append(QJsonObject{{"sat", 4}, {"oss", 0}, {"ms0", double(T_VER5)},
                               {"ms1", double(T_VER5 + 12 * 3600000LL)}, {"soglia", 5.0}});
-        ev.append(QJsonObject{{"sat", 4}, {"oss", 3}, {"ms0", double(T_MOLNIYA)},
+        ev.append(QJsonObject{{"sat", 5}, {"oss", 3}, {"ms0", double(T_MOLNIYA)},
                               {"ms1", double(T_MOLNIYA + 24 * 3600000LL)}, {"soglia", 0.0}});
         for (int o : {0, 3})
             pas.append(QJsonObject{{"oss", o}, {"ms0", double(T_AMATORIALI)}, {"ore", 12.0}, {"soglia", 10.0},
-                                   {"sats", QJsonArray{0, 1, 2}}});
+                                   {"sats", QJsonArray{0, 1, 2, 3}}});
         req["subpoint"] = sub;
         req["vista"] = vis;
         req["eventi"] = ev;

@@ -4,13 +4,16 @@
 #include "platform/clock.h"
 #include "radio/orbita.h"
 #include "temp_dir.h"
+#include "utils/scrittura_atomica.h"
 #include "utils/settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <cerrno>
 #include <cmath>
+#include <numbers>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -170,19 +173,60 @@ TEST_F(Cache, AnUnreachableSourceGivesItsErrorText) {
     EXPECT_FALSE(e.messaggio.contains(QStringLiteral("nasabare")));  // no address in the text
 }
 
-TEST_F(Cache, AFailedWriteOfAGoodAnswerCountsAsAFailedSource) {
-    // a folder where the file should be: every write fails
+namespace {
+// The system's file steps, but every write comes up short on a full disk.
+class DiscoPieno final : public PassiFile {
+public:
+    int apri(const QString& t, const QString& d, int& fd) override { return passi_sistema().apri(t, d, fd); }
+    int scrivi(int, const char*, qint64 n, qint64& scritti) override {
+        scritti = n / 2;
+        return ENOSPC;
+    }
+    int sincronizza(int fd) override { return passi_sistema().sincronizza(fd); }
+    int chiudi(int fd) override { return passi_sistema().chiudi(fd); }
+    int rinomina(const QString& a, const QString& b) override { return passi_sistema().rinomina(a, b); }
+    int sincronizza_cartella(const QString& c) override { return passi_sistema().sincronizza_cartella(c); }
+    int rimuovi(const QString& p) override { return passi_sistema().rimuovi(p); }
+};
+}  // namespace
+
+TEST_F(Cache, AFailedWriteOfAGoodAnswerLeavesThePreviousFileWhole) {
+    ServerHttpLoopback srv([](const ServerHttpLoopback::Richiesta&) { return risposta(Ans::Buono, BUONO); });
+    SorgentiTle src;
+    src.schema = QStringLiteral("http");
+    src.host = src.host_alt = srv.host();
+    DiscoPieno pieno;
+    imposta_passi_file(&pieno);
+
+    metti_vecchio(7.0);
+    const auto e = scarica_tle(cache(), 6, false, 2, src);
+    EXPECT_EQ(srv.numero_richieste(), 2);  // the write failure passes over to the next source
+    ASSERT_TRUE(e.path);
+    EXPECT_FALSE(e.aggiornate);
+    EXPECT_EQ(e.messaggio, QStringLiteral("Download fallito, uso TLE vecchie in cache"));
+    EXPECT_EQ(CartellaTemp::leggi(scaricato()), VECCHIO);
+    EXPECT_EQ(QDir(cache()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("tle_amateur.txt")});
+
+    // without an old file the write's reason is the message
+    QFile::remove(scaricato());
+    const auto senza = scarica_tle(cache(), 6, false, 2, src);
+    imposta_passi_file(nullptr);
+    EXPECT_FALSE(senza.path);
+    EXPECT_TRUE(senza.messaggio.startsWith(QStringLiteral("Impossibile scaricare le TLE: ")));
+    EXPECT_NE(senza.messaggio, QStringLiteral("Impossibile scaricare le TLE: rete assente"));
+    EXPECT_FALSE(QFileInfo::exists(scaricato()));
+}
+
+TEST_F(Cache, AFolderInPlaceOfTheFileIsNeverTakenForACache) {
     QDir().mkpath(scaricato());
     ServerHttpLoopback srv([](const ServerHttpLoopback::Richiesta&) { return risposta(Ans::Buono, BUONO); });
     SorgentiTle src;
     src.schema = QStringLiteral("http");
     src.host = src.host_alt = srv.host();
-    const auto e = scarica_tle(cache(), 6, true, 2, src);
+    const auto e = scarica_tle(cache(), 6, false, 2, src);
     EXPECT_EQ(srv.numero_richieste(), 2);
     EXPECT_FALSE(e.path);
-    EXPECT_FALSE(e.aggiornate);
-    EXPECT_TRUE(e.messaggio.startsWith(QStringLiteral("Impossibile scaricare le TLE: ")));
-    EXPECT_NE(e.messaggio, QStringLiteral("Impossibile scaricare le TLE: rete assente"));
+    EXPECT_FALSE(eta_cache_ore(cache()));
     EXPECT_TRUE(QFileInfo(scaricato()).isDir());
 }
 
@@ -471,7 +515,7 @@ TEST(Footprint, RadiusAndCircle) {
             EXPECT_LE(la, 90.0);
         }
     }
-    const auto c = cerchio_footprint(0, 0, R_TERRA_KM * M_PI / 18, 4);  // 10 degrees
+    const auto c = cerchio_footprint(0, 0, R_TERRA_KM * std::numbers::pi / 18, 4);  // 10 degrees
     ASSERT_EQ(c.size(), 5);
     EXPECT_NEAR(c[0].first, 10, 1e-9);   // north
     EXPECT_NEAR(c[1].second, 10, 1e-9);  // east

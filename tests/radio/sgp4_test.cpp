@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
+#include <numbers>
 #include <gtest/gtest.h>
 
 using namespace zok;
@@ -189,7 +190,7 @@ TEST(Tle, EpochAndElementsReadFromTheFixedColumns) {
     EXPECT_NEAR(s.jdsatepochF, 0.78495062, 1e-12);
     EXPECT_NEAR(s.ecco, 0.1859667, 1e-15);
     EXPECT_NEAR(s.bstar, 0.28098e-4, 1e-18);
-    EXPECT_NEAR(s.inclo * 180 / M_PI, 34.2682, 1e-12);
+    EXPECT_NEAR(s.inclo * 180 / std::numbers::pi, 34.2682, 1e-12);
     EXPECT_EQ(s.method, 'n');
 }
 
@@ -222,9 +223,9 @@ TEST(Tle, LinesThatCannotBeUsedGiveAReason) {
 
 TEST(Tle, SiderealTimeOfKnownInstants) {
     // GMST at J2000.0 is 280.46061837 degrees (IAU-82)
-    EXPECT_NEAR(sgp4::gstime(2451545.0) * 180 / M_PI, 280.46061837, 1e-7);
+    EXPECT_NEAR(sgp4::gstime(2451545.0) * 180 / std::numbers::pi, 280.46061837, 1e-7);
     // a full turn in one sidereal day less than a solar day
     const double g0 = sgp4::gstime(2460000.5);
     const double g1 = sgp4::gstime(2460000.5 + 0.99726956633);
-    EXPECT_NEAR(std::remainder(g1 - g0, 2 * M_PI), 0.0, 1e-7);
+    EXPECT_NEAR(std::remainder(g1 - g0, 2 * std::numbers::pi), 0.0, 1e-7);
 }

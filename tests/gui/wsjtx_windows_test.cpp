@@ -1,0 +1,370 @@
+// The ZOK Alert and WSJT-X listener windows over loopback UDP, with the
+// manual scheduler and a fixed clock: boxes clicked and the Reply caught on
+// the sender's socket, double clicks into the Add QSO entry, QSOs into the
+// log, the listener's rows, adds and states.
+#include "config.h"
+#include "gui/wsjtx/wsjtx_listener.h"
+#include "gui/wsjtx/zok_alert_window.h"
+#include "platform/clock.h"
+#include "platform/pianificatore.h"
+#include "platform/udp.h"
+#include "ambiente_finestra.h"
+#include "attendi.h"
+#include "qso_util.h"
+#include "wsjtx_datagrammi.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QProcess>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QNetworkDatagram>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+using namespace zok;
+using zok::test::CampiDecode;
+using zok::test::CampiLogged;
+
+namespace {
+
+// Every socket the windows open is bound to a free port, never to 2237 on the host.
+struct PorteLibere {
+    PorteLibere() {
+        imposta_fabbrica_socket_udp([](const OpzioniSocketUdp& o, QString* e) {
+            OpzioniSocketUdp libera = o;
+            if (o.porta == 2237) libera.porta = 0;
+            return apri_socket_udp_sistema(libera, e);
+        });
+    }
+    ~PorteLibere() { imposta_fabbrica_socket_udp({}); }
+};
+
+void clic(QWidget* w, bool doppio = false) {
+    const QPointF p(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    if (doppio) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(w, &dbl);
+    }
+}
+
+// A stand-in for the Add QSO window: a top-level window with the call entry.
+struct FinestraAggiungi : QWidget {
+    QLineEdit* call = new QLineEdit(this);
+    int rilasci = 0;
+    FinestraAggiungi() {
+        call->setObjectName(QStringLiteral("_aq_call"));
+        call->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == call && e->type() == QEvent::KeyRelease) ++rilasci;
+        return false;
+    }
+};
+
+struct BancoAlert {
+    test::AmbienteFinestra amb;
+    PorteLibere porte;
+    PianificatoreManuale pian;
+    OrologioFisso orologio{QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC)};
+    ZOKAlertWindow* win = nullptr;
+    QUdpSocket wsjtx;
+    quint16 porta = 0;
+
+    BancoAlert() {
+        imposta_orologio(&orologio);
+        win = new ZOKAlertWindow(&amb.app, &amb.app);
+        win->show();
+        porta = win->monitor().porta_locale();
+        wsjtx.bind(QHostAddress::LocalHost, 0);
+    }
+    ~BancoAlert() {
+        delete win;
+        imposta_orologio(nullptr);
+    }
+    void invia(const QByteArray& d) { wsjtx.writeDatagram(d, QHostAddress::LocalHost, porta); }
+    // Waits for the receive thread to queue something, then runs the pump.
+    void pompa() {
+        EXPECT_TRUE(test::attendi([&] { return !win->monitor().coda_vuota(); }));
+        pian.avanza(300);
+        pian.avanza(30);
+    }
+};
+
+}  // namespace
+
+TEST(ZokAlertWindow, BoxClicReplyDoppioClicEQsoAlLog) {
+    BancoAlert b;
+    ASSERT_NE(b.porta, 0);
+    EXPECT_EQ(b.win->windowTitle(), QStringLiteral("ZOK ALERT — Monitor WSJT-X (Box View)"));
+    EXPECT_EQ(b.win->etichetta_stato()->text(), QStringLiteral("● in ascolto…"));
+    b.amb.app.entry_owner->setText(QStringLiteral("iu0zzz"));
+    b.amb.app.qsos_caricati = {nuovo_qso({{"call", "A1A"}, {"qso_date", "20240101"}, {"time_on", "0930"}}),
+                               nuovo_qso({{"call", "B2B"}, {"qso_date", "20240101"}, {"time_on", "1300"}})};
+    b.amb.app.qsos_filtrati = {b.amb.app.qsos_caricati[1]};
+    b.amb.app._filtro_attivo = true;
+    b.amb.app._aggiorna_tree();
+
+    b.invia(test::status_completo("WSJT-X", 14074000, "FT8").bytes());
+    b.pompa();
+    EXPECT_EQ(b.win->etichetta_banda()->text(), QStringLiteral("20m  FT8"));
+    CampiDecode d;
+    d.messaggio = QStringLiteral("CQ DX IK1ABC JN45");
+    b.invia(test::decode_completo(d).bytes());
+    CampiDecode m = d;
+    m.messaggio = QStringLiteral("IU0ZZZ F4ABC -12");
+    b.invia(test::decode_completo(m).bytes());
+    b.pompa();
+    ASSERT_TRUE(test::attendi([&] { return b.win->box_in_ordine().size() == 2 || (b.pian.avanza(300), false); }));
+    EXPECT_EQ(b.win->box_in_ordine()[0]->call(), QStringLiteral("F4ABC"));  // for me first
+    BoxZok* box = b.win->box("IK1ABC");
+    ASSERT_TRUE(box);
+    test::salva_png(b.win, "zok_alert.png");
+
+    // A single click: the Reply 220 ms later, to the sender's socket.
+    clic(box);
+    b.pian.avanza(219);
+    EXPECT_FALSE(b.wsjtx.hasPendingDatagrams());
+    b.pian.avanza(1);
+    ASSERT_TRUE(b.wsjtx.waitForReadyRead(3000));
+    EXPECT_EQ(b.wsjtx.receiveDatagram().data().toHex(),
+              wsjtx::codifica_reply("WSJT-X", d.ms, d.snr, d.dt, d.df, "~", d.messaggio).toHex());
+    EXPECT_EQ(b.win->etichetta_stato()->text(), QStringLiteral("● Chiamata TX -> IK1ABC"));
+    EXPECT_FALSE(b.wsjtx.waitForReadyRead(100)) << "a second Reply";
+
+    // A double click: no Reply, the call into the Add QSO entry 150 ms later.
+    FinestraAggiungi aq;
+    aq.call->setText(QStringLiteral("OLD"));
+    aq.show();
+    clic(box);
+    b.pian.avanza(100);
+    clic(box, true);
+    b.pian.avanza(400);
+    EXPECT_FALSE(b.wsjtx.waitForReadyRead(200)) << b.wsjtx.receiveDatagram().data().toHex().constData();
+    EXPECT_EQ(aq.call->text(), QStringLiteral("IK1ABC"));
+    EXPECT_EQ(aq.rilasci, 1);
+
+    // WSJT-X logs the QSO: in the log, in order, filter dropped, box DUPE.
+    CampiLogged l;
+    l.ms_on = 10 * 3600000;
+    b.invia(test::logged_completo(l).bytes());
+    b.pompa();
+    EXPECT_EQ(test::chiamate(b.amb.app.qsos_caricati), QStringList({"A1A", "IK1ABC", "B2B"}));
+    EXPECT_EQ(b.amb.app.qsos_filtrati, b.amb.app.qsos_caricati);
+    EXPECT_FALSE(b.amb.app._filtro_attivo);
+    EXPECT_TRUE(b.amb.app._log_modificato);
+    EXPECT_EQ(b.win->etichetta_stato()->text(), QStringLiteral("● A LOG: IK1ABC"));
+    b.pian.avanza(300);
+    EXPECT_EQ(b.win->monitor().cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+}
+
+TEST(ZokAlertWindow, ChiusuraRegistraIQsoInCoda) {
+    BancoAlert b;
+    for (const char* call : {"IK1ABC", "F4ABC"}) {
+        zok_alert::Evento e;
+        e.tipo = zok_alert::Evento::Logged;
+        e.qso = nuovo_qso({{"call", call}, {"qso_date", "20240101"}, {"time_on", "1200"}});
+        b.win->monitor().metti_evento(e);
+    }
+    b.win->close();
+    EXPECT_EQ(test::chiamate(b.amb.app.qsos_caricati), QStringList({"IK1ABC", "F4ABC"}));
+    EXPECT_TRUE(b.amb.app._log_modificato);
+}
+
+TEST(ZokAlertWindow, PortaConLettereERiconnetti) {
+    QList<qint64> porte;
+    test::AmbienteFinestra amb;
+    PianificatoreManuale pian;
+    imposta_fabbrica_socket_udp([&](const OpzioniSocketUdp& o, QString* e) {
+        porte << o.porta;
+        OpzioniSocketUdp l = o;
+        l.porta = 0;
+        return apri_socket_udp_sistema(l, e);
+    });
+    {
+        ZOKAlertWindow w(&amb.app, &amb.app);
+        w.entry_porta()->setText(QStringLiteral("abc"));
+        w.bottone_riconnetti()->click();
+        EXPECT_FALSE(w.monitor().in_ascolto());
+        pian.avanza(200);
+        EXPECT_TRUE(w.monitor().in_ascolto());
+        EXPECT_EQ(porte, QList<qint64>({2237, 2237}));
+    }
+    imposta_fabbrica_socket_udp({});
+}
+
+// --- the listener ----------------------------------------------------------------
+
+namespace {
+
+struct BancoListener {
+    test::AmbienteFinestra amb;
+    PorteLibere porte;
+    PianificatoreManuale pian;
+    WSJTXListener* win = nullptr;
+    QUdpSocket wsjtx;
+    BancoListener() {
+        win = new WSJTXListener(&amb.app, &amb.app);
+        win->show();
+        wsjtx.bind(QHostAddress::LocalHost, 0);
+    }
+    ~BancoListener() { delete win; }
+    void invia(const QByteArray& d) { wsjtx.writeDatagram(d, QHostAddress::LocalHost, win->porta_locale()); }
+    void attendi_righe(int n) {
+        EXPECT_TRUE(test::attendi([&] {
+            pian.avanza(400);
+            return win->tabella()->rowCount() >= n;
+        }));
+    }
+};
+
+}  // namespace
+
+TEST(WsjtxListenerWindow, RigheSelezioneEAggiuntaUnaVolta) {
+    BancoListener b;
+    EXPECT_EQ(b.win->windowTitle(), T("wsx_titolo"));
+    EXPECT_EQ(b.win->etichetta_stato()->text(), T("wsx_fermo"));
+    b.win->bottone_avvia()->click();
+    ASSERT_TRUE(b.win->_running());
+    EXPECT_EQ(b.win->etichetta_stato()->text(), T("wsx_ascolto", {{"porta", 2237}}));
+    EXPECT_EQ(b.win->bottone_avvia()->text(), T("wsx_ferma"));
+    b.amb.app.qsos_caricati = {nuovo_qso({{"call", "A1A"}, {"qso_date", "20240101"}, {"time_on", "1300"}})};
+    b.amb.app.qsos_filtrati = b.amb.app.qsos_caricati;
+    CampiLogged c;
+    b.invia(test::logged_completo(c).bytes());
+    c.call = "f4abc";
+    c.ms_on = 9 * 3600000 + 30 * 60000;
+    b.invia(test::logged_completo(c).bytes());
+    b.attendi_righe(2);
+    QTableWidget* t = b.win->tabella();
+    ASSERT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->item(0, 2)->text(), QStringLiteral("F4ABC"));  // newest first
+    EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("0930"));
+    EXPECT_EQ(t->item(1, 0)->text(), QStringLiteral("20240101"));
+    EXPECT_EQ(t->item(1, 3)->text(), QStringLiteral("20m"));
+    EXPECT_EQ(b.amb.app.qsos_caricati.size(), 1);  // auto-add off
+    test::salva_png(b.win, "wsjtx_listener.png");
+
+    b.amb.prompt.domande.clear();
+    b.win->bottone_aggiungi()->click();
+    ASSERT_EQ(b.amb.prompt.domande.size(), 1);
+    EXPECT_EQ(b.amb.prompt.domande[0].titolo, T("wsx_no_sel"));
+
+    t->selectAll();
+    b.win->bottone_aggiungi()->click();
+    EXPECT_EQ(b.amb.prompt.ultima("info")->testo, T("wsx_n_aggiunti", {{"n", 2}}));
+    EXPECT_EQ(test::chiamate(b.amb.app.qsos_caricati), QStringList({"F4ABC", "IK1ABC", "A1A"}));
+    EXPECT_TRUE(b.amb.app._log_modificato);
+    EXPECT_FALSE(b.amb.app.qsos_caricati[0]->contiene(u"time_off"));
+    // Again: each row reaches the log once.
+    b.win->bottone_aggiungi()->click();
+    EXPECT_EQ(b.amb.prompt.ultima("info")->testo, T("wsx_n_aggiunti", {{"n", 0}}));
+    EXPECT_EQ(b.amb.app.qsos_caricati.size(), 3);
+
+    // Auto-add: a new row goes in at once, and never twice.
+    b.win->check_auto()->setChecked(true);
+    c.call = "dl1xyz";
+    b.invia(test::logged_completo(c).bytes());
+    b.attendi_righe(3);
+    EXPECT_EQ(b.amb.app.qsos_caricati.size(), 4);
+    t->selectRow(0);
+    b.win->bottone_aggiungi()->click();
+    EXPECT_EQ(b.amb.app.qsos_caricati.size(), 4);
+
+    b.win->bottone_avvia()->click();
+    EXPECT_FALSE(b.win->_running());
+    EXPECT_EQ(b.win->etichetta_stato()->text(), T("wsx_fermo"));
+}
+
+TEST(WsjtxListenerWindow, PortaNonValidaEPortaImpossibile) {
+    BancoListener b;
+    b.win->entry_porta()->setText(QString());
+    b.win->bottone_avvia()->click();
+    EXPECT_FALSE(b.win->_running());
+    ASSERT_TRUE(b.amb.prompt.ultima("avviso"));
+    EXPECT_EQ(b.amb.prompt.ultima("avviso")->titolo, T("wsx_porta_invalida"));
+    b.win->entry_porta()->setText(QStringLiteral("70000"));
+    b.win->bottone_avvia()->click();
+    EXPECT_FALSE(b.win->_running());
+    ASSERT_TRUE(b.amb.prompt.ultima("errore"));
+    EXPECT_TRUE(b.amb.prompt.ultima("errore")->testo.startsWith(T("wsx_porta_apri_err", {{"porta", 70000}, {"ex", ""}})));
+    EXPECT_EQ(b.win->etichetta_stato()->text(), T("wsx_fermo"));
+}
+
+namespace {
+class SocketGuasto : public SocketUdp {
+public:
+    Esito ricevi(DatagrammaUdp&, QString* e) override {
+        if (e) *e = QStringLiteral("errore di rete");
+        return Esito::Errore;
+    }
+    bool invia(const QByteArray&, const QHostAddress&, quint16, QString*) override { return false; }
+    void chiudi() override {}
+    quint16 porta_locale() const override { return 1; }
+};
+}  // namespace
+
+TEST(WsjtxListenerWindow, ErroreDiRicezioneMostraFermo) {
+    test::AmbienteFinestra amb;
+    PianificatoreManuale pian;
+    imposta_fabbrica_socket_udp([](const OpzioniSocketUdp&, QString*) { return std::make_shared<SocketGuasto>(); });
+    {
+        WSJTXListener w(&amb.app, &amb.app);
+        w.bottone_avvia()->click();
+        ASSERT_TRUE(test::attendi([&] { return !w._running(); }));
+        pian.avanza(400);
+        EXPECT_EQ(w.etichetta_stato()->text(), T("wsx_fermo"));
+        EXPECT_EQ(w.bottone_avvia()->text(), T("wsx_avvia"));
+    }
+    imposta_fabbrica_socket_udp({});
+}
+
+// Address 239.255.0.0, port 2237: the listener joins the group and says so.
+// Multicast only inside a network namespace of its own, which the test makes
+// by running itself there.
+TEST(WsjtxListenerWindow, GruppoMulticastInUnNamespace) {
+    if (qEnvironmentVariableIsSet("ZOK_DENTRO_NETNS")) {
+        test::AmbienteFinestra amb;
+        PianificatoreManuale pian;
+        WSJTXListener w(&amb.app, &amb.app);
+        w.entry_indirizzo()->setText(QStringLiteral("239.255.0.0"));
+        w.bottone_avvia()->click();
+        ASSERT_TRUE(w._running());
+        EXPECT_EQ(w.etichetta_stato()->text(), T("wsx_ascolto_mc", {{"addr", "239.255.0.0"}, {"porta", 2237}}));
+        QUdpSocket s;
+        ASSERT_TRUE(s.bind(QHostAddress::AnyIPv4, 0));
+        ASSERT_GT(s.writeDatagram(test::logged_completo({}).bytes(), QHostAddress("239.255.0.0"), 2237), 0);
+        EXPECT_TRUE(test::attendi([&] {
+            pian.avanza(400);
+            return w.tabella()->rowCount() == 1;
+        }));
+        return;
+    }
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/unshare"))) GTEST_SKIP() << "unshare (util-linux) is not installed";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOK_DENTRO_NETNS", "1");
+    env.insert("PATH", env.value("PATH") + ":/usr/sbin:/sbin");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("/usr/bin/unshare"),
+            {"-rn", "sh", "-c",
+             "ip link set lo up && ip link set lo multicast on && ip route add 224.0.0.0/4 dev lo && "
+             "exec \"$0\" --gtest_filter=WsjtxListenerWindow.GruppoMulticastInUnNamespace",
+             QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAll();
+    if (p.exitCode() != 0 && !out.contains("[  FAILED  ]") &&
+        (out.contains("unshare") || out.contains("Operation not permitted") || out.contains("RTNETLINK")))
+        GTEST_SKIP() << "cannot make a network namespace here: " << out.constData();
+    EXPECT_EQ(p.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+}
