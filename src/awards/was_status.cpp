@@ -54,19 +54,6 @@ bool arrl_ok(const AwardCell* c) { return c && (c->l || c->p); }
 
 const std::array<const char*, 8> PHONE_MODES = {"AM", "DV", "FM", "LSB", "SSB", "USB", "C4FM", "PHONE"};
 
-std::optional<std::uint64_t> chiave_ascii(QStringView t, bool maiuscolo) {
-    if (t.size() > 8) return std::nullopt;
-    std::uint64_t k = 0;
-    for (QChar q : t) {
-        char16_t c = q.unicode();
-        if (c >= 0x80 || c == 0) return std::nullopt;
-        if (maiuscolo && c >= u'a' && c <= u'z') c = char16_t(c - 32);
-        if (!maiuscolo && c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-        k = (k << 8) | c;
-    }
-    return k;
-}
-
 namespace {
 
 bool solo_ascii(QStringView t) {

@@ -61,7 +61,18 @@ extern const std::array<const char*, 8> PHONE_MODES;  // AM DV FM LSB SSB USB C4
 QString _mode_group(QStringView mode);
 // Up to eight ASCII characters (no NUL) packed in one number, upper- or
 // lower-cased; no value for a longer or non-ASCII text. Equal numbers, equal texts.
-std::optional<std::uint64_t> chiave_ascii(QStringView t, bool maiuscolo);
+inline std::optional<std::uint64_t> chiave_ascii(QStringView t, bool maiuscolo) {
+    if (t.size() > 8) return std::nullopt;
+    std::uint64_t k = 0;
+    for (QChar q : t) {
+        char16_t c = q.unicode();
+        if (c >= 0x80 || c == 0) return std::nullopt;
+        if (maiuscolo && c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        if (!maiuscolo && c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        k = (k << 8) | c;
+    }
+    return k;
+}
 // Trimmed, without a call when there are no blanks at the ends.
 inline QStringView rifila(QStringView v) {
     if (v.isEmpty() || (!v.front().isSpace() && !v.back().isSpace())) return v;
