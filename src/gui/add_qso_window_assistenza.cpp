@@ -5,7 +5,7 @@
 #include "config.h"
 #include "gui/main_window.h"
 #include "gui/widgets.h"
-#include "gui/add_qso_lookup.h"
+#include "net/lookup.h"
 #include "platform/prompts.h"
 #include "theme.h"
 #include "utils/dxcc.h"
@@ -18,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace zok {
-
-using namespace aq_lookup;
 
 namespace {
 QString colore(const theme::Token& t) { return QString::fromLatin1(aspetto_scuro() ? t.scuro : t.chiaro); }

@@ -369,16 +369,12 @@ public:
     void imposta_log_ufficiale();
     void apri_gestione_profili();
     void apri_aggiungi_qso();
-    // The Add QSO window opened last (never cleared), the last inserted values
-    // shared by every such window, and its geometry (main_window_addqso.cpp).
+    // Add QSO window opened last, last inserted values, geometry (main_window_addqso.cpp).
     QPointer<AddQsoWindow> _aggiungi_qso_dlg;
     std::optional<UltimiAq> _addqso_ultimi;
-    QString _addqso_ultima_data;
-    QString _aq_geometria_iniziale();
+    QString _addqso_ultima_data, _aq_geometria_iniziale();
     void _aq_salva_geometria(QWidget* finestra);
-    // A QSO from outside (WSJT-X, ZOK Alert, ...): appended in log order, any
-    // filter dropped, the log marked, the table refreshed.
-    void _aggiungi_qso_da_fuori(const QsoPtr& qso);
+    void _aggiungi_qso_da_fuori(const QsoPtr& qso);  // from outside: in log order, no filter, marked
     void apri_editor_qso(std::optional<int> idx = std::nullopt);
     void importa_adif_intelligente();
     void importa_cbr();

@@ -7,6 +7,7 @@
 #include "utils/dxcc.h"
 #include "utils/dxcc_countries.h"
 #include "utils/maidenhead.h"
+#include "utils/modifica_qso.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -17,13 +18,7 @@ namespace zok {
 
 namespace {
 
-// A field under its name, else in lower or upper case.
-QString campo(const QsoRecord& q, const char* nome) {
-    const QString n = QString::fromLatin1(nome);
-    if (q.contiene(n)) return q.get(n);
-    if (q.contiene(n.toLower())) return q.get(n.toLower());
-    return q.get(n.toUpper());
-}
+QString campo(const QsoRecord& q, const char* nome) { return get_campo_qso(q, QString::fromLatin1(nome)); }
 
 qint64 floor_div(qint64 a, qint64 b) {
     qint64 q = a / b;

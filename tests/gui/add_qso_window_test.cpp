@@ -1,8 +1,8 @@
 #include "gui/add_qso_calendario.h"
-#include "gui/add_qso_lookup.h"
 #include "gui/add_qso_window.h"
 
 #include "config.h"
+#include "net/lookup.h"
 #include "gui/theme_manager.h"
 #include "platform/clock.h"
 #include "ambiente_finestra.h"
@@ -288,22 +288,22 @@ TEST(AddQsoWindow, PaeseEZoneDalNominativo) {
 }
 
 namespace {
-struct ClientFinto : aq_lookup::ClientLookup {
-    aq_lookup::EsitoLookup esito;
-    aq_lookup::EsitoLookup lookup(const QString&) override { return esito; }
+struct ClientFinto : ClientLookup {
+    EsitoLookup esito;
+    EsitoLookup lookup(const QString&) override { return esito; }
 };
 struct FabbricaFinta {
-    aq_lookup::EsitoLookup esito;
+    EsitoLookup esito;
     QStringList login;
     FabbricaFinta() {
-        aq_lookup::imposta_fabbrica_lookup([this](aq_lookup::ServizioLookup, const QString& u, const QString& p) {
+        imposta_fabbrica_lookup([this](ServizioLookup, const QString& u, const QString& p) {
             login << u + "/" + p;
             auto c = std::make_unique<ClientFinto>();
             c->esito = esito;
             return c;
         });
     }
-    ~FabbricaFinta() { aq_lookup::imposta_fabbrica_lookup({}); }
+    ~FabbricaFinta() { imposta_fabbrica_lookup({}); }
 };
 }  // namespace
 
@@ -319,7 +319,7 @@ TEST(AddQsoWindow, LookupDelNominativo) {
     FabbricaFinta f;
     w->_aq_lookup("qrz");
     EXPECT_EQ(b.ultimo_avviso(), T("qrz_no_config"));
-    f.esito.second = aq_lookup::LOOKUP_NOT_FOUND;
+    f.esito.second = LOOKUP_NOT_FOUND;
     w->_aq_lookup("hamqth");
     EXPECT_EQ(b.amb.prompt.ultima("info")->titolo, "HAMQTH");
     EXPECT_EQ(b.amb.prompt.ultima("info")->testo, T("lookup_non_trovato"));
