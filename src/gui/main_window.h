@@ -533,13 +533,12 @@ public:
     std::shared_ptr<struct PannelloModifica> _ep;  // the inline panel's record and entries
     int _correggi_banda_satellite(QsoList& qsos);
     void apri_calcolatore_distanza(const QString& locator_altro);
-    // Country enrichment and its review, the drawing canvases' background
-    // (main_window_arricchimento.cpp); the pick list is built once.
-    int _arricchisci_country(const QsoList& qsos);
+    int _arricchisci_country(const QsoList& qsos);  // these six: main_window_arricchimento.cpp
     int _conferma_campi(const QsoList& qsos);
-    const struct PaesiDxcc& _paesi_dxcc();
+    const struct PaesiDxcc& _paesi_dxcc();  // built once, kept in _paesi_cache
     std::shared_ptr<struct PaesiDxcc> _paesi_cache;
     QString _canvas_bg() const;
+    void logga_qso_da_satellite(const QString& sat_name);
     void _prepara_coda_e_modifica();
 
 protected:
@@ -574,8 +573,7 @@ public:
     // Every import ends here: filtered view = copy of the log, modified mark,
     // table refresh (the log is already sorted).
     void _fine_import();
-    // Field review of imported records (the field-confirmation window,
-    // installed with the factories); answers the records updated.
+    // Field review of imported records: the field-confirmation window.
     std::function<int(const QsoList&)> _conferma_campi_fn;
     int _conferma_campi_import(const QsoList& qsos);
     QsoList _import_tenuti;

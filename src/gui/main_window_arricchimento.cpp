@@ -5,6 +5,7 @@
 #include "gui/dialogs/conferma_campi.h"
 #include "gui/dialogs/dottore_sat_dialog.h"
 #include "gui/main_window.h"
+#include "gui/add_qso_window.h"
 #include "gui/theme_manager.h"
 
 #include "config.h"
@@ -13,6 +14,7 @@
 #include "utils/dottore_sat.h"
 #include "utils/maidenhead.h"
 #include "utils/normalizza.h"
+#include "radio/sat_db.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -129,6 +131,28 @@ void BrannocApp::apri_calcolatore_distanza(const QString& locator_altro) {
     dlg.raise();
     dlg.activateWindow();
     dlg.exec();
+}
+
+void BrannocApp::logga_qso_da_satellite(const QString& sat_name) {
+    if (sat_name.trimmed().isEmpty()) return;
+    const QString nome = _normalizza_nome_satellite(sat_name).value_or(sat_name.trimmed().toUpper());
+    if (!_aggiungi_qso_dlg) apri_aggiungi_qso();  // a failure to open reaches the caller
+    QPointer<AddQsoWindow> w = _aggiungi_qso_dlg;
+    after(300, [w, nome] {
+        if (!w) return;
+        try {
+            // the re-check reads the satellite entry, so it goes with it
+            if (w->_aq_sat) {
+                w->_aq_sat->setText(nome);
+                w->_aq_verifica_sat();
+            }
+            if (w->_aq_call) w->_aq_call->setFocus();
+            w->raise();
+            w->activateWindow();
+        } catch (...) {
+            // the prefill is a convenience: the window stays as it is
+        }
+    });
 }
 
 }  // namespace zok

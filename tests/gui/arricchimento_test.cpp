@@ -3,7 +3,11 @@
 #include "ambiente_finestra.h"
 #include "config.h"
 #include "gui/theme_manager.h"
+#include "support/fake_rig_control.h"
+#include "gui/add_qso_window.h"
 #include "gui/dialogs/calcolatore_distanza.h"
+#include "platform/clock.h"
+#include "platform/pianificatore.h"
 #include "gui/dialogs/completa_campi.h"
 #include "gui/dialogs/conferma_campi.h"
 #include "gui/dialogs/dottore_sat_dialog.h"
@@ -503,4 +507,67 @@ TEST(ArricchimentoFinestra, CompassArrowEndPoint) {
 TEST(ArricchimentoFinestra, CanvasBackground) {
     AmbienteFinestra a;
     EXPECT_EQ(a.app._canvas_bg(), theme_manager().scuro() ? "#1a1a2e" : "#F7FAFC");
+}
+
+namespace {
+
+// A main window with a manual scheduler and a fixed clock, for the prefill.
+struct BancoPrefill {
+    PianificatoreManuale sched;
+    OrologioFisso orologio{QDateTime(QDate(2024, 3, 14), QTime(22, 30, 5), Qt::UTC)};
+    AmbienteFinestra amb;
+    BrannocApp& app = amb.app;
+    std::shared_ptr<test::RigFinto> rig = std::make_shared<test::RigFinto>();
+    BancoPrefill() {
+        imposta_orologio(&orologio);
+        imposta_lingua(QStringLiteral("IT"));
+        app.profili_path = amb.tmp.path() + QStringLiteral("/profili.json");
+        rig->disp = false;
+        app._omnirig = rig;
+    }
+    ~BancoPrefill() {
+        QList<QPointer<AddQsoWindow>> aperte;
+        for (AddQsoWindow* w : app.findChildren<AddQsoWindow*>()) aperte << w;
+        for (const auto& w : aperte) delete w.data();
+        imposta_orologio(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(PrefillSatellite, OpensAWindowAndFillsIt300msLater) {
+    BancoPrefill b;
+    b.app.logga_qso_da_satellite("  ");
+    EXPECT_FALSE(b.app._aggiungi_qso_dlg);
+    b.app.logga_qso_da_satellite("rs44");
+    AddQsoWindow* w = b.app._aggiungi_qso_dlg.data();
+    ASSERT_TRUE(w);
+    b.sched.avanza(299);
+    EXPECT_NE(w->_aq_sat->text(), "RS-44");
+    b.sched.avanza(1);
+    EXPECT_EQ(w->_aq_sat->text(), "RS-44");
+    // an open window is reused; an unknown name goes in trimmed and upper-cased
+    b.app.logga_qso_da_satellite(" nosuchsat ");
+    EXPECT_EQ(b.app._aggiungi_qso_dlg.data(), w);
+    b.sched.avanza(300);
+    EXPECT_EQ(w->_aq_sat->text(), "NOSUCHSAT");
+}
+
+TEST(PrefillSatellite, DestroyedWindowAndMissingHandle) {
+    BancoPrefill b;
+    b.app.logga_qso_da_satellite("qo100");
+    QPointer<AddQsoWindow> w = b.app._aggiungi_qso_dlg;
+    ASSERT_TRUE(w);
+    delete w.data();  // closed before the fill: nothing happens
+    b.sched.avanza(300);
+    EXPECT_FALSE(w);
+    // a window that no longer exists is replaced by a new one
+    b.app.logga_qso_da_satellite("qo100");
+    AddQsoWindow* nuova = b.app._aggiungi_qso_dlg.data();
+    ASSERT_TRUE(nuova);
+    QLineEdit* sat = nuova->_aq_sat;
+    nuova->_aq_sat = nullptr;  // a handle the window lacks is skipped
+    b.sched.avanza(300);
+    EXPECT_NE(sat->text(), "QO-100");
+    nuova->_aq_sat = sat;
 }
