@@ -129,7 +129,10 @@ void BrannocApp::_ep_applica() {
     if (!q) return;
     QList<std::pair<QString, QString>> valori;
     for (const auto& [campo, e] : pannello(*this).entries) valori.append({campo, e->text()});
-    if (applica_campi_pannello(*q, valori)) _log_modificato = true;
+    if (applica_campi_pannello(*q, valori)) {
+        _log_modificato = true;
+        _coda_export.reindicizza();
+    }
     _aggiorna_tree();
     mostra_riga(*this, q);
     prompter().informazione(this, QStringLiteral("OK"),
@@ -196,6 +199,7 @@ void BrannocApp::_ep_normalizza() {
     QStringList mancanti;
     const int n_omogenea = _normalizza_fase1_omogenizza(qsos_caricati, &campi, &mancanti);
     if (n_sat > 0 || puliti > 0 || n_omogenea > 0) _log_modificato = true;
+    _coda_export.reindicizza();
     // Values changed inside the records: the table's pass over the log is
     // made afresh as the filter is dropped.
     _panoramica_log.reset();

@@ -141,6 +141,7 @@ void QsoEditorDialog::scrivi() {
     if (!q) return;
     for (const auto& [campo, e] : m_entries) set_campo_qso(*q, campo, e->text().trimmed());
     if (!m_app) return;
+    m_app->_coda_export.reindicizza();
     m_app->_log_modificato = true;
     m_app->_aggiorna_tree();
 }
