@@ -59,6 +59,7 @@ QsoEditorDialog::QsoEditorDialog(BrannocApp* app, const QsoList& lista, int posi
 
     auto* scorri = new QScrollArea(this);
     scorri->setWidgetResizable(true);
+    scorri->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* corpo = new QWidget(scorri);
     auto* cv = new QVBoxLayout(corpo);
     for (const GruppoEditor& g : ED_CAMPI()) {
