@@ -28,7 +28,7 @@ const char* const SEGNAPOSTO[] = {
     "_ep_applica", "_ep_duplica", "_ep_su", "_ep_giu", "_ep_elimina", "_ep_colonna", "_ep_normalizza",
     "_ep_calcola_distanza",
     // Launchers whose factory has not been installed.
-    "apri_dx_cluster", "apri_display_radio", "apri_qsl_card", "apri_satelliti",
+    "apri_dx_cluster", "apri_display_radio", "apri_qsl_card",
     "_apri_awards", "apri_duplicati", "apri_grafici",
 };
 
