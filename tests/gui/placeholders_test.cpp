@@ -22,7 +22,7 @@ const char* const SEGNAPOSTO[] = {
     "_hint_cerca_manager", "_hint_hamqth", "apri_cloudlog_upload", "apri_clublog_upload", "apri_lotw_upload",
     "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
     "apri_sync_completo",
-    "apri_aggiungi_qso", "importa_cbr", "esporta_cabrillo_standalone", "deduci_country_da_nominativo",
+    "apri_aggiungi_qso", "deduci_country_da_nominativo",
     "apri_preview", "apri_calcolatore_distanza", "apri_dottore_sat", "_seleziona_tutti_visibili",
     "apri_coda_export", "_menu_esporta_selezione", "_elimina_selezione", "_undo_main", "_deseleziona_qso",
     "_ep_applica", "_ep_duplica", "_ep_su", "_ep_giu", "_ep_elimina", "_ep_colonna", "_ep_normalizza",

@@ -305,8 +305,8 @@ TEST(GestioneProfili, ElencoEUsaSegnaIlDefault) {
     EXPECT_EQ(d.findChild<QLabel*>("lbl_attivo")->text(), "Profilo attivo: Casa");
     ASSERT_NE(d.riga("Casa"), nullptr);
     EXPECT_EQ(d.riga("Casa")->findChild<QLabel*>("lbl_testo")->text(), "  IK1ABC  |  Casa  |  JN45  |  Pavia");
-    EXPECT_TRUE(d.riga("Casa")->styleSheet().contains("#4299E1"));
-    EXPECT_TRUE(d.riga("Club")->styleSheet().contains("#2D3748"));
+    EXPECT_TRUE(d.riga("Casa")->property("attivo").toBool());  // framed in "#4299E1"
+    EXPECT_FALSE(d.riga("Club")->property("attivo").toBool());
     d.usa("Club");
     const Profili p = b.su_file();
     EXPECT_EQ(p["Casa"]["default"], false);
@@ -314,7 +314,8 @@ TEST(GestioneProfili, ElencoEUsaSegnaIlDefault) {
     EXPECT_EQ(p["Club"]["default"], true);
     EXPECT_EQ(b.w.profilo_attivo.value_or(""), "Club");
     EXPECT_EQ(b.w.entry_owner->text(), "IQ1XX");
-    EXPECT_TRUE(d.riga("Club")->styleSheet().contains("#4299E1"));
+    EXPECT_TRUE(d.riga("Club")->property("attivo").toBool());
+    EXPECT_FALSE(d.riga("Casa")->property("attivo").toBool());
     EXPECT_EQ(d.findChild<QLabel*>("lbl_attivo")->text(), "Profilo attivo: Club");
     EXPECT_EQ(p["Mobile"]["qrz_password"], "pw");  // credentials survive the rewrite
 }
@@ -522,9 +523,10 @@ TEST(ImportaProfili, FormeRiconosciuteERifiutate) {
         EXPECT_EQ(b.su_file().size(), 3u + c.importati);
     }
     Banco b;
-    b.prompt.file.enqueue(b.amb.tmp.scrivi("rotto.json", "{ rotto"));
+    b.prompt.file.enqueue(b.amb.tmp.scrivi("rotto.json", R"({"A": {"qrz_password": "segreto1\q"}})"));
     EXPECT_EQ(b.w._importa_profili(), 0);
     EXPECT_TRUE(b.prompt.ultima("errore")->testo.startsWith("File non leggibile:\n"));
+    EXPECT_FALSE(b.prompt.ultima("errore")->testo.contains("segreto"));  // no text of the file is shown
     EXPECT_EQ(b.w._importa_profili(), 0);  // chooser cancelled
 }
 

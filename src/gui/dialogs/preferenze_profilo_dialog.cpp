@@ -34,9 +34,12 @@ QVBoxLayout* scheda(QWidget* padre, QVBoxLayout* dove, const QString& titolo, co
     v->setContentsMargins(14, 10, 14, 12);
     auto* t = new QLabel(titolo, f);
     theme_manager().registra(t, [](bool d) {
-        return QStringLiteral("color: %1; font-weight: bold; font-size: 11pt; background: transparent;")
+        return QStringLiteral("color: %1; font-weight: bold; background: transparent;")
             .arg(d ? QStringLiteral("#5EA0E0") : QStringLiteral("#2c7be5"));
     });
+    QFont ft = t->font();
+    ft.setPointSizeF(ft.pointSizeF() * 1.1);
+    t->setFont(ft);
     v->addWidget(t);
     dove->addWidget(f);
     return v;
@@ -77,7 +80,10 @@ PreferenzeDialog::PreferenzeDialog(BrannocApp& app, const QString& nome, const P
     lbl_ultimo_log = new QLabel(T("pref_ultimo_log_lbl") + u' ' +
                                     (ultimo.isEmpty() ? T("pref_nessuno") : QFileInfo(ultimo).fileName()),
                                 corpo);
-    colora_testo(lbl_ultimo_log, theme::LINK, QStringLiteral("font-size: 9pt; margin-left: 22px;"));
+    colora_testo(lbl_ultimo_log, theme::LINK, QStringLiteral("margin-left: 22px;"));
+    QFont piccolo = lbl_ultimo_log->font();
+    piccolo.setPointSizeF(piccolo.pointSizeF() * 0.92);
+    lbl_ultimo_log->setFont(piccolo);
     avvio->addWidget(lbl_ultimo_log);
     cb_controlla = new QCheckBox(T("pref_controlla"), corpo);
     cb_controlla->setChecked(app.var_controllo_post_apertura);

@@ -6,7 +6,9 @@
 #include "platform/prompts.h"
 #include "theme.h"
 
+#include <QColor>
 #include <QFrame>
+#include <QPalette>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -76,6 +78,10 @@ void ProfiliDialog::ricostruisci() {
     const QString attivo = m_app.profilo_attivo.value_or(QString());
     m_attivo->setText(T("profilo_attivo") + u' ' + (attivo.isEmpty() ? QStringLiteral("—") : attivo));
 
+    // Built hidden and shown once: no layout pass per row.
+    const bool visibile = m_contenitore->isVisible();
+    m_contenitore->setUpdatesEnabled(false);
+    if (visibile) m_contenitore->hide();
     while (QLayoutItem* it = m_righe->takeAt(0)) {
         if (QWidget* w = it->widget()) {
             w->hide();
@@ -97,33 +103,44 @@ void ProfiliDialog::ricostruisci() {
         r->setProperty("profilo", nome);
         const bool e_attivo = nome == attivo;
         r->setProperty("attivo", e_attivo);
-        r->setStyleSheet(QStringLiteral("QFrame#riga_profilo { border: 2px solid %1; border-radius: 6px; }")
-                             .arg(e_attivo ? QStringLiteral("#4299E1") : QStringLiteral("#2D3748")));
+        // Colours through the palette: a style sheet per row would make
+        // drawing the list again slow with many profiles.
+        r->setFrameStyle(QFrame::Box | QFrame::Plain);
+        r->setLineWidth(2);
+        QPalette pr = r->palette();
+        pr.setColor(QPalette::WindowText, QColor(e_attivo ? QStringLiteral("#4299E1") : QStringLiteral("#2D3748")));
+        r->setPalette(pr);
         auto* h = new QHBoxLayout(r);
         h->setContentsMargins(4, 4, 4, 4);
         const QStringList parti = {testo_profilo(p, "callsign"), nome, testo_profilo(p, "locator"),
                                    testo_profilo(p, "qth")};
         auto* testo = new QLabel(QStringLiteral("  ") + parti.join(QStringLiteral("  |  ")), r);
         testo->setObjectName(QStringLiteral("lbl_testo"));
+        QPalette pt = testo->palette();
+        pt.setColor(QPalette::WindowText, QColor(theme::TEXT.per(theme_manager().scuro())));
+        testo->setPalette(pt);
         h->addWidget(testo, 1);
         struct B {
             const char* nome;
             QString testo;
-            theme::Token sfondo, sotto;
+            QString sfondo;
             void (ProfiliDialog::*azione)(const QString&);
         };
+        const bool d = theme_manager().scuro();
         const B bottoni[] = {
-            {"btn_clona", QStringLiteral("Clona"), theme::Token{"#4A5568", "#4A5568"}, theme::SECONDARY_H,
-             &ProfiliDialog::clona},
-            {"btn_del", T("cm_del"), theme::WARNING_H, theme::WARNING, &ProfiliDialog::elimina},
-            {"btn_mod", T("cm_mod"), theme::PRIMARY, theme::PRIMARY_H, &ProfiliDialog::modifica},
-            {"btn_usa", T("cm_usa"), theme::SUCCESS_H, theme::SUCCESS, &ProfiliDialog::usa},
+            {"btn_clona", QStringLiteral("Clona"), QStringLiteral("#4A5568"), &ProfiliDialog::clona},
+            {"btn_del", T("cm_del"), theme::WARNING_H.per(d), &ProfiliDialog::elimina},
+            {"btn_mod", T("cm_mod"), theme::PRIMARY.per(d), &ProfiliDialog::modifica},
+            {"btn_usa", T("cm_usa"), theme::SUCCESS_H.per(d), &ProfiliDialog::usa},
         };
         for (const B& b : bottoni) {
             auto* btn = new QPushButton(b.testo, r);
             btn->setObjectName(QLatin1String(b.nome));
             btn->setFixedSize(50, 26);
-            colora_bottone(btn, b.sfondo, b.sotto, QStringLiteral("padding: 0px;"));
+            QPalette pb = btn->palette();
+            pb.setColor(QPalette::Button, QColor(b.sfondo));
+            pb.setColor(QPalette::ButtonText, QColor(inchiostro_su(b.sfondo)));
+            btn->setPalette(pb);
             const auto azione = b.azione;
             // Queued: an action rebuilds the list, and so deletes this button.
             connect(btn, &QPushButton::clicked, this, [this, azione, nome] {
@@ -134,6 +151,8 @@ void ProfiliDialog::ricostruisci() {
         m_righe->addWidget(r);
     }
     m_righe->addStretch(1);
+    if (visibile) m_contenitore->show();
+    m_contenitore->setUpdatesEnabled(true);
 }
 
 QFrame* ProfiliDialog::riga(const QString& nome) const {

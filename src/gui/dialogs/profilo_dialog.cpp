@@ -106,7 +106,10 @@ ProfiloDialog::ProfiloDialog(QWidget* parent, const QString& titolo, const Profi
     g->addWidget(interruttore, riga++, 1, 1, 2);
     auto* suggerimento = new QLabel(T("hint_tipo_profilo"), corpo);
     suggerimento->setWordWrap(true);
-    colora_testo(suggerimento, theme::TEXT_MUTED, QStringLiteral("font-size: 9pt;"));
+    colora_testo(suggerimento, theme::TEXT_MUTED);
+    QFont piccolo = suggerimento->font();
+    piccolo.setPointSizeF(piccolo.pointSizeF() * 0.9);
+    suggerimento->setFont(piccolo);
     g->addWidget(suggerimento, riga++, 0, 1, 3);
 
     for (const Riga& r : righe()) {
