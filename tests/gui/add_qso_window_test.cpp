@@ -525,6 +525,12 @@ TEST(AddQsoWindow, InserimentoConInvioFiltroEIdentita) {
     EXPECT_FALSE(b.app.qsos_caricati.last()->contiene(u"operator"));
     EXPECT_FALSE(b.app.qsos_caricati.last()->contiene(u"my_gridsquare"));
     EXPECT_EQ(w->lbl_contatore->text(), "2 QSO inseriti in questa sessione.");
+    // Saved and read back, field by field.
+    const QString path = b.amb.tmp.path() + QStringLiteral("/log.adi");
+    b.app._scrivi_adif(path, b.app.qsos_caricati);
+    const QsoList letti = b.app._leggi_adif_sicuro(QString::fromUtf8(test::CartellaTemp::leggi(path)));
+    ASSERT_EQ(letti.size(), 3);
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(letti[i]->coppie(), b.app.qsos_caricati[i]->coppie()) << i;
 }
 
 TEST(AddQsoWindow, InserimentoRifiutatoEFinestreCheCondividonoGliUltimiValori) {
