@@ -24,7 +24,7 @@ const char* const SEGNAPOSTO[] = {
     "apri_sync_completo",
     "apri_preview",
     // Launchers whose factory has not been installed.
-    "apri_dx_cluster", "apri_display_radio", "apri_qsl_card", "apri_satelliti",
+    "apri_dx_cluster", "apri_display_radio", "apri_qsl_card",
     "_apri_awards", "apri_duplicati", "apri_grafici",
 };
 
