@@ -538,7 +538,7 @@ public:
     const struct PaesiDxcc& _paesi_dxcc();  // built once, kept in _paesi_cache
     std::shared_ptr<struct PaesiDxcc> _paesi_cache;
     QString _canvas_bg() const;
-    void logga_qso_da_satellite(const QString& sat_name);
+    Q_INVOKABLE void logga_qso_da_satellite(const QString& sat_name);  // the dashboard finds it by name
     void _prepara_coda_e_modifica();
 
 protected:
