@@ -20,6 +20,9 @@ struct AmbienteFinestra {
     CartellaTemp tmp;
     PrompterFinto prompt;
     BrannocApp app{OpzioniAvvio{false}};
+    // Imports accept their records unchanged unless a test installs a review:
+    // the real one is a modal window.
+    AmbienteFinestra() { app._conferma_campi_fn = {}; }
 };
 
 // Saves the window's picture into $ZOK_PNG_DIR when it is set.

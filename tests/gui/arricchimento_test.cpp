@@ -187,6 +187,7 @@ TEST(ArricchimentoFinestra, RowEditorPicksAndEmpties) {
 
 TEST(ArricchimentoFinestra, ImportReviewSeamInstalled) {
     AmbienteFinestra a;
+    a.app._installa_fabbriche();  // the environment leaves the review out
     QsoList l{rec({{"call", "IK2ABC"}})};
     quando_aperto<ConfermaCampiDialog>([](ConfermaCampiDialog* d) { d->btn_applica->click(); });
     EXPECT_EQ(a.app._conferma_campi_import(l), 1);
