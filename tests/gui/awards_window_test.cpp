@@ -1,6 +1,7 @@
 #include "gui/awards/awards_window.h"
 
 #include "config.h"
+#include "ambiente_finestra.h"
 #include "support/fake_prompter.h"
 #include "support/temp_dir.h"
 
@@ -269,4 +270,19 @@ TEST(AwardsWindow, LongDxccLabelsAreCutAndTheWindowDraws) {
     ASSERT_FALSE(lungo.isEmpty());
     EXPECT_EQ(AwardsWindow::_taglia_etichetta(lungo), lungo.left(23) + "…");
     EXPECT_EQ(AwardsWindow::_taglia_etichetta("Abcdefghijklmnopqrstuvwx"), "Abcdefghijklmnopqrstuvwx");  // 24: kept
+}
+
+TEST(AwardsWindow, TheLauncherOpensANewWindowOnTheLoadedLog) {
+    AmbienteFinestra amb;
+    amb.app.qsos_caricati = log_usa();
+    amb.app._apri_awards();
+    auto* w1 = qobject_cast<AwardsWindow*>(amb.app._awards_win.data());
+    ASSERT_TRUE(w1);
+    EXPECT_EQ(w1->parentWidget(), &amb.app);
+    EXPECT_TRUE(w1->isWindow());
+    EXPECT_EQ(w1->op_call(), "IK1BBB");
+    amb.app._apri_awards();
+    auto* w2 = qobject_cast<AwardsWindow*>(amb.app._awards_win.data());
+    EXPECT_NE(w1, w2);
+    EXPECT_EQ(w2->vista().righe.size(), 50);
 }
