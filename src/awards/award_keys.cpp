@@ -52,6 +52,21 @@ bool dxcc_usa(QStringView dxcc) {
     return dxcc_uguale(dxcc, u"291") || dxcc_uguale(dxcc, u"6") || dxcc_uguale(dxcc, u"110");
 }
 
+// dxcc_normalizzato, with the numbers 0 to 999 shared from one table.
+QString numero_dxcc(QStringView dxcc) {
+    static const std::vector<QString> numeri = [] {
+        std::vector<QString> n;
+        n.reserve(1000);
+        for (int i = 0; i < 1000; ++i) n.push_back(QString::number(i));
+        return n;
+    }();
+    QStringView t = rifila(dxcc);
+    if (t.isEmpty() || t.size() > 3 || !tutte_cifre(t)) return dxcc_normalizzato(t);
+    // Three digits lose their leading zeros; shorter numbers stay as written ("05" is not "5").
+    if (t.size() < 3 && t.size() > 1 && t.front() == u'0') return t.toString();
+    return numeri[size_t(t.toInt())];
+}
+
 // One of the keys of a small table of upper-case codes, as the table holds it.
 std::optional<AwardKey> da_tabella(QStringView testo, const QMap<QString, QString>& tabella) {
     const QStringView t = rifila(testo);
@@ -170,7 +185,7 @@ std::optional<AwardKey> _kf_was250(const QsoRecord& q, const FieldReader& get) {
 std::optional<AwardKey> _kf_dxcc(const QsoRecord& q, const FieldReader& get) {
     const QStringView grezzo = get(q, CampoAward::dxcc);
     if (rifila(grezzo).isEmpty()) return std::nullopt;
-    const QString d = dxcc_normalizzato(grezzo);
+    const QString d = numero_dxcc(grezzo);
     if (d.isEmpty() || d == u"0") return std::nullopt;
     const QStringView paese = rifila(get(q, CampoAward::country));
     return AwardKey{d, paese.isEmpty() ? QStringLiteral("DXCC ") + d : paese.toString()};
@@ -228,7 +243,28 @@ std::optional<AwardKey> _kf_vucc(const QsoRecord& q, const FieldReader& get) {
     return AwardKey{*g, *g};
 }
 
+// The plain prefix of an ASCII call without a slash, read from the view with one copy.
+std::optional<QString> prefisso_semplice_ascii(QStringView c) {
+    if (c.isEmpty()) return std::nullopt;
+    qsizetype ultima_cifra = -1;
+    bool alfanumerico = true;
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x80 || u == u'/') return std::nullopt;
+        if (u >= u'0' && u <= u'9')
+            ultima_cifra = i;
+        else if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')))
+            alfanumerico = false;
+    }
+    if (alfanumerico && ultima_cifra >= 0) return c.left(ultima_cifra + 1).toString().toUpper();
+    QString out = c.toString().toUpper();
+    if (!cifra_ascii(out.back())) out += u'0';
+    return out;
+}
+
 std::optional<AwardKey> _kf_wpx(const QsoRecord& q, const FieldReader& get) {
+    if (const std::optional<QString> p = prefisso_semplice_ascii(rifila(get(q, CampoAward::call))))
+        return AwardKey{*p, *p};
     const QString p = _wpx_prefix(get.testo(q, CampoAward::call));
     if (p.isEmpty()) return std::nullopt;
     return AwardKey{p, p};

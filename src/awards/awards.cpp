@@ -143,17 +143,49 @@ struct RigaLavoro {
 class Internati {
 public:
     enum Forma { come_e, maiuscolo, minuscolo };
-    Internati(Forma forma, bool viste_stabili) : m_forma(forma), m_stabili(viste_stabili) {}
+    Internati(Forma forma, bool viste_stabili) : m_forma(forma), m_stabili(viste_stabili), m_voci(64) {}
 
     QString testo(QStringView v) {
         const QStringView t = rifila(v);
         if (!m_stabili) return forma(t);
-        auto it = m_visti.constFind(t);
-        if (it != m_visti.constEnd()) return *it;
-        return *m_visti.insert(t, forma(t));
+        // Open addressing on a small hash of the characters.
+        std::uint64_t h = 1469598103934665603ull;
+        for (QChar c : t) h = (h ^ c.unicode()) * 1099511628211ull;
+        h |= 1;  // 0 marks a free place
+        const size_t maschera = m_voci.size() - 1;
+        for (size_t i = size_t(h) & maschera;; i = (i + 1) & maschera) {
+            Voce& e = m_voci[i];
+            if (e.hash == 0) {
+                e = Voce{h, t, forma(t)};
+                const QString out = e.testo;
+                if (++m_usate * 2 > m_voci.size()) cresci();
+                return out;
+            }
+            if (e.hash == h && e.chiave.size() == t.size() &&
+                std::equal(e.chiave.utf16(), e.chiave.utf16() + t.size(), t.utf16()))
+                return e.testo;
+        }
     }
 
 private:
+    struct Voce {
+        std::uint64_t hash = 0;
+        QStringView chiave;
+        QString testo;
+    };
+
+    void cresci() {
+        std::vector<Voce> vecchie(m_voci.size() * 2);
+        vecchie.swap(m_voci);
+        const size_t maschera = m_voci.size() - 1;
+        for (Voce& e : vecchie) {
+            if (e.hash == 0) continue;
+            size_t i = size_t(e.hash) & maschera;
+            while (m_voci[i].hash != 0) i = (i + 1) & maschera;
+            m_voci[i] = std::move(e);
+        }
+    }
+
     QString forma(QStringView t) const {
         QString s = t.toString();
         if (m_forma == maiuscolo) return std::move(s).toUpper();
@@ -162,7 +194,8 @@ private:
     }
     Forma m_forma;
     bool m_stabili;
-    QHash<QStringView, QString> m_visti;
+    std::vector<Voce> m_voci;  // a power of two places
+    size_t m_usate = 0;
 };
 
 }  // namespace

@@ -54,19 +54,6 @@ bool arrl_ok(const AwardCell* c) { return c && (c->l || c->p); }
 
 const std::array<const char*, 8> PHONE_MODES = {"AM", "DV", "FM", "LSB", "SSB", "USB", "C4FM", "PHONE"};
 
-std::optional<std::uint64_t> chiave_ascii(QStringView t, bool maiuscolo) {
-    if (t.size() > 8) return std::nullopt;
-    std::uint64_t k = 0;
-    for (QChar q : t) {
-        char16_t c = q.unicode();
-        if (c >= 0x80 || c == 0) return std::nullopt;
-        if (maiuscolo && c >= u'a' && c <= u'z') c = char16_t(c - 32);
-        if (!maiuscolo && c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-        k = (k << 8) | c;
-    }
-    return k;
-}
-
 namespace {
 
 bool solo_ascii(QStringView t) {
@@ -226,13 +213,14 @@ const NomiCampo& nomi_campo() {
 
 }  // namespace
 
-FieldReader::FieldReader(AwardGetter getter) : m_getter(std::move(getter)) {}
+FieldReader::FieldReader() : m_per_id(nomi_campo().per_id.data()), m_dim_per_id(nomi_campo().per_id.size()) {}
+
+FieldReader::FieldReader(AwardGetter getter) : FieldReader() { m_getter = std::move(getter); }
 
 void FieldReader::prepara(const QsoRecord& q) const {
     if (m_getter) return;
-    const NomiCampo& n = nomi_campo();
-    const int* const per_id = n.per_id.data();
-    const size_t dim = n.per_id.size();
+    const int* const per_id = m_per_id;
+    const size_t dim = m_dim_per_id;
     std::uint32_t basso = 0, alto = 0;  // fields found under their lower- and upper-case names
     std::array<std::int16_t, size_t(CampoAward::conteggio)> slot;
     const int fine = std::min(q.size(), 0x7fff);
@@ -256,9 +244,8 @@ void FieldReader::prepara(const QsoRecord& q) const {
     m_preparato = &q;
 }
 
-QStringView FieldReader::operator()(const QsoRecord& q, CampoAward campo) const {
+QStringView FieldReader::leggi(const QsoRecord& q, CampoAward campo) const {
     const size_t k = size_t(campo);
-    if (m_preparato == &q) return (m_presenti >> k) & 1u ? q.valore_at(m_slot[k]) : QStringView();
     const NomiCampo& n = nomi_campo();
     if (m_getter) {
         m_copie[k] = m_getter(q, n.nome[k]);

@@ -61,7 +61,18 @@ extern const std::array<const char*, 8> PHONE_MODES;  // AM DV FM LSB SSB USB C4
 QString _mode_group(QStringView mode);
 // Up to eight ASCII characters (no NUL) packed in one number, upper- or
 // lower-cased; no value for a longer or non-ASCII text. Equal numbers, equal texts.
-std::optional<std::uint64_t> chiave_ascii(QStringView t, bool maiuscolo);
+inline std::optional<std::uint64_t> chiave_ascii(QStringView t, bool maiuscolo) {
+    if (t.size() > 8) return std::nullopt;
+    std::uint64_t k = 0;
+    for (QChar q : t) {
+        char16_t c = q.unicode();
+        if (c >= 0x80 || c == 0) return std::nullopt;
+        if (maiuscolo && c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        if (!maiuscolo && c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        k = (k << 8) | c;
+    }
+    return k;
+}
 // Trimmed, without a call when there are no blanks at the ends.
 inline QStringView rifila(QStringView v) {
     if (v.isEmpty() || (!v.front().isSpace() && !v.back().isSpace())) return v;
@@ -125,9 +136,13 @@ enum class CampoAward : std::uint8_t {
 // or until the record changes.
 class FieldReader {
 public:
-    FieldReader() = default;
+    FieldReader();
     FieldReader(AwardGetter getter);  // NOLINT: a getter converts implicitly
-    QStringView operator()(const QsoRecord& q, CampoAward campo) const;
+    QStringView operator()(const QsoRecord& q, CampoAward campo) const {
+        const size_t k = size_t(campo);
+        if (m_preparato == &q) return (m_presenti >> k) & 1u ? q.valore_at(m_slot[k]) : QStringView();
+        return leggi(q, campo);
+    }
     QString testo(const QsoRecord& q, CampoAward campo) const { return (*this)(q, campo).toString(); }
     // The views point into the record (no caller's getter): they last while the record is unchanged.
     bool viste_stabili() const { return !m_getter; }
@@ -139,11 +154,14 @@ public:
     void rilascia() const { m_preparato = nullptr; }
 
 private:
+    QStringView leggi(const QsoRecord& q, CampoAward campo) const;
     AwardGetter m_getter;
     mutable std::array<QString, size_t(CampoAward::conteggio)> m_copie;
     mutable const QsoRecord* m_preparato = nullptr;
     mutable std::array<std::int16_t, size_t(CampoAward::conteggio)> m_slot{};  // field's place in the record
     mutable std::uint32_t m_presenti = 0;  // fields of the prepared record, one bit each
+    const int* m_per_id = nullptr;          // field id to 2 * field + (1 for an upper-case name), or -1
+    size_t m_dim_per_id = 0;
 };
 
 }  // namespace zok

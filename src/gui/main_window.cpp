@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
+#include "utils/profilo_legacy.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,12 +83,16 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
 
     crea_interfaccia();
     _prepara_menu_e_lanciatori();
+    carica_profilo();  // the legacy settings file
 
     if (opzioni.timer_avvio) {
-        QTimer::singleShot(60, this, [this] { _massimizza(); });
-        QTimer::singleShot(250, this, [this] { _massimizza(); });
+        // A legacy file that keeps the window normal skips every start-up maximise.
+        if (_massimizza_avvio) {
+            QTimer::singleShot(60, this, [this] { _massimizza(); });
+            QTimer::singleShot(250, this, [this] { _massimizza(); });
+        }
         QTimer::singleShot(150, this, [this] { _controlla_primo_avvio(); });
-        setWindowState(windowState() | Qt::WindowMaximized);
+        if (_massimizza_avvio) setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
 
@@ -232,7 +237,9 @@ void BrannocApp::_applica_profilo_avvio() {
         }
         return;
     }
-    // First start: the wizard arrives with the profile windows.
+    // First start: the wizard, prefilled from the legacy file.
+    const auto [call, note] = leggi_identita_legacy(profilo_path);
+    after(800, [this, call, note] { _wizard_primo_avvio(call, note); });
 }
 
 bool BrannocApp::_chiudi_app() {
@@ -288,14 +295,6 @@ void BrannocApp::_set_tema(const QString& tema) {
         } catch (...) {
         }
     }
-}
-
-void BrannocApp::_aggiorna_titolo_modalita(const ProfileRecord& dati) {
-    const bool logger = e_logger(dati);
-    setWindowTitle(QStringLiteral("%1  ·  %2  —  %3")
-                       .arg(APP_TITOLO, profilo_attivo.value_or(QString()),
-                            logger ? QStringLiteral("LOGGER") : QStringLiteral("EDITOR")));
-    lbl_modalita->setText(logger ? QStringLiteral("● LOGGER") : QStringLiteral("● EDITOR"));
 }
 
 }  // namespace zok

@@ -331,7 +331,8 @@ public:
 
     // Language switch and title.
     void _set_lingua(const QString& lang);
-    void _aggiorna_titolo_modalita(const ProfileRecord& dati);
+    // For the given record, or the active profile read from the store.
+    void _aggiorna_titolo_modalita(const std::optional<ProfileRecord>& dati = std::nullopt);
     // Relabels every registered widget in the current language.
     void _rietichetta_widget();
     // Registers `w` for relabelling and sets its text now.
@@ -472,6 +473,17 @@ public:
     void apri_calcolatore_distanza();
     void apri_dottore_sat();
     void apri_preferenze();
+    // --- operator profiles (main_window_profiles.cpp, main_window_preferenze.cpp) ---
+    void _applica_profilo(const ProfileRecord& profilo);
+    std::optional<ProfileRecord> _dialog_profilo(QWidget* parent, const QString& titolo,
+                                                 const std::optional<ProfileRecord>& dati = std::nullopt);
+    void _imposta_default(const QString& nome);
+    void _esporta_profili(QWidget* parent = nullptr);
+    int _importa_profili(QWidget* parent = nullptr);
+    static bool _profilo_e_sensibile(const QString& chiave) { return zok::_profilo_e_sensibile(chiave); }
+    void _wizard_primo_avvio(const QString& prefill_call = {}, const QString& prefill_loc = {});
+    void carica_profilo();
+    bool _massimizza_avvio = true;  // false when the legacy file keeps the window normal
     void apri_colori();
     void apri_colori_html();
     void _apri_dialog_formato();

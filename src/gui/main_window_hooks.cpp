@@ -40,16 +40,8 @@ ZOK_NON_DISPONIBILE(apri_lotw_allinea)
 ZOK_NON_DISPONIBILE(apri_eqsl_download)
 ZOK_NON_DISPONIBILE(apri_sync_completo)
 
-// Profiles and preferences.
-ZOK_NON_DISPONIBILE(imposta_log_ufficiale)
-ZOK_NON_DISPONIBILE(apri_gestione_profili)
-ZOK_NON_DISPONIBILE(salva_profilo)
-ZOK_NON_DISPONIBILE(apri_preferenze)
-
 // QSO entry and log tools.
 ZOK_NON_DISPONIBILE(apri_aggiungi_qso)
-ZOK_NON_DISPONIBILE(importa_cbr)
-ZOK_NON_DISPONIBILE(esporta_cabrillo_standalone)
 ZOK_NON_DISPONIBILE(deduci_country_da_nominativo)
 ZOK_NON_DISPONIBILE(apri_preview)
 ZOK_NON_DISPONIBILE(apri_calcolatore_distanza)

@@ -1,7 +1,7 @@
 #include "net/zok_alert.h"
 
 #include "net/wsjtx_ascolto.h"
-#include "utils/contest_file.h"
+#include "utils/contest.h"
 
 #include <QRegularExpression>
 #include <algorithm>

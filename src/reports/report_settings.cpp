@@ -100,7 +100,7 @@ json mappa_in_json(const MappaColori& m) {
 QString testo(const json& v) { return QString::fromStdString(v.get<std::string>()); }
 
 // A colour map of the file merged role by role into `corrente`; a colour
-// that is not "#RRGGBB" takes its role's default. False when the value is
+// that is not "#RRGGBB" leaves its role as it is. False when the value is
 // not a map of texts.
 bool unisci_colori(const json& v, MappaColori& corrente, const MappaColori& predefiniti) {
     if (!v.is_object()) return false;
@@ -110,8 +110,8 @@ bool unisci_colori(const json& v, MappaColori& corrente, const MappaColori& pred
         if (!predefiniti.contiene(ruolo)) continue;
         if (!c.is_string()) return false;
         const QString s = testo(c);
-        if (s.isEmpty()) continue;
-        corrente.imposta(ruolo, colore_valido(s) ? s : predefiniti.valore(ruolo));
+        if (s.isEmpty() || !colore_valido(s)) continue;  // the role keeps its colour
+        corrente.imposta(ruolo, s);
     }
     return true;
 }
@@ -154,23 +154,23 @@ void scrivi_chiavi_report(const ReportSettings& rs, json& obj) {
     obj["formato_pdf"] = rs.var_formato_pdf.valore().toStdString();
 }
 
-void leggi_chiavi_report(ReportSettings& rs, const json& obj) {
-    if (!obj.is_object()) return;
+bool leggi_chiavi_report(ReportSettings& rs, const json& obj) {
+    if (!obj.is_object()) return false;
     auto trova = [&](const char* k) -> const json* {
         const auto it = obj.find(k);
         return it == obj.end() || it->is_null() ? nullptr : &*it;
     };
-    if (const json* v = trova("colori_pdf"); v && !unisci_colori(*v, rs.colori_pdf, colori_pdf_default())) return;
-    if (const json* v = trova("colori_html"); v && !unisci_colori(*v, rs.colori_html, colori_html_default())) return;
+    if (const json* v = trova("colori_pdf"); v && !unisci_colori(*v, rs.colori_pdf, colori_pdf_default())) return false;
+    if (const json* v = trova("colori_html"); v && !unisci_colori(*v, rs.colori_html, colori_html_default())) return false;
     if (const json* v = trova("ordine_campi_pdf")) {
-        if (!v->is_array()) return;
+        if (!v->is_array()) return false;
         QStringList ordine;
         for (const json& t : *v)
             if (t.is_string()) ordine << testo(t);
         if (!ordine.isEmpty()) rs.ordine_campi_pdf = ordine;
     }
     if (const json* v = trova("width_pdf")) {
-        if (!v->is_object()) return;
+        if (!v->is_object()) return false;
         MappaLarghezze w;
         for (const auto& [k, n] : v->items()) {
             const std::optional<long long> x = intero(n);
@@ -179,16 +179,16 @@ void leggi_chiavi_report(ReportSettings& rs, const json& obj) {
         if (!w.isEmpty()) rs.width_pdf = w;
     }
     if (const json* v = trova("titolo_pdf_custom")) {
-        if (!v->is_string()) return;
+        if (!v->is_string()) return false;
         rs.titolo_pdf_custom = testo(*v);
     }
     if (const json* v = trova("font_size_pdf")) {
         const std::optional<long long> n = intero(*v);
-        if (!n) return;
+        if (!n) return false;
         rs.font_size_pdf = int(std::clamp<long long>(*n, 5, 14));
     }
     if (const json* v = trova("campi")) {
-        if (!v->is_object()) return;
+        if (!v->is_object()) return false;
         for (const auto& [k, b] : v->items()) {
             VariabileBool* f = rs.flag(QString::fromStdString(k));
             if (!f) continue;
@@ -199,13 +199,14 @@ void leggi_chiavi_report(ReportSettings& rs, const json& obj) {
     if (const json* v = trova("dxcc_page")) {
         if (v->is_boolean()) rs.var_dxcc_page.imposta(v->get<bool>());
         else if (v->is_number()) rs.var_dxcc_page.imposta(v->get<double>() != 0);
-        else return;
+        else return false;
     }
     if (const json* v = trova("formato_pdf")) {
-        if (!v->is_string()) return;
+        if (!v->is_string()) return false;
         const QString f = testo(*v);
         if (!f.isEmpty()) rs.var_formato_pdf.imposta(f);
     }
+    return true;
 }
 
 int interpreta_font_size(const QString& t) {

@@ -123,9 +123,9 @@ public:
 // titolo_pdf_custom, font_size_pdf, campi, dxcc_page, formato_pdf).
 void scrivi_chiavi_report(const ReportSettings& rs, nlohmann::ordered_json& obj);
 // Applies the report keys found in `obj`. A value of the wrong kind ends the
-// reading, keeping what was applied so far; colours that are not "#RRGGBB"
-// fall back to their role's default and the font size is kept within 5..14.
-void leggi_chiavi_report(ReportSettings& rs, const nlohmann::ordered_json& obj);
+// reading, keeping what was applied so far, and answers false; a colour that
+// is not "#RRGGBB" leaves its role as it is and the font size is kept within 5..14.
+bool leggi_chiavi_report(ReportSettings& rs, const nlohmann::ordered_json& obj);
 
 // The font size the report options take from an entry: the integer in the
 // text (blanks around it allowed) within 5..14, or 7 when it is not one.

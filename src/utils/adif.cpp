@@ -1,4 +1,5 @@
 #include "utils/adif.h"
+#include "utils/cabrillo.h"
 
 #include "config.h"
 #include "platform/adif_strict.h"
@@ -280,7 +281,7 @@ QsoList senza_header(QsoList lista, bool sei_nomi) {
     return lista;
 }
 
-LettoreCabrillo g_lettore_cabrillo = nullptr;
+LettoreCabrillo g_lettore_cabrillo = &_leggi_cabrillo;
 
 QByteArray leggi_file(const QString& path) {
     QFile f(path);
@@ -428,14 +429,12 @@ bool is_cabrillo(const QString& path) {
     return testo.contains(QLatin1String("START-OF-LOG")) || testo.contains(QLatin1String("QSO:"));
 }
 
-void imposta_lettore_cabrillo(LettoreCabrillo f) { g_lettore_cabrillo = f; }
+void imposta_lettore_cabrillo(LettoreCabrillo f) { g_lettore_cabrillo = f ? f : &_leggi_cabrillo; }
 
 QsoList leggi_adif(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     const bool cabrillo = ext == u"cbr" || ext == u"log" || (ext == u"txt" && is_cabrillo(path));
     if (cabrillo) {
-        if (!g_lettore_cabrillo)
-            throw ErroreZok(QStringLiteral("Lettura Cabrillo non ancora disponibile: %1").arg(QFileInfo(path).fileName()));
         return g_lettore_cabrillo(path);
     }
     return leggi_adif_puro(path);

@@ -42,8 +42,8 @@ QsoList leggi_adif(const QString& path);
 // its first-occurrence form. Raises ErroreZok when the file cannot be read.
 QsoList leggi_adif_puro(const QString& path);
 
-// The Cabrillo reader behind leggi_adif; replaceable until the Cabrillo
-// module installs its own.
+// The Cabrillo reader behind leggi_adif (utils/cabrillo's by default; tests
+// may install another, nullptr restores the default).
 using LettoreCabrillo = QsoList (*)(const QString& path);
 void imposta_lettore_cabrillo(LettoreCabrillo f);
 

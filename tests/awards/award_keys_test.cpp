@@ -173,6 +173,11 @@ TEST(AwardChiavi, PrefissoWpx) {
         {{{"call", ""}}, nullptr, nullptr},
         {{{"call", "//"}}, nullptr, nullptr},
         {{{"call", "QA1KRT"}, {"pfx", "ZZ9"}}, "QA1", nullptr},  // the pfx field is never read
+        {{{"call", " qab "}}, "QAB0", nullptr},
+        {{{"call", "qa1kr2"}}, "QA1KR2", nullptr},
+        {{{"call", "QA1K-T"}}, "QA1K-T0", nullptr},
+        {{{"call", "1234"}}, "1234", nullptr},
+        {{{"call", "\u00c91AB"}}, "\u00c91AB0", nullptr},  // not plain ASCII: no plain prefix, "0" appended
     });
     EXPECT_EQ(_plain_prefix("QA12"), "QA12");
     EXPECT_EQ(_plain_prefix("1234"), "1234");

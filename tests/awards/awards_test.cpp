@@ -253,3 +253,31 @@ TEST(AwardModello, UnLettoreDatoDalChiamanteLeggeTuttiICampi) {
     EXPECT_EQ(m.cella("digital", "248", "20m").w, 2);
     EXPECT_GT(letture, 0);
 }
+
+TEST(AwardModello, OpzioniDelCalcoloGenerico) {
+    // Fixed rows without an order: the ids sorted by code point; a fixed row
+    // without a label takes the label its QSOs gave, else its id.
+    OpzioniAward o;
+    o.fixed_rows = QSet<QString>{"b", "A", "c"};
+    o.row_labels = {{"c", "Gamma"}};
+    o.band_whitelist = QSet<QString>{"20m"};
+    o.include_sat = false;
+    o.target = 7;
+    const KeyFn chiave = [](const QsoRecord& q, const FieldReader& get) -> std::optional<AwardKey> {
+        const QString s = get.testo(q, CampoAward::state);
+        if (s.isEmpty()) return std::nullopt;
+        return AwardKey{s, "Etichetta " + s};
+    };
+    const QsoList log = {nuovo_qso({{"state", "b"}, {"band", "20m"}}),
+                         nuovo_qso({{"state", "z"}, {"band", "20m"}}),   // not a fixed row
+                         nuovo_qso({{"state", "c"}, {"band", "40m"}}),   // band not allowed
+                         nuovo_qso({{"state", "c"}, {"band", "20m"}, {"prop_mode", "SAT"}, {"sat_name", "AO-7"}})};
+    const AwardModel m = _compute_generic(log, chiave, FieldReader{}, o);
+    EXPECT_EQ(m.rows, (QList<AwardRow>{{"A", "A"}, {"b", "Etichetta b"}, {"c", "Gamma"}}));
+    EXPECT_EQ(m.bands, QStringList({"20m"}));
+    EXPECT_TRUE(m.sat_names.isEmpty());
+    EXPECT_EQ(m.cella("digital", "c", "20m").w, 1);  // the satellite QSO counts on its band
+    EXPECT_EQ(m.total_terr, 2);
+    EXPECT_EQ(m.target, 7);
+    EXPECT_EQ(m.total_log, 4);
+}

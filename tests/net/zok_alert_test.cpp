@@ -4,7 +4,7 @@
 #include "net/zok_alert.h"
 #include "platform/clock.h"
 #include "utils/adif.h"
-#include "utils/contest_file.h"
+#include "utils/contest.h"
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
 #include "qso_util.h"

@@ -204,22 +204,19 @@ TEST(AdifPuro, FileMancanteSollevaErrore) {
     EXPECT_THROW(leggi_adif_puro(tmp.path("manca.adi")), ErroreZok);
 }
 
-TEST(AdifLeggi, CabrilloNonAncoraDisponibile) {
+TEST(AdifLeggi, CabrilloPerEstensioneOContenuto) {
     test::CartellaTemp tmp;
     const QString cbr = tmp.scrivi("c.cbr", "START-OF-LOG: 3.0\n");
-    const QString txt = tmp.scrivi("c.txt", "START-OF-LOG: 3.0\nQSO: 14000 CW\n");
+    const QString txt = tmp.scrivi("c.txt", "START-OF-LOG: 3.0\nQSO: 14000 CW 2024-01-01 1200 QA1AA QE7BB\n");
     const QString adi_txt = tmp.scrivi("a.txt", "<call:3>K1A<EOR>");
     EXPECT_TRUE(is_cabrillo(txt));
     EXPECT_FALSE(is_cabrillo(adi_txt));
     EXPECT_FALSE(is_cabrillo(tmp.path("manca.txt")));
-    try {
-        leggi_adif(cbr);
-        FAIL() << "no Cabrillo reader yet";
-    } catch (const ErroreZok& e) {
-        EXPECT_TRUE(e.testo().contains("Cabrillo"));
-    }
-    EXPECT_THROW(leggi_adif(txt), ErroreZok);
+    EXPECT_TRUE(leggi_adif(cbr).isEmpty());
+    ASSERT_EQ(leggi_adif(txt).size(), 1);
+    EXPECT_EQ(leggi_adif(txt)[0]->get(u"call"), "QE7BB");
     EXPECT_EQ(leggi_adif(adi_txt).size(), 1);
+    EXPECT_THROW(leggi_adif(tmp.path("manca.cbr")), ErroreZok);
 }
 
 // ---- round trip and bad input -------------------------------------------
