@@ -83,6 +83,7 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
 
     crea_interfaccia();
     _prepara_menu_e_lanciatori();
+    _prepara_coda_e_modifica();
     carica_profilo();  // the legacy settings file
 
     if (opzioni.timer_avvio) {

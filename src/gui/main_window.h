@@ -10,6 +10,7 @@
 #include "radio/sat_db.h"
 #include "reports/report_settings.h"
 #include "theme.h"
+#include "utils/coda_export.h"
 #include "utils/log_profili.h"
 #include "utils/qso_record.h"
 
@@ -65,7 +66,7 @@ public:
     QsoList qsos_caricati;
     QsoList qsos_filtrati;
     QList<QsoList> _undo_stack;
-    QsoList _coda_export;
+    CodaExport _coda_export;  // the export queue (utils/coda_export.h)
     std::optional<int> _ultima_riga_toggle;
     bool _ordine_inverso = false;
     int _limite_vista = 0;
@@ -407,8 +408,9 @@ public:
     // the field names found and the critical fields missing; phase 2 asks for
     // them (silently when `silenzioso`) and then runs `fatto`.
     int _normalizza_fase1_omogenizza(QsoList& qsos, QSet<QString>* campi, QStringList* mancanti);
-    void _normalizza_fase2_dialogo(QsoList& qsos, int omogenizzati, const QSet<QString>& campi,
-                                   const QStringList& mancanti, bool silenzioso, std::function<void()> fatto);
+    void _normalizza_fase2_dialogo(QsoList& qsos, const QSet<QString>& tutti_campi, int n_omogenea, QWidget* parent,
+                                   std::function<void()> on_done = {}, int n_sat_corretti = 0, bool silenzioso = false,
+                                   const QStringList& campi_critici_assenti = {});
     // The merge window; its result list and name, or no value when closed
     // without one.
     std::optional<std::pair<QsoList, QString>> _esegui_unisci();
@@ -491,6 +493,39 @@ public:
     void _apri_dialog_colonne();
     void apri_impostazioni_radio();
     void salva_profilo();
+
+    // --- export queue, undo and delete (main_window_queue.cpp) ---
+    FirmaQso _qso_sig(const QsoRecord& q) const { return qso_sig(q); }
+    int _trova_in_coda(const QsoPtr& qso) const;
+    bool _aggiungi_coda_export(const QsoPtr& qso);
+    bool _toggle_coda_export(const QsoPtr& qso);
+    void _rimuovi_da_coda(const QsoPtr& qso);
+    void _aggiorna_indicatore_selezione();
+    QsoList _qsos_da_selezione();
+    void _menu_esporta_selezione_sotto(QWidget* anchor_widget);
+    // Runs an export command with the subset as the active list. A command
+    // that returns before it is done takes _trattieni_subset() and calls what
+    // it got once it has taken its QSOs or was cancelled.
+    void _esporta_con_subset(const QsoList& qsos_subset, const std::function<void()>& export_func);
+    std::function<void()> _trattieni_subset();
+    void _on_tree_ctrl_click_n(int indice);
+    void _on_tree_shift_click(int riga);
+    // With no filter active the filtered view is a copy of the whole log.
+    void _vista_segue_log();
+    std::shared_ptr<struct StatoCoda> _stato_coda;
+    // --- QSO editor, inline panel, bulk edits (main_window_editor.cpp, _editpanel.cpp) ---
+    static QString _get_campo_qso(const QsoRecord& q, const QString& key);
+    static QString _get_campo_qso(const QsoPtr& q, const QString& key) { return q ? _get_campo_qso(*q, key) : QString(); }
+    static void _set_campo_qso(QsoRecord& q, const QString& key, const QString& val);
+    // The editor on a record of the active list (found by identity); false,
+    // opening nothing, when it is not there.
+    bool _apri_editor_su_record(const QsoPtr& q);
+    void _on_tree_double(int riga);
+    std::pair<std::optional<int>, QsoPtr> _ep_get_qso_originale();
+    std::shared_ptr<struct PannelloModifica> _ep;  // the inline panel's record and entries
+    int _correggi_banda_satellite(QsoList& qsos);
+    void apri_calcolatore_distanza(const QString& locator_altro);
+    void _prepara_coda_e_modifica();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

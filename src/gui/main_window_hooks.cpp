@@ -47,35 +47,19 @@ ZOK_NON_DISPONIBILE(apri_preview)
 ZOK_NON_DISPONIBILE(apri_calcolatore_distanza)
 ZOK_NON_DISPONIBILE(apri_dottore_sat)
 
-// Export queue, undo and delete.
-ZOK_NON_DISPONIBILE(_seleziona_tutti_visibili)
-ZOK_NON_DISPONIBILE(apri_coda_export)
-ZOK_NON_DISPONIBILE(_menu_esporta_selezione)
-ZOK_NON_DISPONIBILE(_elimina_selezione)
-ZOK_NON_DISPONIBILE(_undo_main)
-ZOK_NON_DISPONIBILE(_deseleziona_qso)
-
-// QSO editor and inline edit panel.
-void BrannocApp::apri_editor_qso(std::optional<int>) { _non_disponibile("apri_editor_qso"); }
-ZOK_NON_DISPONIBILE(_ep_applica)
-ZOK_NON_DISPONIBILE(_ep_duplica)
-ZOK_NON_DISPONIBILE(_ep_su)
-ZOK_NON_DISPONIBILE(_ep_giu)
-ZOK_NON_DISPONIBILE(_ep_elimina)
-ZOK_NON_DISPONIBILE(_ep_colonna)
-ZOK_NON_DISPONIBILE(_ep_normalizza)
-ZOK_NON_DISPONIBILE(_ep_calcola_distanza)
-
 #undef ZOK_NON_DISPONIBILE
 
-// Hooks that are not commands stay silent: the selection handler runs on
-// every selection change, and the post-open check and the merge command call
-// the rest.
-void BrannocApp::_ep_on_select() {}
-
+// Hooks that are not commands stay silent: the post-open check, Normalise
+// and the merge command call them.
 int BrannocApp::_normalizza_fase1_omogenizza(QsoList&, QSet<QString>*, QStringList*) { return 0; }
-void BrannocApp::_normalizza_fase2_dialogo(QsoList&, int, const QSet<QString>&, const QStringList&, bool,
-                                           std::function<void()>) {}
+void BrannocApp::_normalizza_fase2_dialogo(QsoList&, const QSet<QString>&, int, QWidget*, std::function<void()> on_done,
+                                           int, bool, const QStringList&) {
+    if (on_done) on_done();
+}
+// The satellite band correction of the explicit normalisation (none yet).
+int BrannocApp::_correggi_banda_satellite(QsoList&) { return 0; }
+// The distance calculator with the other station's locator filled in.
+void BrannocApp::apri_calcolatore_distanza(const QString&) { apri_calcolatore_distanza(); }
 
 std::optional<std::pair<QsoList, QString>> BrannocApp::_esegui_unisci() { return std::nullopt; }
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QLabel>
 #include <QPointer>
 #include <thread>
@@ -88,6 +89,7 @@ void BrannocApp::_fine_import() {
 void BrannocApp::_push_undo() {
     _undo_stack.append(qsos_caricati);
     while (_undo_stack.size() > 10) _undo_stack.removeFirst();
+    if (btn_undo_main) btn_undo_main->setEnabled(true);
 }
 
 // --- Log4OM and Ham Radio Deluxe -------------------------------------------

@@ -131,6 +131,7 @@ void BrannocApp::_imposta_log_aperto(const QsoList& qsos, const QString& path) {
     qsos_filtrati = qsos;
     filepath = path;
     _log_modificato = false;
+    _undo_stack.clear();  // an undo never brings another file's records back
     mostra_stato_caricato(*this, "caricato_status", QFileInfo(path).fileName(), theme::PRIMARY);
     _aggiungi_storico(path);
     _aggiorna_tree();
@@ -252,6 +253,7 @@ void BrannocApp::_prendi_log_unito(const QsoList& qsos, const QString& nome_dato
     const QString nome = nome_dato.isEmpty() ? QStringLiteral("log_unito") : nome_dato;
     qsos_caricati = qsos;
     qsos_filtrati = qsos;
+    _undo_stack.clear();
     filepath = nome + QStringLiteral(".adif");
     mostra_stato_caricato(*this, "log_unito_status", nome, C_UNITO);
     _aggiorna_tree();
@@ -417,7 +419,7 @@ void BrannocApp::_controlla_campi_post_apertura() {
     QStringList mancanti;
     const int omogenizzati = _normalizza_fase1_omogenizza(qsos_caricati, &campi, &mancanti);
     _aggiorna_tree();
-    _normalizza_fase2_dialogo(qsos_caricati, omogenizzati, campi, mancanti, true, [this] { _aggiorna_tree(); });
+    _normalizza_fase2_dialogo(qsos_caricati, campi, omogenizzati, this, [this] { _aggiorna_tree(); }, 0, true, mancanti);
 }
 
 }  // namespace zok

@@ -195,10 +195,14 @@ int BrannocApp::_importa_profili(QWidget* parent) {
             errore = f.errorString();
         } else {
             const QByteArray testo = f.readAll();
+            // The parser's own message quotes the text around the fault, which
+            // may be a credential: only the position is shown.
             try {
                 dati = json::parse(testo.constData(), testo.constData() + testo.size());
-            } catch (const std::exception& e) {
-                errore = QString::fromUtf8(e.what());
+            } catch (const json::parse_error& e) {
+                errore = QStringLiteral("JSON non valido (byte %1)").arg(qulonglong(e.byte));
+            } catch (const std::exception&) {
+                errore = QStringLiteral("JSON non valido");
             }
         }
         if (!errore.isEmpty()) {

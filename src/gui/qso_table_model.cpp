@@ -286,7 +286,7 @@ ColoriTabella colori_tabella(bool scuro) {
 
 QsoTableModel::QsoTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void QsoTableModel::aggiorna(const QsoList& attiva, bool inverso, int limite, const QsoList& coda, bool colora,
+void QsoTableModel::aggiorna(const QsoList& attiva, bool inverso, int limite, const CodaExport& coda, bool colora,
                              const QSet<QString>* campi_attivi) {
     beginResetModel();
     m_lista = attiva;
@@ -296,8 +296,7 @@ void QsoTableModel::aggiorna(const QsoList& attiva, bool inverso, int limite, co
     if (limite > 0 && quanti > limite) quanti = limite;
     m_righe.resize(size_t(quanti));
     for (int i = 0; i < quanti; ++i) m_righe[size_t(i)] = inverso ? n - 1 - i : i;
-    m_coda.clear();
-    for (const QsoPtr& q : coda) m_coda.insert(q.get());
+    m_coda = coda;
     // Optional columns: shown when any record of the active list has data for them.
     const QSet<QString> trovati = campi_attivi ? QSet<QString>() : campi_presenti(m_lista);
     const QSet<QString>& campi = campi_attivi ? *campi_attivi : trovati;
@@ -307,9 +306,8 @@ void QsoTableModel::aggiorna(const QsoList& attiva, bool inverso, int limite, co
     endResetModel();
 }
 
-void QsoTableModel::imposta_coda(const QsoList& coda) {
-    m_coda.clear();
-    for (const QsoPtr& q : coda) m_coda.insert(q.get());
+void QsoTableModel::imposta_coda(const CodaExport& coda) {
+    m_coda = coda;
     if (!m_righe.empty()) Q_EMIT dataChanged(index(0, K_N), index(int(m_righe.size()) - 1, K_N));
 }
 
@@ -355,7 +353,7 @@ QString QsoTableModel::testo(int riga, int colonna) const {
     const int i = indice(riga);
     if (i < 0) return {};
     const QsoRecord* q = m_lista[i].get();
-    return testo_cella(*q, colonna, i, m_coda.contains(q));
+    return testo_cella(*q, colonna, i, m_coda.contiene(q));
 }
 
 QString QsoTableModel::tag(int riga) const {
@@ -424,7 +422,7 @@ void QsoTableModel::ordina(int colonna, bool discendente) {
             v = QStringView(chiave_tempo, qsizetype(k));
             testi = true;
         } else {
-            v = vista_cella(*q, colonna, i, guarda_coda && m_coda.contains(q), app);
+            v = vista_cella(*q, colonna, i, guarda_coda && m_coda.contiene(q), app);
             if (e_numero(v, numero[r])) numeri = true;
             else testi = true;
         }

@@ -3,6 +3,7 @@
 // on demand from the record (the model keeps no copies of texts or records,
 // only the shared list and the display order of its indexes).
 
+#include "utils/coda_export.h"
 #include "utils/qso_record.h"
 
 #include <QAbstractTableModel>
@@ -61,10 +62,11 @@ public:
     // Rebuilds the rows from the active list (the whole model is reset).
     // `campi_attivi`: the fields with data in the active list, when the caller
     // has them already (else the model finds them).
-    void aggiorna(const QsoList& attiva, bool inverso, int limite, const QsoList& coda, bool colora,
+    // A row is marked queued when its record is queued or equals a queued one.
+    void aggiorna(const QsoList& attiva, bool inverso, int limite, const CodaExport& coda, bool colora,
                   const QSet<QString>* campi_attivi = nullptr);
     // Re-marks the queue column without rebuilding the rows.
-    void imposta_coda(const QsoList& coda);
+    void imposta_coda(const CodaExport& coda);
     void imposta_scuro(bool scuro);
     void imposta_colora(bool colora);
 
@@ -85,7 +87,7 @@ public:
     // Whether any record of the active list has data for an optional column.
     bool ha_dati(const QString& id) const { return m_con_dati.contains(id); }
     const QsoList& lista() const { return m_lista; }
-    bool in_coda(const QsoRecord* q) const { return m_coda.contains(q); }
+    bool in_coda(const QsoRecord* q) const { return m_coda.contiene(q); }
 
     // Sorts the displayed rows by a column; the list and the indexes are untouched.
     void ordina(int colonna, bool discendente);
@@ -93,7 +95,7 @@ public:
 private:
     QsoList m_lista;
     std::vector<int> m_righe;  // display row -> index in m_lista
-    QSet<const QsoRecord*> m_coda;
+    CodaExport m_coda;  // shares the queue's lists
     QSet<QString> m_con_dati;
     bool m_colora = true;
     bool m_scuro = false;

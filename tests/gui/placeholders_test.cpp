@@ -23,10 +23,7 @@ const char* const SEGNAPOSTO[] = {
     "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
     "apri_sync_completo",
     "apri_aggiungi_qso", "deduci_country_da_nominativo",
-    "apri_preview", "apri_calcolatore_distanza", "apri_dottore_sat", "_seleziona_tutti_visibili",
-    "apri_coda_export", "_menu_esporta_selezione", "_elimina_selezione", "_undo_main", "_deseleziona_qso",
-    "_ep_applica", "_ep_duplica", "_ep_su", "_ep_giu", "_ep_elimina", "_ep_colonna", "_ep_normalizza",
-    "_ep_calcola_distanza",
+    "apri_preview", "apri_calcolatore_distanza", "apri_dottore_sat",
     // Launchers whose factory has not been installed.
     "apri_dx_cluster", "apri_display_radio", "apri_qsl_card", "apri_satelliti",
     "_apri_awards", "apri_duplicati", "apri_grafici",

@@ -523,9 +523,10 @@ TEST(ImportaProfili, FormeRiconosciuteERifiutate) {
         EXPECT_EQ(b.su_file().size(), 3u + c.importati);
     }
     Banco b;
-    b.prompt.file.enqueue(b.amb.tmp.scrivi("rotto.json", "{ rotto"));
+    b.prompt.file.enqueue(b.amb.tmp.scrivi("rotto.json", R"({"A": {"qrz_password": "segreto1\q"}})"));
     EXPECT_EQ(b.w._importa_profili(), 0);
     EXPECT_TRUE(b.prompt.ultima("errore")->testo.startsWith("File non leggibile:\n"));
+    EXPECT_FALSE(b.prompt.ultima("errore")->testo.contains("segreto"));  // no text of the file is shown
     EXPECT_EQ(b.w._importa_profili(), 0);  // chooser cancelled
 }
 
