@@ -10,6 +10,7 @@
 #include "radio/sat_db.h"
 #include "reports/report_settings.h"
 #include "theme.h"
+#include "utils/aggiungi_qso.h"
 #include "utils/coda_export.h"
 #include "utils/log_profili.h"
 #include "utils/qso_record.h"
@@ -42,6 +43,7 @@ class QWidget;
 
 namespace zok {
 
+class AddQsoWindow;
 class QsoTableModel;
 class ToolbarDialog;
 struct LogStatistics;
@@ -367,6 +369,12 @@ public:
     void imposta_log_ufficiale();
     void apri_gestione_profili();
     void apri_aggiungi_qso();
+    // Add QSO window opened last, last inserted values, geometry (main_window_addqso.cpp).
+    QPointer<AddQsoWindow> _aggiungi_qso_dlg;
+    std::optional<UltimiAq> _addqso_ultimi;
+    QString _addqso_ultima_data, _aq_geometria_iniziale();
+    void _aq_salva_geometria(QWidget* finestra);
+    void _aggiungi_qso_da_fuori(const QsoPtr& qso);  // from outside: in log order, no filter, marked
     void apri_editor_qso(std::optional<int> idx = std::nullopt);
     void importa_adif_intelligente();
     void importa_cbr();
