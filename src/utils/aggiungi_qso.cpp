@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zok {
 
@@ -174,11 +175,21 @@ PannelloPrecedenti pannello_precedenti(const QString& call, const QsoList& della
         p.colore_titolo = QStringLiteral("#eaf2fb");
         return p;
     }
-    std::stable_sort(trovati.begin(), trovati.end(), [](const QsoPtr& a, const QsoPtr& b) {
-        const QString da = campo(*a, "qso_date"), db = campo(*b, "qso_date");
-        if (da != db) return da > db;
-        return campo(*a, "time_on") > campo(*b, "time_on");
-    });
+    {
+        // Newest first by (date, time) as texts; the keys are read once.
+        struct Chiave {
+            QString data, ora;
+            QsoPtr q;
+        };
+        std::vector<Chiave> chiavi;
+        chiavi.reserve(size_t(trovati.size()));
+        for (const QsoPtr& q : trovati) chiavi.push_back({campo(*q, "qso_date"), campo(*q, "time_on"), q});
+        std::stable_sort(chiavi.begin(), chiavi.end(), [](const Chiave& a, const Chiave& b) {
+            if (a.data != b.data) return a.data > b.data;
+            return a.ora > b.ora;
+        });
+        for (qsizetype i = 0; i < trovati.size(); ++i) trovati[i] = chiavi[size_t(i)].q;
+    }
     p.stato = PannelloPrecedenti::Stato::Trovati;
     p.trovati = int(trovati.size());
     p.titolo = T("aq_b4_titolo_n", {{"n", p.trovati}});

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -285,6 +286,13 @@ TEST(AddQsoWindow, PaeseEZoneDalNominativo) {
     w->_aq_call->setText("JA1ABC");
     w->_su_cambio_call();
     EXPECT_EQ(w->_aq_country->text(), "Japan");
+    // Other windows find the call entry by its name and fire a key release.
+    auto* entry = w->findChild<QLineEdit*>("_aq_call");
+    ASSERT_EQ(entry, w->_aq_call);
+    entry->setText("EA8ABC");
+    QKeyEvent rilascio(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString());
+    QApplication::sendEvent(entry, &rilascio);
+    EXPECT_EQ(w->_aq_country->text(), "Canary Is.");
 }
 
 namespace {
@@ -525,6 +533,12 @@ TEST(AddQsoWindow, InserimentoConInvioFiltroEIdentita) {
     EXPECT_FALSE(b.app.qsos_caricati.last()->contiene(u"operator"));
     EXPECT_FALSE(b.app.qsos_caricati.last()->contiene(u"my_gridsquare"));
     EXPECT_EQ(w->lbl_contatore->text(), "2 QSO inseriti in questa sessione.");
+    // Saved and read back, field by field.
+    const QString path = b.amb.tmp.path() + QStringLiteral("/log.adi");
+    b.app._scrivi_adif(path, b.app.qsos_caricati);
+    const QsoList letti = b.app._leggi_adif_sicuro(QString::fromUtf8(test::CartellaTemp::leggi(path)));
+    ASSERT_EQ(letti.size(), 3);
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(letti[i]->coppie(), b.app.qsos_caricati[i]->coppie()) << i;
 }
 
 TEST(AddQsoWindow, InserimentoRifiutatoEFinestreCheCondividonoGliUltimiValori) {
