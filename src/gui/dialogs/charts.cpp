@@ -2,6 +2,7 @@
 
 #include "config.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -134,8 +135,9 @@ GraficiDialog::GraficiDialog(QWidget* parent, const QsoList& qsos_, const MappaC
     tabs = new QTabWidget(this);
     lay->addWidget(tabs, 1);
     auto colore = [&](const QString& ruolo) { return QColor(colore_o_default(colori_pdf, ruolo, colori_pdf_default())); };
+    // The list is read only: one count serves the three tabs.
+    const ConteggiGrafici c = _conta();
     {
-        const ConteggiGrafici c = _conta();
         QList<QPair<QString, int>> d;
         for (auto it = c.per_anno.cbegin(); it != c.per_anno.cend(); ++it) d << qMakePair(it.key(), it.value());
         auto* w = new QWidget(tabs);
@@ -144,7 +146,6 @@ GraficiDialog::GraficiDialog(QWidget* parent, const QsoList& qsos_, const MappaC
         tabs->addTab(w, T("graf_tab_anno"));
     }
     {
-        const ConteggiGrafici c = _conta();
         QList<QPair<QString, int>> d;
         for (int m = 1; m <= 12; ++m) d << qMakePair(QString::number(m), c.per_mese.value(m));
         const QStringList nomi = c.nomi_mesi;
@@ -156,7 +157,6 @@ GraficiDialog::GraficiDialog(QWidget* parent, const QsoList& qsos_, const MappaC
         tabs->addTab(w, T("graf_tab_mese"));
     }
     {
-        const ConteggiGrafici c = _conta();
         QList<QPair<QString, int>> d;
         for (auto it = c.per_anno_mese.cbegin(); it != c.per_anno_mese.cend(); ++it) d << qMakePair(it.key(), it.value());
         auto* w = new QWidget(tabs);
@@ -172,16 +172,23 @@ GraficiDialog::GraficiDialog(QWidget* parent, const QsoList& qsos_, const MappaC
 
 ConteggiGrafici GraficiDialog::_conta() const {
     ConteggiGrafici c;
+    // Counted by the first six characters first, so that each distinct
+    // year and month makes its keys once.
+    QHash<QString, int> per_ym;
+    const CampoId data = campi::id(u"qso_date");
     for (const QsoPtr& q : qsos) {
-        const QString d = q->get(u"qso_date").trimmed();
+        const QStringView d = q->vista(data).trimmed();
         if (d.size() != 8) continue;
-        const QString anno = d.left(4);
-        ++c.per_anno[anno];
-        const QStringView mm = QStringView(d).mid(4, 2);
+        ++per_ym[d.left(6).toString()];
+    }
+    for (auto it = per_ym.cbegin(); it != per_ym.cend(); ++it) {
+        const QString anno = it.key().left(4);
+        const QStringView mm = QStringView(it.key()).mid(4, 2);
         const bool cifre = mm[0].isDigit() && mm[1].isDigit() && mm[0].unicode() < 128 && mm[1].unicode() < 128;
         const int mese = cifre ? mm.toInt() : 0;
-        ++c.per_mese[mese];
-        ++c.per_anno_mese[anno + u'-' + QStringLiteral("%1").arg(mese, 2, 10, QChar(u'0'))];
+        c.per_anno[anno] += it.value();
+        c.per_mese[mese] += it.value();
+        c.per_anno_mese[anno + u'-' + QStringLiteral("%1").arg(mese, 2, 10, QChar(u'0'))] += it.value();
     }
     c.nomi_mesi = T_lista("nomi_mesi_it");
     return c;
