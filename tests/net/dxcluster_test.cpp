@@ -390,9 +390,9 @@ TEST(DxClusterLavorati, MatchCall) {
 
 TEST(DxClusterLavorati, MarcheENotificheUnaVolta) {
     const QsoList log = {
-        nuovo_qso({{"CALL", "IK1ABC"}, {"BAND", " 20m "}, {"MODE", "ssb"}}),
-        nuovo_qso({{"CALL", "IK2XYZ"}, {"BAND", "40M"}, {"MODE", "CW"}}),
-        nuovo_qso({{"CALL", ""}, {"BAND", "10m"}}),
+        nuovo_qso({{"call", "IK1ABC"}, {"band", " 20m "}, {"mode", "ssb"}}),
+        nuovo_qso({{"call", "IK2XYZ"}, {"band", "40M"}, {"mode", "CW"}}),
+        nuovo_qso({{"call", ""}, {"band", "10m"}}),
     };
     IndiceLavorati ind = carica_dxcc_log(log);
     EXPECT_EQ(ind.prefissi, (QSet<QString>{"IK"}));
