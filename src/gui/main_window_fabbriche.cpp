@@ -2,6 +2,7 @@
 // (gui/lanciatori.h): one assignment per window, each on its own line below
 // its comment.
 #include "gui/main_window.h"
+#include "gui/dialogs/satellite_dialog.h"
 #include "gui/wsjtx/wsjtx_listener.h"
 #include "gui/wsjtx/zok_alert_window.h"
 
@@ -21,6 +22,7 @@ void BrannocApp::_installa_fabbriche() {
     // QSL labels:
 
     // Satellites:
+    fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };
 
     // Awards:
 
