@@ -2,6 +2,8 @@
 // (gui/lanciatori.h): one assignment per window, each on its own line below
 // its comment.
 #include "gui/main_window.h"
+#include "gui/awards/awards_window.h"
+#include "gui/dialogs/charts.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "utils/arricchimento.h"
 #include "utils/qso_da_fuori.h"
@@ -31,10 +33,12 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };
 
     // Awards:
+    fabbriche.awards = [](BrannocApp& app) -> QWidget* { return new AwardsWindow(&app, &app.qsos_caricati); };
 
     // Duplicate finder:
 
     // Activity charts:
+    fabbriche.grafici = [](BrannocApp& app) -> QWidget* { return new GraficiDialog(&app, app._qsos_attivi(), app.colori_pdf); };
 
 }
 
