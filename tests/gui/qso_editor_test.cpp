@@ -1,5 +1,6 @@
 // The QSO editor, the inline edit panel and the bulk edits, on the main
 // window with a scripted prompter and a fake lookup client.
+#include "gui/dialogs/calcolatore_distanza.h"
 #include "gui/dialogs/imposta_colonna_dialog.h"
 #include "gui/dialogs/qso_editor.h"
 #include "gui/main_window.h"
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zok;
@@ -386,6 +388,17 @@ TEST(PannelloModifica, NormalizzaTogliIlFiltroESegna) {
 TEST(PannelloModifica, DistanzaSenzaLocator) {
     const QsoList log = log_prova();
     Finestra f(log);
+    // Each calculator that opens is read and closed at once.
+    QStringList aperti;
+    auto chiudi_calcolatore = [&aperti] {
+        QTimer::singleShot(0, [&aperti] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<CalcolatoreDistanzaDialog*>(w); d && d->isVisible()) {
+                    aperti << d->entry_mio->text() + u'|' + d->entry_altro->text();
+                    d->reject();
+                }
+        });
+    };
     f.app._ep_calcola_distanza();
     EXPECT_EQ(f.prompt.ultima(QStringLiteral("info"))->testo,
               QStringLiteral("Il QSO selezionato non ha un campo Locator valido."));
@@ -393,16 +406,21 @@ TEST(PannelloModifica, DistanzaSenzaLocator) {
     f.prompt.domande.clear();
     f.app._ep_calcola_distanza();
     EXPECT_EQ(f.prompt.domande.size(), 1);
+    EXPECT_TRUE(aperti.isEmpty());
     f.seleziona(log[2]);
     f.prompt.domande.clear();
     f.app.entry_details->clear();
+    chiudi_calcolatore();
     f.app._ep_calcola_distanza();  // no own locator: said first, then the calculator
-    ASSERT_EQ(f.prompt.domande.size(), 2);
+    ASSERT_EQ(f.prompt.domande.size(), 1);
     EXPECT_TRUE(f.prompt.domande[0].testo.startsWith(QStringLiteral("Inserisci il tuo locator")));
-    EXPECT_TRUE(f.prompt.domande[1].testo.contains(QStringLiteral("apri_calcolatore_distanza")));
+    ASSERT_EQ(aperti.size(), 1);
+    EXPECT_TRUE(aperti[0].startsWith(u'|'));
     f.prompt.domande.clear();
     f.app.entry_details->setText(QStringLiteral("Mario, JN45ab"));
+    chiudi_calcolatore();
     f.app._ep_calcola_distanza();
-    ASSERT_EQ(f.prompt.domande.size(), 1);
-    EXPECT_TRUE(f.prompt.domande[0].testo.contains(QStringLiteral("apri_calcolatore_distanza")));
+    EXPECT_TRUE(f.prompt.domande.isEmpty());
+    ASSERT_EQ(aperti.size(), 2);
+    EXPECT_TRUE(aperti[1].startsWith(QStringLiteral("JN45AB|")));
 }
