@@ -297,10 +297,10 @@ TEST(SatellitiDialog, LoggaQso) {
     }
 }
 
-TEST(SatellitiDialog, IlContestoDellaFinestraPrincipaleNonOffreIlLogging) {
+TEST(SatellitiDialog, IlContestoDellaFinestraPrincipaleOffreIlLogging) {
     AmbienteFinestra amb;
     const ContestoSatelliti c = contesto_da_app(&amb.app);
-    EXPECT_FALSE(c.logga_qso_da_satellite);
+    EXPECT_TRUE(c.logga_qso_da_satellite);  // the main window's satellite prefill
     EXPECT_TRUE(c.profilo_attivo);
     EXPECT_FALSE(c.profilo_attivo());  // no active profile
 }
