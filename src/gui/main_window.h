@@ -583,6 +583,13 @@ public:
     int _mirror_conclusi = 0;  // outcomes shown so far
     // The restore of one file over `sopra` (the restore window's action).
     std::optional<QString> _ripristina_file(const QString& path, QWidget* sopra);
+    // --- PDF log report (main_window_pdf.cpp) ---
+    void _apri_dialog_genera_pdf();
+    void _esegui_genera_pdf();
+    QDialog* _crea_progress_dialog(const QString& titolo);
+    void _aggiorna_progress(QDialog* dlg, double valore, const QString& testo);
+    QsoList _pdf_lista;                             // the list the command took
+    std::shared_ptr<struct LavoroPdf> _lavoro_pdf;  // the worker of a run; stopped and joined at exit
 };
 
 // The widget scaling for a screen width: 0.8 up to 1280, 0.88 up to 1440,

@@ -23,7 +23,6 @@ ZOK_NON_DISPONIBILE(_radio_vfo_swap)
 ZOK_NON_DISPONIBILE(apri_impostazioni_radio)
 
 // Reports and exports.
-ZOK_NON_DISPONIBILE(processa_e_salva)
 
 // QSL cards and labels.
 ZOK_NON_DISPONIBILE(apri_qsl_card_designer)
