@@ -4,6 +4,7 @@
 // holds the program's state and wires the windows to it.
 
 #include "gui/lanciatori.h"
+#include "gui/riempimento_aq.h"
 #include "platform/pianificatore.h"
 #include "radio/omnirig.h"
 #include "radio/sdrconsole.h"
@@ -94,7 +95,16 @@ public:
     QString _radio_backend = QStringLiteral("omnirig");
     std::shared_ptr<RigControl> _omnirig;
     QTimer* _radiobar_job = nullptr;
-    QVariantMap _radiobar_ultimo;
+    RigReading _radiobar_ultimo;
+    std::optional<QString> _radio_nome_cache;  // asked once per source switch
+    bool _radiobar_rx_calc = false;            // B shows the computed QO-100 downlink
+    RigReading _display_ultimo;                // what the next Add QSO fill uses
+    // The Add QSO window a reading fills (the open one, else a new one); tests
+    // put a double here. Empty: the program's own window.
+    std::function<ManiglieAq(BrannocApp&)> _apri_finestra_aq;
+    ManiglieAq _finestra_aq_per_radio();
+    void _arma_barra_radio(int ms);             // replaces the pending poll
+    void _applica_barra_radio(const StatoBarra& s);
 
     // --- widgets other windows read or write ---
     QLabel* lbl_status = nullptr;
@@ -362,6 +372,7 @@ public:
     void esporta_excel();
     void apri_qsl_card();
     void _logga_da_barra_radio();
+    void _logga_da_display();
     void _radio_toggle_split();
     void _radio_vfo_swap();
     void imposta_log_ufficiale();

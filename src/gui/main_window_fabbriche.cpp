@@ -2,6 +2,7 @@
 // (gui/lanciatori.h): one assignment per window, each on its own line below
 // its comment.
 #include "gui/main_window.h"
+#include "gui/dialogs/radio_display.h"
 #include "gui/wsjtx/wsjtx_listener.h"
 #include "gui/wsjtx/zok_alert_window.h"
 
@@ -17,6 +18,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.wsjtx = [](BrannocApp& app) -> QWidget* { return new WSJTXListener(&app, &app); };
 
     // Live radio display:
+    fabbriche.display_radio = [](BrannocApp& app) -> QWidget* { return new RadioDisplayWindow(app, app._omnirig); };
 
     // QSL labels:
 
