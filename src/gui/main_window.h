@@ -4,13 +4,13 @@
 // holds the program's state and wires the windows to it.
 
 #include "gui/lanciatori.h"
-#include "gui/riempimento_aq.h"
 #include "platform/pianificatore.h"
 #include "radio/omnirig.h"
 #include "radio/sdrconsole.h"
 #include "radio/sat_db.h"
 #include "reports/report_settings.h"
 #include "theme.h"
+#include "utils/aggiungi_qso.h"
 #include "utils/coda_export.h"
 #include "utils/log_profili.h"
 #include "utils/qso_record.h"
@@ -43,6 +43,7 @@ class QWidget;
 
 namespace zok {
 
+class AddQsoWindow;
 class QsoTableModel;
 class ToolbarDialog;
 struct LogStatistics;
@@ -95,16 +96,10 @@ public:
     QString _radio_backend = QStringLiteral("omnirig");
     std::shared_ptr<RigControl> _omnirig;
     QTimer* _radiobar_job = nullptr;
-    RigReading _radiobar_ultimo;
-    std::optional<QString> _radio_nome_cache;  // asked once per source switch
-    bool _radiobar_rx_calc = false;            // B shows the computed QO-100 downlink
-    RigReading _display_ultimo;                // what the next Add QSO fill uses
-    // The Add QSO window a reading fills (the open one, else a new one); tests
-    // put a double here. Empty: the program's own window.
-    std::function<ManiglieAq(BrannocApp&)> _apri_finestra_aq;
-    ManiglieAq _finestra_aq_per_radio();
-    void _arma_barra_radio(int ms);             // replaces the pending poll
-    void _applica_barra_radio(const StatoBarra& s);
+    QVariantMap _radiobar_ultimo, _display_ultimo;  // RigReading: the bar's last; the next Add QSO fill's
+    std::optional<QString> _radio_nome_cache;      // asked once per source switch
+    bool _radiobar_rx_calc = false;                // B shows the computed QO-100 downlink
+    void _arma_barra_radio(int ms);                // replaces the pending poll
 
     // --- widgets other windows read or write ---
     QLabel* lbl_status = nullptr;
@@ -378,6 +373,12 @@ public:
     void imposta_log_ufficiale();
     void apri_gestione_profili();
     void apri_aggiungi_qso();
+    // Add QSO window opened last, last inserted values, geometry (main_window_addqso.cpp).
+    QPointer<AddQsoWindow> _aggiungi_qso_dlg;
+    std::optional<UltimiAq> _addqso_ultimi;
+    QString _addqso_ultima_data, _aq_geometria_iniziale();
+    void _aq_salva_geometria(QWidget* finestra);
+    void _aggiungi_qso_da_fuori(const QsoPtr& qso);  // from outside: in log order, no filter, marked
     void apri_editor_qso(std::optional<int> idx = std::nullopt);
     void importa_adif_intelligente();
     void importa_cbr();

@@ -36,7 +36,6 @@ ZOK_NON_DISPONIBILE(apri_eqsl_download)
 ZOK_NON_DISPONIBILE(apri_sync_completo)
 
 // QSO entry and log tools.
-ZOK_NON_DISPONIBILE(apri_aggiungi_qso)
 ZOK_NON_DISPONIBILE(deduci_country_da_nominativo)
 ZOK_NON_DISPONIBILE(apri_preview)
 ZOK_NON_DISPONIBILE(apri_calcolatore_distanza)

@@ -3,13 +3,14 @@
 #include "gui/main_window.h"
 
 #include "gui/dialogs/radio_settings.h"
-#include "gui/riempimento_aq.h"
+#include "gui/add_qso_window.h"
 #include "gui/theme_manager.h"
 #include "radio/barra_radio.h"
 
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -133,21 +134,36 @@ LetturaBarra leggi_barra(BrannocApp& app) {
     return l;
 }
 
+// Fills the handles the window has; a missing one is skipped, any failure ends the fill.
+void riempi_aq(AddQsoWindow& w, const RiempimentoAq& r) {
+    try {
+        if (w._aq_freq) {
+            w._aq_freq->clear();
+            w._aq_freq->setText(r.freq);
+        }
+        if (r.banda && w._aq_var_banda) w._aq_var_banda->set(*r.banda);
+        if (r.modo && w._aq_var_modo) w._aq_var_modo->set(*r.modo);
+        if (w._aq_call) w._aq_call->setFocus(Qt::OtherFocusReason);
+    } catch (...) {
+    }
+}
+
+// Keeps the poll's state and shows it.
+void applica_barra(BrannocApp& app, const StatoBarra& s) {
+    app._radio_nome_cache = s.nome_cache;
+    app._radiobar_rx_calc = s.rx_calc;
+    if (s.ultimo) app._radiobar_ultimo = *s.ultimo;
+    try {
+        mostra_barra(app, s);
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 void BrannocApp::_arma_barra_radio(int ms) {
     // A single-shot timer: starting it again replaces the pending poll.
     if (_radiobar_job && !m_chiusura_confermata) _radiobar_job->start(ms);
-}
-
-void BrannocApp::_applica_barra_radio(const StatoBarra& s) {
-    _radio_nome_cache = s.nome_cache;
-    _radiobar_rx_calc = s.rx_calc;
-    if (s.ultimo) _radiobar_ultimo = *s.ultimo;
-    try {
-        mostra_barra(*this, s);
-    } catch (...) {
-    }
 }
 
 void BrannocApp::_aggiorna_barra_radio() {
@@ -157,7 +173,7 @@ void BrannocApp::_aggiorna_barra_radio() {
         return;
     }
     try {
-        _applica_barra_radio(stato_barra(leggi_barra(*this)));
+        applica_barra(*this, stato_barra(leggi_barra(*this)));
     } catch (...) {
         _radiobar_ultimo.clear();
     }
@@ -213,21 +229,17 @@ void BrannocApp::_logga_da_barra_radio() {
     _logga_da_display();
 }
 
-ManiglieAq BrannocApp::_finestra_aq_per_radio() {
-    if (_apri_finestra_aq) return _apri_finestra_aq(*this);
-    // The Add QSO window has not arrived in this build: its placeholder says so.
-    apri_aggiungi_qso();
-    return {};
-}
-
 void BrannocApp::_logga_da_display() {
     try {
         if (!hz_di(_display_ultimo)) return;
-        const ManiglieAq m = _finestra_aq_per_radio();
-        if (!m.finestra) return;
-        after(300, [this, m] {
+        // The open Add QSO window (not raised), else a new one.
+        if (!zok::winfo_exists(_aggiungi_qso_dlg) || !_aggiungi_qso_dlg->isVisible()) apri_aggiungi_qso();
+        const QPointer<AddQsoWindow> dlg = _aggiungi_qso_dlg;
+        if (!dlg) return;
+        after(300, [this, dlg] {
             // The reading as it is now: the live display may have replaced it.
-            if (const auto r = riempimento_aq(_display_ultimo)) applica_riempimento_aq(m, *r);
+            const auto r = riempimento_aq(_display_ultimo);
+            if (dlg && r) riempi_aq(*dlg, *r);
         });
     } catch (...) {
     }

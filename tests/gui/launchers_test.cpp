@@ -8,7 +8,7 @@
 #include "utils/errore.h"
 
 #include "ambiente_finestra.h"
-#include "fake_rig_control.h"
+#include "fake_rig_barra.h"
 #include "qso_util.h"
 
 #include <QDir>

@@ -21,7 +21,7 @@ const char* const SEGNAPOSTO[] = {
     "_hint_cerca_manager", "_hint_hamqth", "apri_cloudlog_upload", "apri_clublog_upload", "apri_lotw_upload",
     "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
     "apri_sync_completo",
-    "apri_aggiungi_qso", "deduci_country_da_nominativo",
+    "deduci_country_da_nominativo",
     "apri_preview", "apri_calcolatore_distanza", "apri_dottore_sat",
     // Launchers whose factory has not been installed.
     "apri_dx_cluster", "apri_qsl_card", "apri_satelliti",

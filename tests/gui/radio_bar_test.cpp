@@ -2,11 +2,12 @@
 // its buttons, the switch of the rig source and the fill of the Add QSO
 // window from a reading.
 #include "gui/main_window.h"
-#include "gui/riempimento_aq.h"
+#include "gui/add_qso_window.h"
+#include "radio/barra_radio.h"
 #include "platform/pianificatore.h"
 
 #include "ambiente_finestra.h"
-#include "fake_rig_control.h"
+#include "fake_rig_barra.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -25,7 +26,20 @@ struct Banco {
     test::AmbienteFinestra amb;
     BrannocApp& w = amb.app;
     std::shared_ptr<RigControlFinto> rig = std::make_shared<RigControlFinto>();
-    Banco() { w._omnirig = rig; }
+    Banco() {
+        w._omnirig = rig;
+        w.profili_path = amb.tmp.path() + QStringLiteral("/profili.json");
+    }
+    ~Banco() {
+        for (AddQsoWindow* a : w.findChildren<AddQsoWindow*>()) delete a;
+    }
+    int finestre_aq() const { return int(w.findChildren<AddQsoWindow*>().size()); }
+    // The Add QSO window reads the rig too: leave it a silent one.
+    void rig_muta() {
+        auto muta = std::make_shared<RigControlFinto>();
+        muta->disp = false;
+        w._omnirig = muta;
+    }
     // What the timer would do when it fires.
     void scatta() {
         ASSERT_TRUE(w._radiobar_job->isActive());
@@ -33,24 +47,6 @@ struct Banco {
         w._aggiorna_barra_radio();
     }
     int attesa() const { return w._radiobar_job->isActive() ? w._radiobar_job->interval() : -1; }
-};
-
-// An Add QSO window stand-in with the four handles.
-struct FinestraAq {
-    QWidget finestra;
-    QLineEdit* freq = new QLineEdit(&finestra);
-    QLineEdit* call = new QLineEdit(&finestra);
-    QString banda, modo;
-    int aperture = 0;
-    ManiglieAq maniglie() {
-        ManiglieAq m;
-        m.finestra = &finestra;
-        m.freq = freq;
-        m.banda = [this](const QString& b) { banda = b; };
-        m.modo = [this](const QString& v) { modo = v; };
-        m.call = call;
-        return m;
-    }
 };
 
 RigReading lettura(qint64 hz, const char* modo, const char* banda) {
@@ -172,10 +168,8 @@ TEST(BarraRadioFinestra, MostraSplitEBPoiNascondeBQuandoLaLetturaSiPerde) {
     EXPECT_TRUE(w.sb_radio_freq->styleSheet().contains(QStringLiteral("#4ADE80")));
     EXPECT_EQ(w.sb_radio_nome->text(), QStringLiteral("IC-7300"));
     EXPECT_TRUE(w._radiobar_ultimo.isEmpty());
-    FinestraAq aq;
-    w._apri_finestra_aq = [&aq](BrannocApp&) { ++aq.aperture; return aq.maniglie(); };
     w._logga_da_barra_radio();
-    EXPECT_EQ(aq.aperture, 0);
+    EXPECT_EQ(b.finestre_aq(), 0);
 }
 
 TEST(BarraRadioFinestra, DownlinkQo100ConSdrConsole) {
@@ -258,69 +252,66 @@ TEST(BarraRadioFinestra, IlClicRiempieAddQso300msDopoConLaLetturaDiAllora) {
     b.rig->a = 14'080'000;
     b.rig->modo = QStringLiteral("USB-D");
     b.scatta();
-    FinestraAq aq;
-    aq.finestra.show();
-    b.w._apri_finestra_aq = [&aq](BrannocApp&) { ++aq.aperture; return aq.maniglie(); };
-    aq.freq->setText(QStringLiteral("vecchio"));
+    b.rig_muta();
     b.w._logga_da_barra_radio();
-    EXPECT_EQ(aq.aperture, 1);
+    ASSERT_EQ(b.finestre_aq(), 1);
+    AddQsoWindow* aq = b.w._aggiungi_qso_dlg;
+    ASSERT_TRUE(aq);
     EXPECT_EQ(b.w._display_ultimo, b.w._radiobar_ultimo);
+    aq->_aq_freq->setText(QStringLiteral("vecchio"));
     p.avanza(299);
-    EXPECT_EQ(aq.freq->text(), QStringLiteral("vecchio"));
-    EXPECT_EQ(aq.modo, QString());
+    EXPECT_EQ(aq->_aq_freq->text(), QStringLiteral("vecchio"));
     p.avanza(1);
-    EXPECT_EQ(aq.freq->text(), QStringLiteral("14.08"));
-    EXPECT_EQ(aq.banda, QStringLiteral("20m"));
-    EXPECT_EQ(aq.modo, QStringLiteral("RTTY"));
-    EXPECT_EQ(aq.finestra.focusWidget(), aq.call);
+    EXPECT_EQ(aq->_aq_freq->text(), QStringLiteral("14.08"));
+    EXPECT_EQ(aq->_aq_var_banda->get(), QStringLiteral("20m"));
+    EXPECT_EQ(aq->_aq_var_modo->get(), QStringLiteral("RTTY"));
+    EXPECT_EQ(aq->focusWidget(), aq->_aq_call);
 
-    // The live display replaces the reading meanwhile: the fill takes the new one.
+    // The open window is reused; the live display replaces the reading meanwhile
+    // and the fill takes the new one.
     b.w._display_ultimo = lettura(7'000'000, "LSB", "40m");
     b.w._logga_da_display();
     p.avanza(100);
     b.w._display_ultimo = lettura(14'230'000, "USB-D", "20m");
     p.avanza(200);
-    EXPECT_EQ(aq.freq->text(), QStringLiteral("14.23"));
-    EXPECT_EQ(aq.modo, QStringLiteral("FT8"));
+    EXPECT_EQ(b.finestre_aq(), 1);
+    EXPECT_EQ(aq->_aq_freq->text(), QStringLiteral("14.23"));
+    EXPECT_EQ(aq->_aq_var_modo->get(), QStringLiteral("FT8"));
+    EXPECT_EQ(aq->_aq_var_banda->get(), QStringLiteral("20m"));
 }
 
 TEST(BarraRadioFinestra, IlRiempimentoSaltaLeManiglieMancantiEUnaFinestraChiusa) {
     PianificatoreManuale p;
     Banco b;
-    FinestraAq aq;
-    b.w._apri_finestra_aq = [&aq](BrannocApp&) {
-        ManiglieAq m = aq.maniglie();
-        m.freq = nullptr;
-        m.banda = nullptr;
-        return m;
-    };
-    b.w._display_ultimo = lettura(7'100'000, "LSB", "40m");
+    b.rig_muta();
+    b.w._display_ultimo = lettura(7'100'000, "LSB", "");
     b.w._logga_da_display();
+    AddQsoWindow* aq = b.w._aggiungi_qso_dlg;
+    ASSERT_TRUE(aq);
+    const QString banda = aq->_aq_var_banda->get();
+    QLineEdit* freq = aq->_aq_freq;
+    freq->setText(QStringLiteral("intatto"));
+    aq->_aq_freq = nullptr;  // a window without a frequency entry
     p.avanza(300);
-    EXPECT_EQ(aq.freq->text(), QString());
-    EXPECT_EQ(aq.banda, QString());
-    EXPECT_EQ(aq.modo, QStringLiteral("SSB"));
-    EXPECT_EQ(aq.finestra.focusWidget(), aq.call);
+    aq->_aq_freq = freq;
+    EXPECT_EQ(freq->text(), QStringLiteral("intatto"));
+    EXPECT_EQ(aq->_aq_var_banda->get(), banda);  // empty band: left as it was
+    EXPECT_EQ(aq->_aq_var_modo->get(), QStringLiteral("SSB"));
+    EXPECT_EQ(aq->focusWidget(), aq->_aq_call);
 
-    // A window closed before the fill: nothing happens.
-    auto* via = new QWidget;
-    auto* e = new QLineEdit(via);
-    b.w._apri_finestra_aq = [via, e](BrannocApp&) {
-        ManiglieAq m;
-        m.finestra = via;
-        m.freq = e;
-        return m;
-    };
+    // The window closed before the fill: nothing happens, nothing breaks.
+    b.w._display_ultimo = lettura(14'074'000, "USB", "20m");
     b.w._logga_da_display();
-    delete via;
+    EXPECT_EQ(b.finestre_aq(), 1);
+    aq->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(b.finestre_aq(), 0);
     p.avanza(300);
-    // No reading: the window is not even asked for.
-    int chieste = 0;
-    b.w._apri_finestra_aq = [&chieste](BrannocApp&) { ++chieste; return ManiglieAq{}; };
+
+    // No reading, or one without a frequency: no window is opened.
     b.w._display_ultimo.clear();
     b.w._logga_da_display();
     b.w._display_ultimo = {{QStringLiteral("hz_b"), 14'074'000}};
     b.w._logga_da_display();
-    EXPECT_EQ(chieste, 0);
-    EXPECT_EQ(p.in_attesa(), 0);
+    EXPECT_EQ(b.finestre_aq(), 0);
 }

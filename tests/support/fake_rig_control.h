@@ -1,48 +1,59 @@
 #pragma once
-// A rig source scripted by the test: what it reads, whether it is available,
-// which calls throw, and a count of every call.
+// A scripted rig for the windows that read the rig through RigControl: VFO A
+// and B, mode, split answer, availability, and, for the guards, calls that
+// throw. Every value can be changed between polls.
 
 #include "radio/rig_control.h"
 
-#include <QStringList>
 #include <stdexcept>
 
 namespace zok::test {
 
-class RigControlFinto final : public RigControl {
+class RigFinto : public RigControl {
 public:
     bool disp = true;
     HzOpt a, b;
-    ModoOpt modo, modo_b;
+    ModoOpt modo;
     std::optional<bool> split;
-    std::optional<QString> nome;
-    bool lancia = false;  // every rig call throws
-    mutable QStringList chiamate;
+    bool split_lancia = false;  // is_split throws
+    bool tutto_lancia = false;  // every reading throws
+    int letture = 0;
 
-    bool disponibile() const override {
-        chiamate << QStringLiteral("disponibile");
-        return disp;
+    bool disponibile() const override { return disp; }
+    bool connetti(bool) override { return disp; }
+    bool _assicura() override { return disp; }
+    HzOpt get_freq() override {
+        guardia();
+        return a;
     }
-    bool connetti(bool) override { return passo("connetti"), true; }
-    bool _assicura() override { return passo("_assicura"), true; }
-    HzOpt get_freq() override { return passo("get_freq"), a; }
-    std::pair<HzOpt, HzOpt> get_freq_ab() override { return passo("get_freq_ab"), std::make_pair(a, b); }
-    ModoOpt get_modo() override { return passo("get_modo"), modo; }
-    std::pair<ModoOpt, ModoOpt> get_modo_ab() override { return passo("get_modo_ab"), std::make_pair(modo, modo_b); }
-    std::optional<bool> is_split() override { return passo("is_split"), split; }
-    std::optional<QString> nome_radio() override { return passo("nome_radio"), nome; }
-    bool set_freq(qint64) override { return passo("set_freq"), true; }
-    bool set_modo(const QString&, bool) override { return passo("set_modo"), true; }
-    std::optional<bool> toggle_split() override { return passo("toggle_split"), std::optional<bool>(true); }
-    bool vfo_swap() override { return passo("vfo_swap"), true; }
-    bool chiudi_omnirig(bool) override { return passo("chiudi_omnirig"), false; }
-
-    int conta(const char* nome_chiamata) const { return chiamate.count(QString::fromLatin1(nome_chiamata)); }
+    std::pair<HzOpt, HzOpt> get_freq_ab() override {
+        guardia();
+        return {a, b};
+    }
+    ModoOpt get_modo() override {
+        guardia();
+        return modo;
+    }
+    std::pair<ModoOpt, ModoOpt> get_modo_ab() override { return {modo, modo}; }
+    std::optional<bool> is_split() override {
+        guardia();
+        if (split_lancia) throw std::runtime_error("split");
+        return split;
+    }
+    std::optional<QString> nome_radio() override { return QStringLiteral("Finta"); }
+    bool set_freq(qint64 hz) override {
+        a = hz;
+        return true;
+    }
+    bool set_modo(const QString&, bool) override { return true; }
+    std::optional<bool> toggle_split() override { return std::nullopt; }
+    bool vfo_swap() override { return false; }
+    bool chiudi_omnirig(bool) override { return false; }
 
 private:
-    void passo(const char* n) {
-        chiamate << QString::fromLatin1(n);
-        if (lancia) throw std::runtime_error("rig guasto");
+    void guardia() {
+        ++letture;
+        if (tutto_lancia) throw std::runtime_error("rig");
     }
 };
 

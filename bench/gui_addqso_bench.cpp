@@ -1,0 +1,144 @@
+// The Add QSO window on a large log: the previous-QSO panel for one keystroke,
+// its index rebuilt after a change of the log, an insertion (the table
+// refresh alone for comparison) and one poll of the rig card.
+#include "gui/add_qso_window.h"
+#include "gui/main_window.h"
+#include "platform/shell.h"
+#include "radio/rig_control.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "log_generato.h"
+
+using namespace zok;
+
+namespace {
+
+class RigFisso : public RigControl {
+public:
+    bool disponibile() const override { return true; }
+    bool connetti(bool) override { return true; }
+    bool _assicura() override { return true; }
+    HzOpt get_freq() override { return 14074000; }
+    std::pair<HzOpt, HzOpt> get_freq_ab() override { return {14074000, 14074000}; }
+    ModoOpt get_modo() override { return QStringLiteral("USB-D"); }
+    std::pair<ModoOpt, ModoOpt> get_modo_ab() override { return {get_modo(), get_modo()}; }
+    std::optional<bool> is_split() override { return false; }
+    std::optional<QString> nome_radio() override { return QStringLiteral("bench"); }
+    bool set_freq(qint64) override { return true; }
+    bool set_modo(const QString&, bool) override { return true; }
+    std::optional<bool> toggle_split() override { return false; }
+    bool vfo_swap() override { return true; }
+    bool chiudi_omnirig(bool) override { return false; }
+};
+
+struct Banco {
+    class ShellTemp : public Shell {
+    public:
+        explicit ShellTemp(QString b) : base(std::move(b)) {}
+        QString cartella_home() const override { return base; }
+        QString cartella_appdata() const override { return base; }
+        QString cartella_programma() const override { return base; }
+        QString base;
+    };
+    QTemporaryDir dir;
+    ShellTemp sh{dir.path()};
+    std::unique_ptr<BrannocApp> app;
+    QPointer<AddQsoWindow> w;
+    Banco() {
+        imposta_shell(&sh);
+        app = std::make_unique<BrannocApp>(OpzioniAvvio{false});
+        app->_omnirig = std::make_shared<RigFisso>();
+        app->resize(1400, 900);
+        app->show();
+    }
+    AddQsoWindow& con_log(int n) {
+        if (app->qsos_caricati.size() != n) {
+            app->qsos_caricati = bench::log_generato(n);
+            app->qsos_filtrati.clear();
+            app->_filtro_attivo = false;
+            app->_aggiorna_tree();
+        }
+        if (!w) {
+            app->apri_aggiungi_qso();
+            w = app->_aggiungi_qso_dlg;
+        }
+        return *w;
+    }
+};
+std::unique_ptr<Banco> g_banco;
+Banco& banco() {
+    if (!g_banco) g_banco = std::make_unique<Banco>();
+    return *g_banco;
+}
+
+// One keystroke in the call entry of a station with about 400 earlier QSOs.
+void BM_PannelloTasto(benchmark::State& st) {
+    AddQsoWindow& w = banco().con_log(int(st.range(0)));
+    w._aq_call->setText(QStringLiteral("IK3AB"));
+    w._su_cambio_call();  // the index is built
+    const QStringList testi = {"IK3ABD", "IK3ABF", "IK5ABH"};
+    int k = 0;
+    for (auto _ : st) {
+        w._aq_call->setText(testi[k++ % testi.size()]);
+        w._su_cambio_call();
+    }
+}
+
+// The first keystroke after the log changed: the index is rebuilt.
+void BM_PannelloDopoModifica(benchmark::State& st) {
+    AddQsoWindow& w = banco().con_log(int(st.range(0)));
+    for (auto _ : st) {
+        Q_EMIT banco().app->tree_aggiornato();
+        w._aq_call->setText(QStringLiteral("IK3ABD"));
+        w._su_cambio_call();
+    }
+}
+
+void BM_AggiornaTree(benchmark::State& st) {
+    banco().con_log(int(st.range(0)));
+    for (auto _ : st) banco().app->_aggiorna_tree();
+}
+
+// An insertion, the table refresh included.
+void BM_Inserimento(benchmark::State& st) {
+    AddQsoWindow& w = banco().con_log(int(st.range(0)));
+    for (auto _ : st) {
+        w._aq_call->setText(QStringLiteral("IK3ABD"));
+        w.inserisci();
+        st.PauseTiming();
+        banco().app->qsos_caricati.removeLast();
+        st.ResumeTiming();
+    }
+}
+
+void BM_PollRadio(benchmark::State& st) {
+    AddQsoWindow& w = banco().con_log(1000);
+    for (auto _ : st) {
+        w._radio_poll();
+        st.PauseTiming();
+        after_cancel(w._poll_job);  // one poll chain only
+        st.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PannelloTasto)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PannelloDopoModifica)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AggiornaTree)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inserimento)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollRadio)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_banco.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The logic of the Add QSO window, apart from its widgets: the tables of the
+// form, the geometry at open, the base callsign, the previous-QSO panel, the
+// zones of a country, the satellite check, the rig card's poll and reading,
+// and the record an insertion makes.
+
+#include "radio/sat_db.h"
+#include "utils/qso_record.h"
+
+#include <QHash>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace zok {
+
+class RigControl;
+
+// --- the form's tables (in their own namespace: the band plan has a BANDE of its own) ---
+namespace aq {
+extern const QStringList BANDE;  // the band menu, 23 ADIF bands
+extern const QStringList MODI;   // the mode menu, 18 modes
+struct RigaRst {
+    QStringList modi;
+    QString rst;
+};
+extern const QList<RigaRst> RST_DEFAULT;
+}  // namespace aq
+// The default report of a mode (compared in upper case); "59" outside the table.
+QString rst_default(const QString& modo);
+
+// The values of the last inserted QSO, shared by every Add QSO window.
+struct UltimiAq {
+    QString banda = QStringLiteral("20m");
+    QString freq;
+    QString modo = QStringLiteral("SSB");
+    QString sat;
+};
+
+// The window mode of a stored `addqso_modo`: "manuale", "contest" or "live".
+QString modo_aq_da_profilo(const QString& valore);
+
+// The geometry text for a new window from the stored `aq_geom` (empty: none)
+// on a screen of this size.
+QString aq_geometria_iniziale(const QString& aq_geom, QSize schermo);
+// A window's geometry as it is stored: "WxH+X+Y".
+QString testo_geometria(int w, int h, int x, int y);
+struct GeometriaAq {
+    int w = 0, h = 0;
+    std::optional<int> x, y;
+};
+// Reads a geometry text this module wrote; no value when it cannot.
+std::optional<GeometriaAq> leggi_geometria(const QString& testo);
+
+// --- call assistance ---
+// The base of a callsign: upper-cased and trimmed; with "/", the longest part
+// holding a digit (the first of equal length); otherwise the whole text.
+QString _call_base(const QString& call);
+
+// The log by base callsign, so that a keystroke finds a station's QSOs
+// without walking the log.
+class IndiceNominativi {
+public:
+    void ricostruisci(const QsoList& log);
+    // The QSOs of the same station as `call` (in log order).
+    QsoList trova(const QString& call) const;
+    bool vuoto() const { return m_per_base.isEmpty(); }
+
+private:
+    QHash<QString, QsoList> m_per_base;
+};
+
+// The side panel for a callsign, given the station's QSOs (any order) and
+// the band and mode menus' values.
+struct PannelloPrecedenti {
+    enum class Stato { Corto, Nuovo, Trovati };
+    enum class Slot { Vuoto, Doppio, Nuovo };
+    Stato stato = Stato::Corto;
+    QString titolo;
+    QString colore_titolo;
+    Slot slot = Slot::Vuoto;
+    QString testo_slot;
+    QString riepilogo;
+    QStringList righe;  // at most 15, newest first
+    QsoList rows;       // the records of `righe`, same order
+    int trovati = 0;
+};
+PannelloPrecedenti pannello_precedenti(const QString& call, const QsoList& della_stazione, const QString& banda,
+                                       const QString& modo);
+// One line of the list for a QSO, its confirmation marks included.
+QString riga_precedente(const QsoRecord& q);
+QString marchi_conferma(const QsoRecord& q);  // "[LoTW][eQSL][QSL]", each when confirmed
+
+// (CQ zone, ITU zone) of a country name: exact name, then without regard to
+// case; when the name finds no entity and `dxcc` (a DXCC number, leading
+// zeros allowed) is given, the entity of that number.
+std::pair<QString, QString> _zone_da_paese(const QString& country, const QString& dxcc = {});
+
+// What the satellite check does to the form.
+struct EsitoSatellite {
+    enum class Tipo { Vuoto, Tabella, Noto, Sconosciuto };
+    Tipo tipo = Tipo::Vuoto;
+    std::optional<QString> nuovo_testo;  // canonical name for the entry, when it differs
+    QString stato;                        // the status line
+    std::optional<QString> banda;         // the band menu takes it
+    std::optional<QString> freq;          // the frequency entry takes it
+    std::optional<SatelliteInfo> rx;      // the downlink leg, shown; none: emptied and hidden
+};
+EsitoSatellite verifica_satellite(const QString& testo, const QString& sat_ultimo);
+
+// --- rig card ---
+// Hz as MHz text: six decimals, trailing zeros and point dropped.
+QString testo_mhz(qint64 hz);
+// The form's mode for a rig mode name at `hz`, when it is one of MODI.
+std::optional<QString> modo_da_radio(const QString& modo_radio, qint64 hz);
+
+using CoppiaRig = std::optional<std::pair<QString, QString>>;  // (band, mode), upper case
+// One poll of the card: what it shows, and whether the form follows the rig.
+struct EsitoPoll {
+    QString cat;
+    std::optional<QString> freq, banda, modo;  // card values to show (none: unchanged)
+    std::optional<QString> split;              // "SPLIT" / "SIMPLEX"
+    bool riempi = false;                       // Live mode: fill the form from the rig now
+};
+// `ultima` is the last rig pair seen; it is updated here.
+EsitoPoll poll_radio(RigControl* rig, CoppiaRig& ultima, bool live);
+
+// Reading the rig into the form.
+struct LetturaRadio {
+    enum class Esito { NonDisponibile, NessunaFrequenza, Ok };
+    Esito esito = Esito::NonDisponibile;
+    QString diagnostica;              // NessunaFrequenza: the source's diagnostic text
+    QString mhz;                      // Ok: the frequency entry takes it
+    QString banda;                    // its band, empty when outside every band
+    std::optional<QString> modo;      // the mode menu takes it
+    QString cat;                      // the card's status line
+};
+LetturaRadio leggi_radio(RigControl* rig);
+
+// --- insertion ---
+struct ModuloQso {
+    QString call, data, ora, banda, freq, modo, sat, banda_rx, freq_rx, sat_mode, locator, country, rst_tx, rst_rx,
+        nome, qth, cqz, ituz, state;
+    QString mio_call;   // the main window's own call
+    QString dettagli;   // the main window's station details
+    bool contest = false;
+    QString contest_id, stx, srx;
+};
+QsoPtr costruisci_qso(const ModuloQso& m);
+// Appends a hand-entered QSO at the end of the log (no sorting) and of the
+// filtered view when a filter holds it or it is not empty; sets the mark.
+void inserisci_nel_log(QsoList& log, QsoList& filtrati, bool filtro_attivo, bool& modificato, const QsoPtr& qso);
+
+}  // namespace zok
