@@ -228,7 +228,7 @@ QWidget* AddQsoWindow::_crea_form() {
     // Call, country, locator.
     g->addWidget(etichetta(T("addqso_call"), w), 3, 0);
     _aq_call = new QLineEdit(w);
-    _aq_call->setObjectName(QStringLiteral("aq_call"));
+    _aq_call->setObjectName(QStringLiteral("_aq_call"));  // the ZOK Alert finds it by this name
     _aq_call->setPlaceholderText(T("aq_ph_call"));
     _aq_call->setMinimumHeight(38);
     QFont fc = _aq_call->font();

@@ -12,6 +12,7 @@
 #include "utils/maidenhead.h"
 #include "utils/modifica_qso.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -84,9 +85,10 @@ void BrannocApp::_ep_on_select() {
     if (!_ep_fields_frame || !_ep_fields_frame->widget()) return;
     QWidget* campi_w = _ep_fields_frame->widget();
     auto* riga = static_cast<QHBoxLayout*>(campi_w->layout());
-    riga->setContentsMargins(6, 2, 6, 2);
+    riga->setContentsMargins(6, 0, 6, 0);
     riga->setSpacing(4);
     const QFont mono(QStringLiteral("Consolas"), 11);
+    const int cifra = QFontMetrics(mono).horizontalAdvance(u'0');
     for (const CampoPannello& c : campi_pannello(*q, _campi_presenti_nel_log)) {
         const QString campo = QString::fromLatin1(c.campo);
         auto* colonna = new QWidget(campi_w);
@@ -95,13 +97,15 @@ void BrannocApp::_ep_on_select() {
         v->setSpacing(1);
         auto* lbl = new QLabel(QString::fromUtf8(c.etichetta), colonna);
         lbl->setStyleSheet(QStringLiteral("font-size: 9px; background: transparent;"));
+        lbl->setFixedHeight(13);
         if (campo == u"band") lbl->setObjectName(QStringLiteral("ep_lbl_banda"));
         else if (campo == u"mode") lbl->setObjectName(QStringLiteral("ep_lbl_modo"));
         else if (campo == u"name") lbl->setObjectName(QStringLiteral("ep_lbl_nome"));
         auto* e = new QLineEdit(q->get(campo), colonna);
         e->setObjectName(QStringLiteral("ep_") + campo);
         e->setFont(mono);
-        e->setFixedSize(c.larghezza * 7, 26);
+        // Seven pixels a character, or what the monospaced font in use needs.
+        e->setFixedSize(std::max(c.larghezza * 7, cifra * c.larghezza + 8), 26);
         if (campo == u"sat_name" && e->text().trimmed().isEmpty()) {
             e->setPlaceholderText(T("dv_ph_so50"));
             theme_manager().registra(e, [](bool d) {
@@ -110,6 +114,7 @@ void BrannocApp::_ep_on_select() {
         }
         v->addWidget(lbl);
         v->addWidget(e);
+        v->addStretch(1);
         riga->addWidget(colonna);
         p.entries.append({campo, e});
     }
@@ -129,7 +134,10 @@ void BrannocApp::_ep_applica() {
     if (!q) return;
     QList<std::pair<QString, QString>> valori;
     for (const auto& [campo, e] : pannello(*this).entries) valori.append({campo, e->text()});
-    if (applica_campi_pannello(*q, valori)) _log_modificato = true;
+    if (applica_campi_pannello(*q, valori)) {
+        _log_modificato = true;
+        _coda_export.reindicizza();
+    }
     _aggiorna_tree();
     mostra_riga(*this, q);
     prompter().informazione(this, QStringLiteral("OK"),
@@ -196,6 +204,7 @@ void BrannocApp::_ep_normalizza() {
     QStringList mancanti;
     const int n_omogenea = _normalizza_fase1_omogenizza(qsos_caricati, &campi, &mancanti);
     if (n_sat > 0 || puliti > 0 || n_omogenea > 0) _log_modificato = true;
+    _coda_export.reindicizza();
     // Values changed inside the records: the table's pass over the log is
     // made afresh as the filter is dropped.
     _panoramica_log.reset();

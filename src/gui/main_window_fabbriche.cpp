@@ -3,6 +3,7 @@
 // its comment.
 #include "gui/main_window.h"
 #include "gui/dialogs/radio_display.h"
+#include "gui/dialogs/satellite_dialog.h"
 #include "gui/wsjtx/wsjtx_listener.h"
 #include "gui/wsjtx/zok_alert_window.h"
 
@@ -23,6 +24,7 @@ void BrannocApp::_installa_fabbriche() {
     // QSL labels:
 
     // Satellites:
+    fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };
 
     // Awards:
 

@@ -81,7 +81,8 @@ int BrannocApp::_conferma_campi_import(const QsoList& qsos) {
 }
 
 void BrannocApp::_fine_import() {
-    qsos_filtrati = qsos_caricati;
+    _filtro_attivo = false;
+    _vista_segue_log();
     _log_modificato = true;
     _aggiorna_tree();
 }
@@ -233,7 +234,8 @@ std::optional<QString> BrannocApp::_ripristina_file(const QString& path, QWidget
         return std::nullopt;
     _push_undo();
     qsos_caricati = std::move(letti);
-    qsos_filtrati = qsos_caricati;
+    _filtro_attivo = false;
+    _vista_segue_log();
     _log_modificato = true;
     _aggiorna_tree();
     return T("msg_ripristino_ok", {{"n", n}, {"f", f}});

@@ -128,7 +128,8 @@ static std::optional<QsoList> leggi_per_aprire(BrannocApp* w, QsoList (*lettore)
 
 void BrannocApp::_imposta_log_aperto(const QsoList& qsos, const QString& path) {
     qsos_caricati = qsos;
-    qsos_filtrati = qsos;
+    _filtro_attivo = false;
+    _vista_segue_log();
     filepath = path;
     _log_modificato = false;
     _undo_stack.clear();  // an undo never brings another file's records back
@@ -252,7 +253,8 @@ void BrannocApp::_prendi_log_unito(const QsoList& qsos, const QString& nome_dato
     if (!_conferma_sostituzione_log()) return;
     const QString nome = nome_dato.isEmpty() ? QStringLiteral("log_unito") : nome_dato;
     qsos_caricati = qsos;
-    qsos_filtrati = qsos;
+    _filtro_attivo = false;
+    _vista_segue_log();
     _undo_stack.clear();
     filepath = nome + QStringLiteral(".adif");
     mostra_stato_caricato(*this, "log_unito_status", nome, C_UNITO);

@@ -116,7 +116,7 @@ void BrannocApp::_on_tree_shift_click(int riga) {
 
 void BrannocApp::_seleziona_tutti_visibili() {
     const QsoList& attiva = _qsos_attivi();
-    for (const QsoPtr& q : attiva) _coda_export.aggiungi(q);
+    _coda_export.aggiungi_tutti(attiva);
     coda_cambiata(*this);
     if (!attiva.isEmpty()) _ultima_riga_toggle = int(attiva.size()) - 1;
 }

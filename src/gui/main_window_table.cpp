@@ -180,7 +180,6 @@ void BrannocApp::_aggiorna_tree_vista(bool log_invariato, const PanoramicaLista*
     const bool stessa = !pan_attiva && (&attiva == &qsos_caricati || attiva == qsos_caricati);
     const PanoramicaLista parte = (stessa || pan_attiva) ? PanoramicaLista() : panoramica(attiva, false);
     const PanoramicaLista& vista = pan_attiva ? *pan_attiva : stessa ? tutto : parte;
-    _coda_export.reindicizza();  // queued records may have been edited
     _modello_tree->aggiorna(attiva, _ordine_inverso, _limite_vista, _coda_export, var_colora_righe, &vista.campi);
     _sort_col.reset();
     _sort_rev = false;

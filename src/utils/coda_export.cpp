@@ -56,19 +56,14 @@ FirmaQso qso_sig(const QsoRecord& q) {
 }
 
 quint64 hash_firma(const QsoRecord& q) {
-    // FNV-1a over the six folded fields, each closed by a separator.
+    // One multiply-xor round per folded code point, each field closed by a
+    // separator; equal hashes are confirmed by the signature itself.
     quint64 h = 1469598103934665603ULL;
-    auto mescola = [&h](quint32 v) {
-        for (int b = 0; b < 4; ++b) {
-            h ^= (v >> (8 * b)) & 0xFF;
-            h *= 1099511628211ULL;
-        }
-    };
     for (CampoId id : campi_firma()) {
-        per_ogni_maiuscola(q.vista(id), [&](char32_t c) { mescola(quint32(c)); });
-        mescola(0xFFFFFFFFu);
+        per_ogni_maiuscola(q.vista(id), [&h](char32_t c) { h = (h ^ quint64(c)) * 1099511628211ULL; });
+        h = (h ^ 0x110000ULL) * 1099511628211ULL;
     }
-    return h;
+    return h ^ (h >> 29);
 }
 
 bool stessa_firma(const QsoRecord& a, const QsoRecord& b) {
@@ -120,10 +115,22 @@ int CodaExport::trova(const QsoRecord& q) const {
 }
 
 bool CodaExport::aggiungi(const QsoPtr& q) {
-    if (!q || contiene(*q)) return false;
+    if (!q || m_per_record.contains(q.get())) return false;
+    const quint64 h = hash_firma(*q);
+    if (m_per_firma.contains(h) && trova(*q) >= 0) return false;
     m_voci << q;
-    indicizza(*q, 1);
+    m_per_record[q.get()] += 1;
+    m_per_firma[h] += 1;
     return true;
+}
+
+int CodaExport::aggiungi_tutti(const QsoList& lista) {
+    m_voci.reserve(m_voci.size() + lista.size());
+    m_per_record.reserve(m_per_record.size() + lista.size());
+    m_per_firma.reserve(m_per_firma.size() + lista.size());
+    int n = 0;
+    for (const QsoPtr& q : lista) n += aggiungi(q) ? 1 : 0;
+    return n;
 }
 
 bool CodaExport::toggle(const QsoPtr& q) {
@@ -157,17 +164,24 @@ void CodaExport::svuota() {
 }
 
 void CodaExport::reindicizza() {
-    m_per_firma.clear();
-    for (const QsoPtr& q : std::as_const(m_voci)) m_per_firma[hash_firma(*q)] += 1;
+    QHash<quint64, int> nuovo;
+    nuovo.reserve(m_voci.size());
+    for (const QsoPtr& q : std::as_const(m_voci)) nuovo[hash_firma(*q)] += 1;
+    m_per_firma = std::move(nuovo);
 }
 
 QsoList risolvi_nel_log(const CodaExport& coda, const QsoList& log, bool solo_nel_log) {
     QsoList out;
     if (coda.isEmpty()) return out;
-    QSet<const QsoRecord*> nel_log;
-    nel_log.reserve(log.size());
-    for (const QsoPtr& q : log) nel_log.insert(q.get());
+    // Which entries the log holds themselves: one pass of the log against the queue.
+    QSet<const QsoRecord*> in_coda, nel_log;
+    in_coda.reserve(coda.size());
+    for (const QsoPtr& v : coda.lista()) in_coda.insert(v.get());
+    nel_log.reserve(coda.size());
+    for (const QsoPtr& q : log)
+        if (in_coda.contains(q.get())) nel_log.insert(q.get());
     QSet<const QsoRecord*> presi;
+    presi.reserve(coda.size());
     // The log's records by signature hash, built only when an entry needs it.
     QMultiHash<quint64, qsizetype> per_firma;
     bool indicizzato = false;
@@ -184,8 +198,7 @@ QsoList risolvi_nel_log(const CodaExport& coda, const QsoList& log, bool solo_ne
             for (qsizetype i = 0; i < log.size(); ++i) per_firma.insert(hash_firma(*log[i]), i);
             indicizzato = true;
         }
-        QsoPtr scelto;
-        // QMultiHash gives the latest insertion first: keep the lowest index.
+        // The lowest index of an equal record not taken yet.
         qsizetype migliore = -1;
         const quint64 h = hash_firma(*v);
         for (auto it = per_firma.constFind(h); it != per_firma.cend() && it.key() == h; ++it) {
@@ -193,10 +206,9 @@ QsoList risolvi_nel_log(const CodaExport& coda, const QsoList& log, bool solo_ne
             if (presi.contains(c.get()) || !stessa_firma(*c, *v)) continue;
             if (migliore < 0 || *it < migliore) migliore = *it;
         }
-        if (migliore >= 0) scelto = log[migliore];
-        if (scelto) {
-            presi.insert(scelto.get());
-            out << scelto;
+        if (migliore >= 0) {
+            presi.insert(log[migliore].get());
+            out << log[migliore];
         } else if (!solo_nel_log && !presi.contains(v.get())) {
             presi.insert(v.get());
             out << v;

@@ -38,14 +38,16 @@ public:
 
     // Appends the record unless it is queued already; true when appended.
     bool aggiungi(const QsoPtr& q);
+    int aggiungi_tutti(const QsoList& lista);  // how many were appended
     // Appends the record when it is not queued, else removes the entry that
     // matched it; true when it is now queued.
     bool toggle(const QsoPtr& q);
     // Removes the entry that matches the record; true when one was removed.
     bool rimuovi(const QsoRecord& q);
     void svuota();
-    // Records may have been edited since they were queued: their signatures
-    // are read again.
+    // Queued records edited in place may have a new signature: read them
+    // again (the commands that edit call, date, time, band, mode or satellite
+    // do). Until then an equal record may miss its mark, never gain a wrong one.
     void reindicizza();
 
 private:

@@ -66,6 +66,8 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("err_file_sistema"),
     QStringLiteral("msg_db_messo_da_parte"),
     QStringLiteral("cmd_non_disponibile"),
+    QStringLiteral("aq_ctst_scrittura_ko"),
+    QStringLiteral("aq_ctst_in_attesa"),
 };
 const int VOCI_INVENTARIO = 1096;
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -285,6 +286,13 @@ TEST(AddQsoWindow, PaeseEZoneDalNominativo) {
     w->_aq_call->setText("JA1ABC");
     w->_su_cambio_call();
     EXPECT_EQ(w->_aq_country->text(), "Japan");
+    // Other windows find the call entry by its name and fire a key release.
+    auto* entry = w->findChild<QLineEdit*>("_aq_call");
+    ASSERT_EQ(entry, w->_aq_call);
+    entry->setText("EA8ABC");
+    QKeyEvent rilascio(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString());
+    QApplication::sendEvent(entry, &rilascio);
+    EXPECT_EQ(w->_aq_country->text(), "Canary Is.");
 }
 
 namespace {

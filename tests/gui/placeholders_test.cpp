@@ -24,7 +24,7 @@ const char* const SEGNAPOSTO[] = {
     "deduci_country_da_nominativo",
     "apri_preview", "apri_calcolatore_distanza", "apri_dottore_sat",
     // Launchers whose factory has not been installed.
-    "apri_dx_cluster", "apri_qsl_card", "apri_satelliti",
+    "apri_dx_cluster", "apri_qsl_card",
     "_apri_awards", "apri_duplicati", "apri_grafici",
 };
 

@@ -76,7 +76,10 @@ QString CodaExportDialog::testo_riga(const QsoRecord& q) {
 
 void CodaExportDialog::ridisegna() {
     while (QLayoutItem* it = m_righe->takeAt(0)) {
-        if (QWidget* w = it->widget()) w->deleteLater();
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->deleteLater();  // its ✕ may be the button being clicked
+        }
         delete it;
     }
     const QsoList& coda = m_app->_coda_export.lista();

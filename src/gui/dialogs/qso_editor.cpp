@@ -59,6 +59,7 @@ QsoEditorDialog::QsoEditorDialog(BrannocApp* app, const QsoList& lista, int posi
 
     auto* scorri = new QScrollArea(this);
     scorri->setWidgetResizable(true);
+    scorri->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* corpo = new QWidget(scorri);
     auto* cv = new QVBoxLayout(corpo);
     for (const GruppoEditor& g : ED_CAMPI()) {
@@ -141,6 +142,7 @@ void QsoEditorDialog::scrivi() {
     if (!q) return;
     for (const auto& [campo, e] : m_entries) set_campo_qso(*q, campo, e->text().trimmed());
     if (!m_app) return;
+    m_app->_coda_export.reindicizza();
     m_app->_log_modificato = true;
     m_app->_aggiorna_tree();
 }

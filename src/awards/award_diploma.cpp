@@ -1,0 +1,199 @@
+#include "awards/award_diploma.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <QtGlobal>
+#include <cmath>
+#include <stdexcept>
+
+namespace zok {
+
+namespace {
+
+const QColor _CREAM(246, 239, 221);
+const QColor _CREAM_EDGE(216, 201, 160);
+const QColor _GOLD(184, 150, 63);
+const QColor _NAVY(33, 50, 77);
+const QColor _MUTED(107, 93, 62);
+const QColor _SIGN(138, 122, 82);
+
+// Where bare font file names are looked for.
+QString cartella_font_sistema() {
+#ifdef Q_OS_WIN
+    return QDir::fromNativeSeparators(qEnvironmentVariable("WINDIR", QStringLiteral("C:/Windows"))) +
+           QStringLiteral("/Fonts");
+#else
+    return QStringLiteral("/usr/share/fonts/truetype/msttcorefonts");
+#endif
+}
+
+// Family of a loaded font file (empty when it does not load), loaded once.
+QString famiglia_di(const QString& file) {
+    static QMutex m;
+    static QHash<QString, QString> cache;
+    QMutexLocker lock(&m);
+    auto it = cache.constFind(file);
+    if (it != cache.constEnd()) return *it;
+    QString fam;
+    QString path = file;
+    if (!file.contains(u'/')) path = cartella_font_sistema() + u'/' + file;
+    if (QFileInfo::exists(path)) {
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id >= 0) {
+            const QStringList f = QFontDatabase::applicationFontFamilies(id);
+            if (!f.isEmpty()) fam = f.front();
+        }
+    }
+    cache.insert(file, fam);
+    return fam;
+}
+
+}  // namespace
+
+const QStringList _SERIF = {"georgia.ttf", "times.ttf", "constan.ttf",
+                            "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "DejaVuSerif.ttf"};
+const QStringList _SERIF_B = {"georgiab.ttf", "timesbd.ttf", "constanb.ttf",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", "DejaVuSerif-Bold.ttf"};
+const QStringList _SERIF_I = {"georgiai.ttf", "timesi.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
+                              "DejaVuSerif-Italic.ttf"};
+
+QFont _font(const QStringList& cands, int size) {
+    QFont f;
+    for (const QString& c : cands) {
+        const QString fam = famiglia_di(c);
+        if (!fam.isEmpty()) {
+            f = QFont(fam);
+            break;
+        }
+    }
+    f.setBold(&cands == &_SERIF_B);
+    f.setItalic(&cands == &_SERIF_I);
+    f.setPixelSize(std::max(1, size));
+    f.setKerning(true);
+    return f;
+}
+
+QSizeF _tw(const QFont& font, const QString& text) {
+    const QFontMetricsF fm(font);
+    return {fm.horizontalAdvance(text), fm.height()};
+}
+
+QFont _fit_font(const QString& text, const QStringList& cands, int size, double max_w) {
+    const int limite = int(size * 0.6);
+    int s = size;
+    for (; s > limite; s -= 2) {
+        QFont f = _font(cands, s);
+        if (_tw(f, text).width() <= max_w) return f;
+    }
+    return _font(cands, s);
+}
+
+void _center(QPainter& p, double cx, double y, const QString& text, const QFont& font, const QColor& fill,
+             int spacing) {
+    p.setFont(font);
+    p.setPen(fill);
+    const QFontMetricsF fm(font);
+    const double base = y + fm.ascent();
+    if (spacing == 0) {
+        p.drawText(QPointF(cx - fm.horizontalAdvance(text) / 2, base), text);
+        return;
+    }
+    QStringList car;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        car << text.mid(i, n);
+        i += n - 1;
+    }
+    double tot = 0;
+    for (const QString& c : car) tot += fm.horizontalAdvance(c) + spacing;
+    tot -= spacing;
+    double x = cx - tot / 2;
+    for (const QString& c : car) {
+        p.drawText(QPointF(x, base), c);
+        x += fm.horizontalAdvance(c) + spacing;
+    }
+}
+
+QImage genera_sample_diploma(const QString& fullname, const QString& subtitle, const QString& target,
+                             const QString& call, double scale, const QString& watermark) {
+    auto s = [scale](double v) { return int(v * scale); };
+    const int W = s(900), H = s(620);
+    QImage img(W, H, QImage::Format_RGB32);
+    if (img.isNull()) throw std::runtime_error("impossibile creare l'immagine");
+    img.fill(_CREAM);
+    const int cx = W / 2;
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    auto cornice = [&](int m, const QColor& c, int w) {
+        QPen pen(c, w);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const double h = w / 2.0;
+        p.drawRect(QRectF(m + h, m + h, (W - m) - m - w, (H - m) - m - w));
+    };
+    cornice(s(10), _CREAM_EDGE, s(2));
+    cornice(s(30), _GOLD, s(3));
+    cornice(s(40), _GOLD, s(1));
+    p.setPen(Qt::NoPen);
+    p.setBrush(_GOLD);
+    const int r = s(5);
+    for (QPoint c : {QPoint(s(40), s(40)), QPoint(W - s(40), s(40)), QPoint(s(40), H - s(40)), QPoint(W - s(40), H - s(40))})
+        p.drawEllipse(QPointF(c), r, r);
+    p.setBrush(Qt::NoBrush);
+    if (!watermark.isEmpty()) {
+        QImage strato(W, H, QImage::Format_ARGB32_Premultiplied);
+        strato.fill(Qt::transparent);
+        {
+            QPainter q(&strato);
+            q.setRenderHint(QPainter::TextAntialiasing);
+            const QFont f = _font(_SERIF_B, s(150));
+            const QSizeF t = _tw(f, watermark);
+            QColor c = _GOLD;
+            c.setAlpha(28);
+            q.setFont(f);
+            q.setPen(c);
+            q.drawText(QPointF((W - t.width()) / 2, (H - t.height()) / 2 - s(20) + QFontMetricsF(f).ascent()),
+                       watermark);
+        }
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(W / 2.0, H / 2.0);
+        p.rotate(-20);
+        p.translate(-W / 2.0, -H / 2.0);
+        p.drawImage(0, 0, strato);
+        p.restore();
+    }
+    _center(p, cx, s(58), QStringLiteral("ADIF ZOK"), _font(_SERIF, s(15)), _NAVY, s(6));
+    p.setPen(QPen(_GOLD, s(1)));
+    p.drawLine(QPointF(cx - s(90), s(86)), QPointF(cx + s(90), s(86)));
+    _center(p, cx, s(112), fullname, _fit_font(fullname, _SERIF_B, s(46), W - s(160)), _NAVY);
+    _center(p, cx, s(178), subtitle, _font(_SERIF_I, s(16)), _MUTED);
+    _center(p, cx, s(228), QStringLiteral("Si certifica che"), _font(_SERIF_I, s(17)), _NAVY);
+    const QString nominativo = call.trimmed().isEmpty() ? QStringLiteral("—") : call.toUpper();
+    _center(p, cx, s(262), nominativo, _font(_SERIF_B, s(40)), _GOLD, s(2));
+    _center(p, cx, s(322), QStringLiteral("ha completato i requisiti dell'award qui rappresentato"),
+            _font(_SERIF, s(15)), _NAVY);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(_GOLD, s(2)));
+    p.drawEllipse(QPointF(cx, s(410)), s(34), s(34));
+    p.setPen(QPen(_GOLD, s(1)));
+    p.drawEllipse(QPointF(cx, s(410)), s(27), s(27));
+    _center(p, cx, s(410) - s(16), target, _font(_SERIF_B, s(26)), _NAVY);
+    p.setPen(QPen(_SIGN, s(1)));
+    p.drawLine(QPointF(s(140), s(452)), QPointF(s(320), s(452)));
+    _center(p, s(230), s(460), QStringLiteral("Data"), _font(_SERIF, s(13)), _MUTED);
+    p.setPen(QPen(_SIGN, s(1)));
+    p.drawLine(QPointF(W - s(320), s(452)), QPointF(W - s(140), s(452)));
+    _center(p, W - s(230), s(460), QStringLiteral("Firma"), _font(_SERIF, s(13)), _MUTED);
+    p.end();
+    return img;
+}
+
+}  // namespace zok
