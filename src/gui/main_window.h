@@ -129,18 +129,11 @@ public:
     QFrame* _profilebar = nullptr;
     QPushButton* btn_log_uff = nullptr;
     QFrame* _radiobar = nullptr;
-    QLabel* sb_radio_dot = nullptr;
-    QLabel* sb_radio_nome = nullptr;
-    QLabel* sb_radio_lbl_a = nullptr;
-    QLabel* sb_radio_freq = nullptr;
-    QLabel* sb_radio_mode = nullptr;
-    QLabel* sb_radio_band = nullptr;
-    QFrame* sb_radio_sep = nullptr;
-    QLabel* sb_radio_lbl_b = nullptr;
-    QLabel* sb_radio_vfob = nullptr;
+    QLabel *sb_radio_dot = nullptr, *sb_radio_nome = nullptr, *sb_radio_lbl_a = nullptr, *sb_radio_freq = nullptr;
+    QLabel *sb_radio_mode = nullptr, *sb_radio_band = nullptr, *sb_radio_lbl_b = nullptr, *sb_radio_vfob = nullptr;
     QLabel* sb_radio_split = nullptr;
-    QPushButton* sb_btn_split = nullptr;
-    QPushButton* sb_btn_swap = nullptr;
+    QFrame* sb_radio_sep = nullptr;
+    QPushButton *sb_btn_split = nullptr, *sb_btn_swap = nullptr;
 
     QScrollArea* _sidebar = nullptr;
     QHash<QString, QPushButton*> _nav_buttons;  // by text key
@@ -587,6 +580,13 @@ public:
     int _mirror_conclusi = 0;  // outcomes shown so far
     // The restore of one file over `sopra` (the restore window's action).
     std::optional<QString> _ripristina_file(const QString& path, QWidget* sopra);
+    // --- PDF log report (main_window_pdf.cpp) ---
+    void _apri_dialog_genera_pdf();
+    void _esegui_genera_pdf();
+    QDialog* _crea_progress_dialog(const QString& titolo);
+    void _aggiorna_progress(QDialog* dlg, double valore, const QString& testo);
+    QsoList _pdf_lista;                             // the list the command took
+    std::shared_ptr<struct LavoroPdf> _lavoro_pdf;  // the worker of a run; stopped and joined at exit
 };
 
 // The widget scaling for a screen width: 0.8 up to 1280, 0.88 up to 1440,

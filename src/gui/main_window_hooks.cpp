@@ -17,7 +17,6 @@ void BrannocApp::_non_disponibile(const char* comando) {
     void BrannocApp::nome() { _non_disponibile(#nome); }
 
 // Reports and exports.
-ZOK_NON_DISPONIBILE(processa_e_salva)
 
 // QSL cards and labels.
 ZOK_NON_DISPONIBILE(apri_qsl_card_designer)

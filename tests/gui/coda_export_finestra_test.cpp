@@ -70,6 +70,8 @@ TEST(CodaFinestra, CtrlClickSegnaESmarca) {
     f.clic_n(4, Qt::ControlModifier);
     EXPECT_EQ(f.cella_n(4), QStringLiteral("✓"));
     EXPECT_EQ(f.app.lbl_selezione->text(), QStringLiteral("📋 1 in coda"));
+    f.app.show();
+    test::salva_png(&f.app, "coda_marcata.png");
     for (QPushButton* b : {f.app.btn_vedi_coda, f.app.btn_esporta_sel, f.app.btn_elimina_sel, f.app.btn_desel})
         EXPECT_TRUE(b->isEnabled());
     f.clic_n(4, Qt::ControlModifier);

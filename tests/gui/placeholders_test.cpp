@@ -17,7 +17,7 @@ namespace {
 // The commands still waiting for their module. Each later module deletes
 // its line here as it takes its command over.
 const char* const SEGNAPOSTO[] = {
-    "processa_e_salva", "apri_qsl_card_designer",
+    "apri_qsl_card_designer",
     "_hint_cerca_manager", "_hint_hamqth", "apri_cloudlog_upload", "apri_clublog_upload", "apri_lotw_upload",
     "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
     "apri_sync_completo",
