@@ -1,6 +1,7 @@
 // The Add QSO window: building the form, the three modes, the UTC clock, the
 // date picker and closing.
 #include "gui/add_qso_window.h"
+#include "gui/contest/contest_aq.h"
 
 #include "config.h"
 #include "gui/add_qso_calendario.h"
@@ -152,6 +153,7 @@ void AddQsoWindow::_costruisci() {
     _poll_job = after(this, 200, [this] { _radio_poll(); });
     _sync_job = after(this, 500, [this] { _sync_iniziale(1); });
 
+    _crea_contest();
     const QString etichette[] = {T("aq_modo_live"), T("aq_modo_manuale"), T("aq_modo_contest")};
     _applica_modo(_modo == u"manuale" ? etichette[1] : _modo == u"contest" ? etichette[2] : etichette[0]);
 
@@ -482,6 +484,8 @@ void AddQsoWindow::_applica_modo(const QString& label) {
         }
     } catch (...) {
     }
+    // Entering Contest mode reloads the session.
+    if (_modo == u"contest" && _contest) _contest->_contest_carica();
     try {
         _aggiorna_qso_before(_aq_call->text());
     } catch (...) {
@@ -546,9 +550,10 @@ void AddQsoWindow::_on_close() {
     try {
         if (m_app.profilo_attivo) {
             const std::string modo = _modo.toStdString();
-            // The contest bar's keys are written by the contest bar itself.
-            aggiorna_profilo(m_app.profili_path, *m_app.profilo_attivo,
-                             [&](ProfileRecord& p) { p["addqso_modo"] = modo; });
+            aggiorna_profilo(m_app.profili_path, *m_app.profilo_attivo, [&](ProfileRecord& p) {
+                p["addqso_modo"] = modo;
+                if (_contest) _contest->scrivi_profilo(p);
+            });
         }
     } catch (...) {
     }

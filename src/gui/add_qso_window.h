@@ -27,6 +27,7 @@ class QGridLayout;
 namespace zok {
 
 class BrannocApp;
+class ContestAq;
 
 // A value shown by a menu but kept apart from it: any text is accepted, and
 // a text the menu does not offer is shown as the menu's placeholder.
@@ -117,8 +118,10 @@ public:
     AfterHandle _tick_job = 0;
     AfterHandle _poll_job = 0;
     AfterHandle _sync_job = 0;
-    // The contest name (the contest bar's, when it exists).
-    QString _contest_nome() const { return {}; }
+    // Contest mode: the head, bar and session (add_qso_window_contest.cpp).
+    ContestAq* _contest = nullptr;
+    QString _contest_nome() const;
+    void _crea_contest();
 
     // --- operations ---
     void _applica_modo(const QString& label);

@@ -1,6 +1,7 @@
 // The Add QSO window's call assistance: the previous-QSO panel, the country
 // and zones from the call, the callsign lookups and the satellite leg.
 #include "gui/add_qso_window.h"
+#include "gui/contest/contest_aq.h"
 
 #include "config.h"
 #include "gui/main_window.h"
@@ -88,7 +89,10 @@ const IndiceNominativi& AddQsoWindow::_indice() {
 
 void AddQsoWindow::_aggiorna_qso_before(const QString& call) {
     if (!b4_lista) return;
-    if (_modo == u"contest") return;  // the contest panel takes the side pane
+    if (_modo == u"contest") {  // the contest panel takes the side pane
+        if (_contest) _contest->_contest_panel(call);
+        return;
+    }
     b4_lista->clear();
     try {
         const QString c = call.trimmed().toUpper();

@@ -1,6 +1,7 @@
 // The Add QSO window's rig card (poll, initial sync, reading the rig) and the
 // insertion of the QSO.
 #include "gui/add_qso_window.h"
+#include "gui/contest/contest_aq.h"
 
 #include "config.h"
 #include "gui/main_window.h"
@@ -174,10 +175,13 @@ void AddQsoWindow::inserisci() {
     if (m_app.entry_details) m.dettagli = m_app.entry_details->text();
     m.contest = contest;
     const QsoPtr q = costruisci_qso(m);
-    if (contest) return;  // the contest session takes contest QSOs
-
-    inserisci_nel_log(m_app.qsos_caricati, m_app.qsos_filtrati, m_app._filtro_attivo, m_app._log_modificato, q);
-    m_app._aggiorna_tree();
+    if (contest) {
+        // The contest session takes contest QSOs; the log is not touched.
+        if (_contest) _contest->registra_qso(q);
+    } else {
+        inserisci_nel_log(m_app.qsos_caricati, m_app.qsos_filtrati, m_app._filtro_attivo, m_app._log_modificato, q);
+        m_app._aggiorna_tree();
+    }
 
     UltimiAq u;
     u.banda = q->get(u"band");

@@ -2,6 +2,7 @@
 // (gui/lanciatori.h): one assignment per window, each on its own line below
 // its comment.
 #include "gui/main_window.h"
+#include "gui/dialogs/charts.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "gui/wsjtx/wsjtx_listener.h"
@@ -31,6 +32,7 @@ void BrannocApp::_installa_fabbriche() {
     // Duplicate finder:
 
     // Activity charts:
+    fabbriche.grafici = [](BrannocApp& app) -> QWidget* { return new GraficiDialog(&app, app._qsos_attivi(), app.colori_pdf); };
 
 }
 

@@ -80,6 +80,7 @@ TEST(ReportPdfFinestra, DialogoOpzioniEGenerazioneCompleta) {
     auto dialoghi = a.app.findChildren<GeneraPdfDialog*>();
     ASSERT_EQ(dialoghi.size(), 1);
     GeneraPdfDialog* d = dialoghi[0];
+    salva_png(d, "pdf_opzioni.png");
     EXPECT_EQ(d->width(), 540);
     EXPECT_EQ(d->tick.size(), 13);
     EXPECT_EQ(a.app._checkbox_widgets.size(), 13);
@@ -136,6 +137,7 @@ TEST(ReportPdfFinestra, SceltaDellAnnoSuPiuAnni) {
     sul_dialogo<SceltaAnnoPdfDialog>([&](SceltaAnnoPdfDialog* d) {
         visto = true;
         EXPECT_EQ(d->size(), QSize(460, 300));
+        salva_png(d, "pdf_anno_multi.png");
         EXPECT_EQ(d->lbl_titolo->text(), "📅  Log con QSO di 2 anni diversi");
         EXPECT_EQ(d->btn_tutto->text(), "📄 Stampa tutto (21 QSO)");
         ASSERT_NE(d->cmb_anno, nullptr);
@@ -162,6 +164,7 @@ TEST(ReportPdfFinestra, LogGrandeChiedeSoloOltreDiecimila) {
     sul_dialogo<SceltaAnnoPdfDialog>([&](SceltaAnnoPdfDialog* d) {
         visto = true;
         EXPECT_EQ(d->size(), QSize(460, 220));
+        salva_png(d, "pdf_anno_grande.png");
         EXPECT_EQ(d->lbl_titolo->text(), "⚠  10,001 QSO — log molto grande");
         EXPECT_EQ(d->cmb_anno, nullptr);
         d->btn_annulla->click();
@@ -201,7 +204,8 @@ TEST(ReportPdfFinestra, ChiudereDuranteLaGenerazioneNonLasciaFile) {
         a->prompt.file << path;
         a->app._esegui_genera_pdf();
         ASSERT_TRUE(a->app._lavoro_pdf);
-        EXPECT_EQ(a->app.findChildren<ProgressoPdfDialog*>().size(), 1);
+        ASSERT_EQ(a->app.findChildren<ProgressoPdfDialog*>().size(), 1);
+        salva_png(a->app.findChildren<ProgressoPdfDialog*>()[0], "pdf_progresso.png");
         a.reset();  // the program closes with the worker under way
     }
     EXPECT_FALSE(QFileInfo::exists(path));

@@ -1,3 +1,4 @@
+#include "config.h"
 #include "gui/dialogs/sat_map.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "gui/theme_manager.h"
@@ -427,4 +428,33 @@ TEST(SatMap, FootprintOltreIlCentoottantesimoMeridiano) {
     w.disegna_base(std::nullopt);
     EXPECT_TRUE(w.pezzi().xs.isEmpty());
     EXPECT_FALSE(w.satellite());
+}
+
+TEST(SatellitiDialog, AspettiELingue) {
+    // Fixed Italian texts in both languages, but for the log button.
+    struct Caso {
+        const char* lingua;
+        const char* aspetto;
+        const char* bottone;
+        const char* png;
+    } casi[] = {{"IT", "Light", "\u2795 Logga QSO", "satelliti_it_chiaro.png"},
+                {"EN", "Dark", "\u2795 Log QSO", "satelliti_en_scuro.png"},
+                {"EN", "Light", "\u2795 Log QSO", "satelliti_en_chiaro.png"}};
+    for (const Caso& c : casi) {
+        Banco b;
+        imposta_lingua(QString::fromLatin1(c.lingua));
+        theme_manager().imposta_aspetto(QString::fromLatin1(c.aspetto));
+        auto* d = b.apri();
+        EXPECT_EQ(figlio<QPushButton>(d, "btn_logga")->text(), QString::fromUtf8(c.bottone)) << c.lingua;
+        EXPECT_EQ(figlio<QPushButton>(d, "btn_scegli")->text(), QStringLiteral("Scegli\u2026"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Satelliti \u2014 cruscotto"));
+        // Below the horizon an hour later: the pointing box shows the next rise.
+        b.ora.avanza_ms(3600 * 1000);
+        d->_aggiorna_live();
+        salva_png(d, c.png);
+        d->_apri_selezione();
+        d->_chiudi();
+    }
+    imposta_lingua(QStringLiteral("IT"));
+    theme_manager().imposta_aspetto(QStringLiteral("Light"));
 }

@@ -41,9 +41,12 @@ QPushButton* pulsante(const QString& testo, QWidget* parent, const char* nome, c
                       const QString& hover) {
     auto* b = new QPushButton(testo, parent);
     b->setObjectName(QString::fromLatin1(nome));
-    if (!colore.isEmpty())
+    // Sized by their text, so the whole bar fits the form's width.
+    if (colore.isEmpty())
+        b->setStyleSheet(QStringLiteral("QPushButton{padding:3px 7px;}"));
+    else
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:4px;"
-                                        "padding:4px 10px;font-weight:bold;}QPushButton:hover{background:%2;}")
+                                        "padding:4px 7px;font-weight:bold;}QPushButton:hover{background:%2;}")
                              .arg(colore, hover.isEmpty() ? colore : hover));
     return b;
 }
@@ -78,23 +81,28 @@ void ContestAq::costruisci(QWidget* head, QWidget* bar) {
     const QString grassetto = QStringLiteral("font-weight:bold;");
 
     auto* h = new QHBoxLayout(head);
-    h->setContentsMargins(8, 0, 0, 0);
+    h->setContentsMargins(6, 0, 0, 0);
+    h->setSpacing(4);
     h->addWidget(etichetta(T("aq_ctst_nome"), head, grassetto));
     cb_nome = new QComboBox(head);
     cb_nome->setObjectName(QStringLiteral("aq_ctst_nome"));
     cb_nome->setEditable(true);
-    cb_nome->setFixedWidth(175);
+    // 175 and 140 pixels where the row has the room; narrower rather than overlapping.
+    cb_nome->setMinimumWidth(110);
+    cb_nome->setMaximumWidth(175);
+    cb_nome->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     cb_nome->addItems(_contest_list());
     cb_nome->setCurrentText(m_stato.id);
     h->addWidget(cb_nome);
     h->addWidget(etichetta(T("aq_ctst_scambio"), head, grassetto));
     om_scambio = new QComboBox(head);
     om_scambio->setObjectName(QStringLiteral("aq_ctst_scambio"));
-    om_scambio->setFixedWidth(140);
+    om_scambio->setMinimumWidth(100);
+    om_scambio->setMaximumWidth(140);
+    om_scambio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     om_scambio->addItems(etichette_scambio());
     om_scambio->setCurrentIndex(int(m_stato.tipo));
     h->addWidget(om_scambio);
-    h->addStretch();
     connect(cb_nome, &QComboBox::activated, this, [this] {
         _contest_carica();
         aggiorna_pannello_corrente();
@@ -109,8 +117,8 @@ void ContestAq::costruisci(QWidget* head, QWidget* bar) {
                            .arg(scuro ? QStringLiteral("#2A2113") : QStringLiteral("#FFF3E0"),
                                 scuro ? QStringLiteral("#5A4A2A") : QStringLiteral("#F0C98A")));
     auto* b = new QHBoxLayout(bar);
-    b->setContentsMargins(8, 4, 8, 4);
-    b->setSpacing(6);
+    b->setContentsMargins(6, 4, 6, 4);
+    b->setSpacing(4);
     const QString piccolo = QStringLiteral("color:#718096;font-size:10px;");
     b->addWidget(etichetta(QStringLiteral("RX"), bar, QStringLiteral("font-weight:bold;color:#3182CE;")));
     b->addWidget(etichetta(QStringLiteral("Nr"), bar, piccolo));

@@ -79,7 +79,12 @@ QString stile_campi() {
                "QLineEdit, QComboBox, QPlainTextEdit{background:%1; color:%2; border:1px solid %3; border-radius:4px; "
                "padding:3px 6px;}"
                "QComboBox QAbstractItemView{background:%1; color:%2; selection-background-color:#2a3aa0;}"
-               "QCheckBox{color:%2;} QScrollArea{background:transparent; border:1px solid %3;}")
+               "QCheckBox{color:%2;} QScrollArea{background:transparent; border:1px solid %3;}"
+               "QScrollBar:vertical{background:%1; width:12px; margin:0;}"
+               "QScrollBar:horizontal{background:%1; height:12px; margin:0;}"
+               "QScrollBar::handle{background:%3; border-radius:5px; min-height:24px; min-width:24px;}"
+               "QScrollBar::add-line, QScrollBar::sub-line{width:0; height:0;}"
+               "QScrollBar::add-page, QScrollBar::sub-page{background:none;}")
         .arg(c(SFONDO_CAMPO), c(colori_cruscotto::TXT), c(BORDO_CAMPO));
 }
 
