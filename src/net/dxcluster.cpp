@@ -534,17 +534,28 @@ QStringList watch_list(const QString& filtro_call) { return parti_virgola(filtro
 
 IndiceLavorati carica_dxcc_log(const QsoList& qsos) {
     IndiceLavorati ind;
+    QString pre, banda, modo;
     for (const QsoPtr& q : qsos) {
         if (!q) continue;
-        const QString call = q->get(campi::CALL).trimmed().toUpper();
+        const QStringView call = q->vista(campi::CALL).trimmed();
         if (call.isEmpty()) continue;
-        const QString pre = prefisso(call);
-        ind.prefissi.insert(pre);
-        auto& ent = ind.entita[pre];
-        const QString banda = q->get(campi::BAND).trimmed().toLower();
-        if (!banda.isEmpty()) ent.bande.insert(banda);
-        const QString modo = q->get(campi::MODE).trimmed().toUpper();
-        if (!modo.isEmpty()) ent.modi.insert(modo);
+        // Only the first four characters can take part in the prefix.
+        pre = prefisso(call.left(4).toString());
+        auto it = ind.entita.find(pre);
+        if (it == ind.entita.end()) {
+            ind.prefissi.insert(pre);
+            it = ind.entita.insert(pre, {});
+        }
+        const QStringView b = q->vista(campi::BAND).trimmed();
+        if (!b.isEmpty()) {
+            banda = b.toString().toLower();
+            it->bande.insert(banda);
+        }
+        const QStringView m = q->vista(campi::MODE).trimmed();
+        if (!m.isEmpty()) {
+            modo = m.toString().toUpper();
+            it->modi.insert(modo);
+        }
     }
     return ind;
 }
