@@ -114,7 +114,8 @@ void BrannocApp::_apri_awards() {
     }
     if (e.w) {
         _awards_win = e.w;
-        e.w->setFocus();
+        // The award window raises and activates itself through its focus().
+        if (!QMetaObject::invokeMethod(e.w, "focus")) e.w->setFocus();
     }
 }
 

@@ -25,7 +25,7 @@ const char* const SEGNAPOSTO[] = {
     "apri_preview", "apri_calcolatore_distanza", "apri_dottore_sat",
     // Launchers whose factory has not been installed.
     "apri_dx_cluster", "apri_qsl_card",
-    "_apri_awards", "apri_duplicati",
+    "apri_duplicati",
 };
 
 QMap<QString, QByteArray> istantanea(const QString& radice) {
