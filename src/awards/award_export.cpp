@@ -96,7 +96,7 @@ QString _meta_text(const AwardModel& m, const QDateTime& adesso) {
            QStringLiteral(" sat (") + QString::number(m.total_log) + QStringLiteral(" totali)");
 }
 
-QString escape_html(const QString& testo) {
+QString escape_testo(const QString& testo) {
     QString out;
     out.reserve(testo.size());
     for (QChar c : testo) {
@@ -155,24 +155,24 @@ QString build_award_html(const QString& award, const QString& group, const Award
     h.reserve(4096 + t.righe.size() * (160 + t.colonne.size() * 70) + estratto.size() * 300);
     h += QLatin1String("<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
-    h += escape_html(award) + QStringLiteral(" \u2014 ") + escape_html(info.nome);
+    h += escape_testo(award) + QStringLiteral(" \u2014 ") + escape_testo(info.nome);
     h += QLatin1String("</title>\n<style>\n");
     h += QLatin1String(STILE_PAGINA);
     h += QLatin1String("</style>\n</head>\n<body>\n<h1><b>");
-    h += escape_html(award) + QStringLiteral("</b> \u00b7 ") + escape_html(info.nome);
+    h += escape_testo(award) + QStringLiteral("</b> \u00b7 ") + escape_testo(info.nome);
     h += QLatin1String("</h1>\n<p class=\"sub\">");
-    h += escape_html(info.sottotitolo) + QStringLiteral(" \u2014 vista ") + escape_html(etichetta_gruppo(group));
-    if (!band.isEmpty()) h += QStringLiteral(" \u00b7 ") + escape_html(band);
+    h += escape_testo(info.sottotitolo) + QStringLiteral(" \u2014 vista ") + escape_testo(etichetta_gruppo(group));
+    if (!band.isEmpty()) h += QStringLiteral(" \u00b7 ") + escape_testo(band);
     if (strict) h += QStringLiteral(" \u00b7 regola ufficiale");
     h += QLatin1String("</p>\n<div class=\"big\">");
     h += QString::number(valide) + u'/' + QString::number(info.target);
     h += QLatin1String("</div>\n<table>\n<thead><tr><th>Riga</th><th>Nome</th>");
-    for (const QString& c : t.colonne) h += QLatin1String("<th>") + escape_html(c) + QLatin1String("</th>");
+    for (const QString& c : t.colonne) h += QLatin1String("<th>") + escape_testo(c) + QLatin1String("</th>");
     h += sat ? QLatin1String("<th>SAT</th>") : QLatin1String("<th>ALL</th>");
     h += QLatin1String("</tr></thead>\n<tbody>\n");
     for (const RigaVista& r : t.righe) {
-        h += QLatin1String("<tr><td class=\"id\">") + escape_html(r.id) + QLatin1String("</td><td class=\"nm\">") +
-             escape_html(r.label) + QLatin1String("</td>");
+        h += QLatin1String("<tr><td class=\"id\">") + escape_testo(r.id) + QLatin1String("</td><td class=\"nm\">") +
+             escape_testo(r.label) + QLatin1String("</td>");
         for (const CellaVista& c : r.celle) {
             const QString s = status_text(c.stato);
             h += QLatin1String("<td class=\"c\" style=\"background:") + _STAT_HTML.value(s) +
@@ -199,17 +199,17 @@ QString build_award_html(const QString& award, const QString& group, const Award
                            "<th>Banda</th><th>Modo</th><th>Conferma</th><th>QSO</th></tr></thead>\n<tbody>\n");
         for (const VoceEstratto& v : estratto) {
             const AwardStation& s = v.riferimento;
-            h += QLatin1String("<tr><td class=\"id\">") + escape_html(v.id) + QLatin1String("</td><td class=\"nm\">") +
-                 escape_html(v.label) + QLatin1String("</td><td class=\"cs\">") + escape_html(s.call) +
-                 QLatin1String("</td><td>") + escape_html(_fmt_date(s.date)) + QLatin1String("</td><td>") +
-                 escape_html(s.band) + QLatin1String("</td><td>") + escape_html(s.mode) +
+            h += QLatin1String("<tr><td class=\"id\">") + escape_testo(v.id) + QLatin1String("</td><td class=\"nm\">") +
+                 escape_testo(v.label) + QLatin1String("</td><td class=\"cs\">") + escape_testo(s.call) +
+                 QLatin1String("</td><td>") + escape_testo(_fmt_date(s.date)) + QLatin1String("</td><td>") +
+                 escape_testo(s.band) + QLatin1String("</td><td>") + escape_testo(s.mode) +
                  QLatin1String("</td><td style=\"color:") + _STAT_HTML.value(s.conf) +
                  QLatin1String(";font-weight:700\">") + _CONF_LABEL.value(s.conf) +
                  QLatin1String("</td><td class=\"ct\">") + QString::number(v.qso) + QLatin1String("</td></tr>\n");
         }
         h += QLatin1String("</tbody>\n</table>\n");
     }
-    h += QLatin1String("<div class=\"meta\">") + escape_html(meta) + QLatin1String("</div>\n</body>\n</html>\n");
+    h += QLatin1String("<div class=\"meta\">") + escape_testo(meta) + QLatin1String("</div>\n</body>\n</html>\n");
     return h;
 }
 

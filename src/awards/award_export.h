@@ -66,8 +66,9 @@ QString nome_file_award(const QString& award, const QString& group, const QStrin
 // The footer of the exports and maps, with the local time of `adesso`:
 // "ADIF ZOK · cruscotto Award · generato il 2026-01-05 14:30 · log: 10 QSO terrestri + 2 sat (13 totali)".
 QString _meta_text(const AwardModel& model, const QDateTime& adesso);
-// The text with &, < and > written as entities; quotes untouched.
-QString escape_html(const QString& testo);
+// The text with &, < and > written as entities; quotes untouched (the
+// reports' escape_html also writes quotes, for attributes).
+QString escape_testo(const QString& testo);
 
 // --- documents ---
 

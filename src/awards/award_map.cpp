@@ -70,7 +70,7 @@ QString colore_etichetta(const QString& stato) {
 QString suggerimento(const QString& nome, const StatoMappa& s) {
     QString t = nome + QStringLiteral(" — ") + STATUS_LABEL(s.stato);
     if (s.qso > 0) t += QStringLiteral(" (") + QString::number(s.qso) + QStringLiteral(" QSO)");
-    return QStringLiteral("<title>") + escape_html(t) + QStringLiteral("</title>");
+    return QStringLiteral("<title>") + escape_testo(t) + QStringLiteral("</title>");
 }
 StatoMappa stato_di(const StatiMappa& st, const QString& id) { return st.value(id, StatoMappa{}); }
 
@@ -114,17 +114,17 @@ QStringList documento(const Cornice& c, const QStringList& corpo, const QString&
     }
     if (!title.isEmpty())
         r << QStringLiteral("<text x=\"%1\" y=\"42\" fill=\"%2\" font-size=\"27\" font-weight=\"700\">%3</text>")
-                 .arg(fn(tx), _TEXT, escape_html(title));
+                 .arg(fn(tx), _TEXT, escape_testo(title));
     if (!subtitle.isEmpty())
         r << QStringLiteral("<text x=\"%1\" y=\"70\" fill=\"%2\" font-size=\"15\">%3</text>")
-                 .arg(fn(tx), _MUTED, escape_html(subtitle));
+                 .arg(fn(tx), _MUTED, escape_testo(subtitle));
     r << QStringLiteral("<g transform=\"translate(%1,%2)\">").arg(fn(MARGIN), fn(top));
     r << corpo;
     r << QStringLiteral("</g>");
     r << _legend_svg(MARGIN, top + c.h + 30, pal);
     if (!footer.isEmpty())
         r << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"11\">%4</text>")
-                 .arg(fn(MARGIN), fn((c.interi ? std::round(H) : H) - 10), _MUTED, escape_html(footer));
+                 .arg(fn(MARGIN), fn((c.interi ? std::round(H) : H) - 10), _MUTED, escape_testo(footer));
     r << QStringLiteral("</svg>");
     return r;
 }
@@ -376,14 +376,14 @@ const QList<Continente> _WAC_CONT = {
 QStringList _legend_svg(double x, double y, const QMap<QString, QString>& palette) {
     QStringList r;
     r << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"13\">%4</text>")
-             .arg(fn(x), fn(y - 10), _MUTED, escape_html(T("legenda_conferme")));
+             .arg(fn(x), fn(y - 10), _MUTED, escape_testo(T("legenda_conferme")));
     for (const char* s : {"lotw", "paper", "eqsl", "work", "none"}) {
         const QString st = QString::fromLatin1(s);
         const QString lab = STATUS_LABEL(st);
         r << QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"20\" height=\"20\" rx=\"4\" fill=\"%3\" stroke=\"%4\"/>")
                  .arg(fn(x), fn(y), colore(palette, st), _PANEL);
         r << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"13\">%4</text>")
-                 .arg(fn(x + 26), fn(y + 15), _TEXT, escape_html(lab));
+                 .arg(fn(x + 26), fn(y + 15), _TEXT, escape_testo(lab));
         x += 34 + 9 * lunghezza(lab);
     }
     return r;

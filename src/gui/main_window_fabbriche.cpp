@@ -2,7 +2,9 @@
 // (gui/lanciatori.h): one assignment per window, each on its own line below
 // its comment.
 #include "gui/main_window.h"
+#include "gui/awards/awards_window.h"
 #include "gui/dialogs/charts.h"
+#include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "gui/wsjtx/wsjtx_listener.h"
 #include "gui/wsjtx/zok_alert_window.h"
@@ -19,6 +21,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.wsjtx = [](BrannocApp& app) -> QWidget* { return new WSJTXListener(&app, &app); };
 
     // Live radio display:
+    fabbriche.display_radio = [](BrannocApp& app) -> QWidget* { return new RadioDisplayWindow(app, app._omnirig); };
 
     // QSL labels:
 
@@ -26,6 +29,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };
 
     // Awards:
+    fabbriche.awards = [](BrannocApp& app) -> QWidget* { return new AwardsWindow(&app, &app.qsos_caricati); };
 
     // Duplicate finder:
 
