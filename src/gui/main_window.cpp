@@ -127,34 +127,6 @@ void BrannocApp::_tick_orologio() {
     _arma_orologio(1000);
 }
 
-void BrannocApp::_aggiorna_barra_radio() {
-    // The rig bar's widgets arrive with the layout; the reading is kept here.
-    try {
-        _radiobar_ultimo.clear();
-        if (_omnirig && _omnirig->disponibile()) {
-            const auto [a, b] = _omnirig->get_freq_ab();
-            if (a) _radiobar_ultimo[QStringLiteral("hz")] = *a;
-            if (b) _radiobar_ultimo[QStringLiteral("hz_b")] = *b;
-            if (auto m = _omnirig->get_modo()) _radiobar_ultimo[QStringLiteral("modo")] = *m;
-        }
-    } catch (...) {
-    }
-    _radiobar_job->start(1000);
-}
-
-void BrannocApp::_imposta_backend_radio(const QString& backend, const QString& porta_sdr) {
-    _radio_backend = backend;
-    if (backend == u"sdrconsole") {
-        if (!_sdrconsole)
-            _sdrconsole = std::make_shared<SDRConsoleControl>(porta_sdr.isEmpty() ? QStringLiteral("COM11") : porta_sdr);
-        else if (!porta_sdr.isEmpty())
-            _sdrconsole->imposta_porta(porta_sdr);
-        _omnirig = _sdrconsole;
-    } else {
-        _omnirig = _omnirig_reale;
-    }
-}
-
 void BrannocApp::_controlla_primo_avvio() {
     try {
         _applica_profilo_avvio();

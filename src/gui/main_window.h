@@ -96,7 +96,10 @@ public:
     QString _radio_backend = QStringLiteral("omnirig");
     std::shared_ptr<RigControl> _omnirig;
     QTimer* _radiobar_job = nullptr;
-    QVariantMap _radiobar_ultimo;
+    QVariantMap _radiobar_ultimo, _display_ultimo;  // RigReading: the bar's last; the next Add QSO fill's
+    std::optional<QString> _radio_nome_cache;      // asked once per source switch
+    bool _radiobar_rx_calc = false;                // B shows the computed QO-100 downlink
+    void _arma_barra_radio(int ms);                // replaces the pending poll
 
     // --- widgets other windows read or write ---
     QLabel* lbl_status = nullptr;
@@ -126,18 +129,11 @@ public:
     QFrame* _profilebar = nullptr;
     QPushButton* btn_log_uff = nullptr;
     QFrame* _radiobar = nullptr;
-    QLabel* sb_radio_dot = nullptr;
-    QLabel* sb_radio_nome = nullptr;
-    QLabel* sb_radio_lbl_a = nullptr;
-    QLabel* sb_radio_freq = nullptr;
-    QLabel* sb_radio_mode = nullptr;
-    QLabel* sb_radio_band = nullptr;
-    QFrame* sb_radio_sep = nullptr;
-    QLabel* sb_radio_lbl_b = nullptr;
-    QLabel* sb_radio_vfob = nullptr;
+    QLabel *sb_radio_dot = nullptr, *sb_radio_nome = nullptr, *sb_radio_lbl_a = nullptr, *sb_radio_freq = nullptr;
+    QLabel *sb_radio_mode = nullptr, *sb_radio_band = nullptr, *sb_radio_lbl_b = nullptr, *sb_radio_vfob = nullptr;
     QLabel* sb_radio_split = nullptr;
-    QPushButton* sb_btn_split = nullptr;
-    QPushButton* sb_btn_swap = nullptr;
+    QFrame* sb_radio_sep = nullptr;
+    QPushButton *sb_btn_split = nullptr, *sb_btn_swap = nullptr;
 
     QScrollArea* _sidebar = nullptr;
     QHash<QString, QPushButton*> _nav_buttons;  // by text key
@@ -364,6 +360,7 @@ public:
     void esporta_excel();
     void apri_qsl_card();
     void _logga_da_barra_radio();
+    void _logga_da_display();
     void _radio_toggle_split();
     void _radio_vfo_swap();
     void imposta_log_ufficiale();

@@ -4,6 +4,7 @@
 #include "gui/main_window.h"
 #include "gui/awards/awards_window.h"
 #include "gui/dialogs/charts.h"
+#include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "utils/arricchimento.h"
 #include "utils/qso_da_fuori.h"
@@ -26,6 +27,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.wsjtx = [](BrannocApp& app) -> QWidget* { return new WSJTXListener(&app, &app); };
 
     // Live radio display:
+    fabbriche.display_radio = [](BrannocApp& app) -> QWidget* { return new RadioDisplayWindow(app, app._omnirig); };
 
     // QSL labels:
 

@@ -16,12 +16,6 @@ void BrannocApp::_non_disponibile(const char* comando) {
 #define ZOK_NON_DISPONIBILE(nome) \
     void BrannocApp::nome() { _non_disponibile(#nome); }
 
-// Rig bar.
-ZOK_NON_DISPONIBILE(_logga_da_barra_radio)
-ZOK_NON_DISPONIBILE(_radio_toggle_split)
-ZOK_NON_DISPONIBILE(_radio_vfo_swap)
-ZOK_NON_DISPONIBILE(apri_impostazioni_radio)
-
 // Reports and exports.
 
 // QSL cards and labels.

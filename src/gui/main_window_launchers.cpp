@@ -81,6 +81,16 @@ void BrannocApp::apri_wsjtx() {
 }
 
 void BrannocApp::apri_display_radio() {
+    // Without an available rig source there is nothing to show.
+    bool disponibile = false;
+    try {
+        disponibile = _omnirig && _omnirig->disponibile();
+    } catch (...) {
+    }
+    if (!disponibile) {
+        prompter().avviso(this, T("dxc_omnirig_no"), T("dxc_omnirig_assente"));
+        return;
+    }
     singola(*this, _display_radio_win, fabbriche.display_radio, "apri_display_radio", QStringLiteral("Radio"));
 }
 

@@ -8,6 +8,7 @@
 #include "utils/errore.h"
 
 #include "ambiente_finestra.h"
+#include "fake_rig_barra.h"
 #include "qso_util.h"
 
 #include <QDir>
@@ -67,6 +68,7 @@ TEST(Lanciatori, UnaSolaIstanzaPoiUnaNuovaDopoLaChiusura) {
         SCOPED_TRACE(s.nome);
         test::AmbienteFinestra amb;
         BrannocApp& w = amb.app;
+        w._omnirig = std::make_shared<test::RigControlFinto>();  // the live display needs an available rig
         Contatore c;
         w.fabbriche.*s.slot = fabbrica(c, s.nome);
         (w.*s.lancia)();
@@ -95,6 +97,7 @@ TEST(Lanciatori, UnaFabbricaCheFallisceDaIlSuoRiquadro) {
         SCOPED_TRACE(s.nome);
         test::AmbienteFinestra amb;
         BrannocApp& w = amb.app;
+        w._omnirig = std::make_shared<test::RigControlFinto>();  // the live display needs an available rig
         w.fabbriche.*s.slot = che_fallisce("porta occupata");
         (w.*s.lancia)();
         const auto* d = amb.prompt.ultima("errore");

@@ -17,14 +17,13 @@ namespace {
 // The commands still waiting for their module. Each later module deletes
 // its line here as it takes its command over.
 const char* const SEGNAPOSTO[] = {
-    "_logga_da_barra_radio", "_radio_toggle_split", "_radio_vfo_swap", "apri_impostazioni_radio",
     "apri_qsl_card_designer",
     "_hint_cerca_manager", "_hint_hamqth", "apri_cloudlog_upload", "apri_clublog_upload", "apri_lotw_upload",
     "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
     "apri_sync_completo",
     "apri_preview",
     // Launchers whose factory has not been installed.
-    "apri_dx_cluster", "apri_display_radio", "apri_qsl_card",
+    "apri_dx_cluster", "apri_qsl_card",
     "apri_duplicati",
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+// What the HamQTH and QRZ clients share: the text of an XML element of an
+// answer (entities decoded), the query built by hand, and one GET whose
+// failure text names the status and the body, never the address or the login.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+#include "net/http_get.h"
+
+namespace zok::lookup_xml {
+
+// The XML named and numeric character entities of `testo`, decoded; an
+// unknown or malformed entity is kept as it stands.
+QString decodifica_entita(const QString& testo);
+
+// The text between the first opening tag `tag` of `corpo` and its closing tag,
+// holding no "<", trimmed and with entities decoded; empty when missing.
+QString valore_tag(const QString& corpo, const QString& tag, bool ignora_maiuscole);
+
+// `base` with the query of these (name, value) pairs, each value percent-encoded
+// (only unreserved characters stay as they are).
+QUrl url_con_query(const QString& base, const QList<QPair<QString, QString>>& parametri);
+
+// The answer's body read as UTF-8 (undecodable bytes replaced), or the failure:
+// "HTTP <status>: <body>", a time-out or a network error in our own words.
+// Every occurrence of a non-empty `segreti` entry in the text is masked.
+struct EsitoGet {
+    QString corpo;
+    std::optional<QString> errore;
+};
+EsitoGet esegui_get(ClientHttp& http, const QUrl& url, const QByteArray& user_agent, int timeout_ms,
+                    const QStringList& segreti);
+
+// `testo` with every non-empty secret replaced by "***".
+QString maschera(QString testo, const QStringList& segreti);
+
+}  // namespace zok::lookup_xml
