@@ -32,13 +32,11 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QTableView;
 class QPushButton;
 class QScrollArea;
 class QShortcut;
 class QTableView;
 class QTimer;
-class QVBoxLayout;
 class QWidget;
 
 namespace zok {
@@ -177,11 +175,7 @@ public:
     QHash<QString, QPushButton*> _ep_buttons;  // by text key
 
     QFrame* _statusbar = nullptr;
-    QLabel* sb_qso = nullptr;
-    QLabel* sb_dxcc = nullptr;
-    QLabel* sb_band = nullptr;
-    QLabel* sb_filt = nullptr;
-    QLabel* sb_build = nullptr;
+    QLabel *sb_qso = nullptr, *sb_dxcc = nullptr, *sb_band = nullptr, *sb_filt = nullptr, *sb_build = nullptr;
 
     // Path of the icon in use (empty: the toolkit's default).
     QString _icona_path;
