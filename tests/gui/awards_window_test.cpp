@@ -53,7 +53,8 @@ TEST(AwardsWindow, NoUsQsoGivesFiftyEmptyRows) {
     AwardsWindow w(nullptr, &log);
     EXPECT_EQ(w.windowTitle(), "Award · WAS · DXCC · WAC · WAZ · VUCC · WPX · IOTA");
     EXPECT_EQ(w.minimumSize(), QSize(760, 560));
-    EXPECT_EQ(w.size(), QSize(980, 780));
+    // 980 wide unless the control row needs more with this platform's fonts.
+    EXPECT_EQ(w.size(), QSize(qMax(980, w.minimumSizeHint().width()), 780));
     EXPECT_EQ(w.vista().righe.size(), 50);
     EXPECT_TRUE(w.vista().colonne.isEmpty());
     for (const auto& r : w.vista().righe) EXPECT_EQ(r.all.stato, AwardStatus::none);
@@ -285,4 +286,24 @@ TEST(AwardsWindow, TheLauncherOpensANewWindowOnTheLoadedLog) {
     auto* w2 = qobject_cast<AwardsWindow*>(amb.app._awards_win.data());
     EXPECT_NE(w1, w2);
     EXPECT_EQ(w2->vista().righe.size(), 50);
+}
+
+TEST(AwardsWindow, ControlRowFitsUncutInBothLanguages) {
+    for (const char* lingua : {"IT", "EN"}) {
+        SCOPED_TRACE(lingua);
+        Ambiente a;
+        imposta_lingua(lingua);
+        const QsoList log = log_usa();
+        AwardsWindow w(nullptr, &log);
+        w.show();
+        QApplication::processEvents();
+        auto* sw = w.findChild<QCheckBox*>("sw_regola_uff");
+        ASSERT_TRUE(sw);
+        EXPECT_GE(sw->width(), sw->sizeHint().width()) << sw->text().toStdString();
+        for (const char* nome : {"btn_mappa", "btn_html", "btn_pdf"}) {
+            QPushButton* b = bottone(w, nome);
+            ASSERT_TRUE(b);
+            EXPECT_LE(b->mapTo(&w, QPoint(b->width(), 0)).x(), w.width()) << nome;
+        }
+    }
 }

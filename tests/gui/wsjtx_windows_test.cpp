@@ -368,3 +368,20 @@ TEST(WsjtxListenerWindow, GruppoMulticastInUnNamespace) {
     EXPECT_EQ(p.exitCode(), 0) << out.constData();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
 }
+
+TEST(WsjtxListenerWindow, TopRowFitsUncutInBothLanguages) {
+    for (const char* lingua : {"IT", "EN"}) {
+        SCOPED_TRACE(lingua);
+        test::AmbienteFinestra amb;
+        imposta_lingua(lingua);
+        WSJTXListener w(&amb.app, &amb.app);
+        w.show();
+        QApplication::processEvents();
+        QCheckBox* c = w.check_auto();
+        EXPECT_GE(c->width(), c->sizeHint().width()) << c->text().toStdString();
+        EXPECT_LE(c->mapTo(&w, QPoint(c->width(), 0)).x(), w.width());
+        EXPECT_GE(w.width(), 720);
+        EXPECT_EQ(w.height(), 480);
+        imposta_lingua("IT");
+    }
+}

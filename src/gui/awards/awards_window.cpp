@@ -75,6 +75,8 @@ AwardsWindow::AwardsWindow(QWidget* master, const QsoList* qsos, AwardGetter get
     resize(980, 780);
     setMinimumSize(760, 560);
     costruisci();
+    // Wide enough for the control row where the fonts run wider than planned.
+    resize(qMax(width(), minimumSizeHint().width()), height());
     _aggiorna_selettore_banda();
     _aggiorna_diploma();
     _render();

@@ -82,6 +82,7 @@ WSJTXListener::WSJTXListener(QWidget* parent, BrannocApp* app_ref) : QWidget(par
     m_tabella->setFont(f);
     m_tabella->setStyleSheet(QStringLiteral(
         "QTableWidget { background: #101825; color: #E2E8F0; gridline-color: #1A365D; }"
+        "QHeaderView { background: #1A365D; }"
         "QHeaderView::section { background: #1A365D; color: white; font: bold 10pt 'Arial'; border: none; }"));
     v->addWidget(m_tabella, 1);
 
@@ -98,6 +99,8 @@ WSJTXListener::WSJTXListener(QWidget* parent, BrannocApp* app_ref) : QWidget(par
     v->addLayout(r3);
 
     _mostra_fermo();
+    // Wide enough for the top row where the fonts run wider than planned.
+    resize(qMax(width(), minimumSizeHint().width()), height());
     m_job = after(this, 400, [this] { _processa_coda(); });
     after(this, 200, [this] {
         raise();
