@@ -4,6 +4,7 @@
 #include "gui/main_window.h"
 #include "gui/awards/awards_window.h"
 #include "gui/dialogs/charts.h"
+#include "gui/dialogs/qsl_manager_dialog.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "utils/arricchimento.h"
@@ -30,6 +31,9 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.display_radio = [](BrannocApp& app) -> QWidget* { return new RadioDisplayWindow(app, app._omnirig); };
 
     // QSL labels:
+
+    // QSL-manager lookup of the table's context menu:
+    _cerca_qsl_manager = [this](const QString& call, int idx) { cerca_qsl_manager(*this, call, idx); };
 
     // Satellites:
     fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };
