@@ -17,9 +17,6 @@ namespace {
 // The commands still waiting for their module. Each later module deletes
 // its line here as it takes its command over.
 const char* const SEGNAPOSTO[] = {
-    "_hint_hamqth", "apri_cloudlog_upload", "apri_clublog_upload", "apri_lotw_upload",
-    "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
-    "apri_sync_completo",
     "apri_preview",
     // Launchers whose factory has not been installed.
     "apri_dx_cluster", "apri_qsl_card",
@@ -67,16 +64,6 @@ TEST(Segnaposto, OgniComandoMancanteLoDiceENonCambiaNulla) {
         }
     }
     imposta_lingua(QStringLiteral("IT"));
-}
-
-TEST(Segnaposto, RicercheDelMenuDiRiga) {
-    test::AmbienteFinestra amb;
-    BrannocApp& w = amb.app;
-    w._cerca_hamqth(QStringLiteral("IK0AAA"), 0);
-    w._cerca_qrz(QStringLiteral("IK0AAA"), 0);
-    ASSERT_EQ(amb.prompt.domande.size(), 2);
-    EXPECT_TRUE(amb.prompt.domande[0].testo.contains(QStringLiteral("_cerca_hamqth")));
-    EXPECT_TRUE(amb.prompt.domande[1].testo.contains(QStringLiteral("_cerca_qrz")));
 }
 
 TEST(Segnaposto, GliAgganciCheNonSonoComandiTaciono) {
