@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
+#include <QPdfWriter>
 #include <memory>
 #include <vector>
 
@@ -66,12 +67,14 @@ QFont prepara(QFont f, double punti, bool fusione) {
     return f;
 }
 
-// Metrics on a 72 dpi surface, where a point is a unit, as on the PDF page.
+constexpr double UNITA_PER_PUNTO = RISOLUZIONE_PDF / 72.0;
+
+// Metrics on a surface of the PDF's resolution, in its units.
 const QFontMetricsF& metriche(const QFont& font) {
     thread_local QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
     thread_local QImage superficie = [] {
         QImage img(1, 1, QImage::Format_ARGB32);
-        const int dpm = int(72.0 / 0.0254 + 0.5);
+        const int dpm = int(RISOLUZIONE_PDF / 0.0254 + 0.5);
         img.setDotsPerMeterX(dpm);
         img.setDotsPerMeterY(dpm);
         return img;
@@ -150,21 +153,34 @@ QFont font_simboli(double punti) {
     return prepara(f, punti, true);
 }
 
+bool inizia_pdf_in_punti(QPdfWriter& writer, QPainter& p) {
+    writer.setResolution(RISOLUZIONE_PDF);
+    if (!p.begin(&writer)) return false;
+    p.scale(UNITA_PER_PUNTO, UNITA_PER_PUNTO);
+    return true;
+}
+
 double larghezza_testo(const QFont& font, const QString& testo) {
     double w = 0;
     for (const Pezzo& p : pezzi(font, testo))
         w += metriche(p.simbolo ? font_simboli(font.pointSizeF()) : font).horizontalAdvance(p.testo);
-    return w;
+    return w / UNITA_PER_PUNTO;
 }
 
 void disegna_testo(QPainter& p, QPointF base, const QString& testo, const QFont& font) {
-    double x = base.x();
+    // The font's size is the device's; the painter's scale only moves the text.
+    const QPointF d = p.transform().map(base);
+    const double sx = p.transform().m11();
+    p.save();
+    p.resetTransform();
+    double x = d.x();
     for (const Pezzo& pz : pezzi(font, testo)) {
         const QFont f = pz.simbolo ? font_simboli(font.pointSizeF()) : font;
         p.setFont(f);
-        p.drawText(QPointF(x, base.y()), pz.testo);
-        x += metriche(f).horizontalAdvance(pz.testo);
+        p.drawText(QPointF(x, d.y()), pz.testo);
+        x += metriche(f).horizontalAdvance(pz.testo) / UNITA_PER_PUNTO * sx;
     }
+    p.restore();
 }
 
 void disegna_testo_a_destra(QPainter& p, QPointF base, const QString& testo, const QFont& font) {

@@ -3,16 +3,25 @@
 // so the four Helvetica faces are drawn with Nimbus Sans (Helvetica's
 // metrics), embedded in the file, and measured with the same font; the
 // characters Helvetica lacks (the check mark "✓") come from DejaVu Sans.
-// Sizes are in points on a painter whose unit is the point (a QPdfWriter at
-// 72 dpi). Needs a QGuiApplication.
+// Pages are drawn in points on a QPdfWriter at RISOLUZIONE_PDF dpi through a
+// painter scaled to points (`inizia_pdf_in_punti`): at 72 dpi Qt would round
+// font sizes to whole points. Text is laid out at the device's own
+// resolution, whatever the painter's scale. Needs a QGuiApplication.
 
 #include <QFont>
 #include <QPointF>
 #include <QString>
 
 class QPainter;
+class QPdfWriter;
 
 namespace zok::pdf {
+
+constexpr int RISOLUZIONE_PDF = 720;
+
+// Sets the writer's resolution, begins the painter on it and scales the
+// painter so that one unit is one point. False when the painter cannot begin.
+bool inizia_pdf_in_punti(QPdfWriter& writer, QPainter& p);
 
 enum class Faccia { Normale, Grassetto, Corsivo, GrassettoCorsivo };
 

@@ -23,11 +23,12 @@ bool pagina(const QString& path, F disegno) {
     buf.open(QIODevice::WriteOnly);
     {
         QPdfWriter w(&buf);
-        w.setResolution(72);
         w.setPageSize(QPageSize(QPageSize::A4));
         w.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter p(&w);
+        QPainter p;
+        if (!pdf::inizia_pdf_in_punti(w, p)) return false;
         disegno(p);
+        p.end();
     }
     QString err;
     return scrivi_file_atomico(path, buf.data(), &err);
@@ -57,7 +58,7 @@ TEST(CaratteriPdf, FontIncorporatiEMisureFedeli) {
     QTemporaryDir dir;
     const QString path = dir.filePath("f.pdf");
     const QFont b = pdf::font_helvetica(pdf::Faccia::Grassetto, 10);
-    const QFont n = pdf::font_helvetica("Helvetica", 5);
+    const QFont n = pdf::font_helvetica("Helvetica", 5.5);  // not a whole size
     const QFont o = pdf::font_helvetica(pdf::Faccia::GrassettoCorsivo, 6);
     const double w_call = pdf::larghezza_testo(b, "IK1ABC/P");
     ASSERT_TRUE(pagina(path, [&](QPainter& p) {
@@ -85,4 +86,11 @@ TEST(CaratteriPdf, FontIncorporatiEMisureFedeli) {
     ASSERT_TRUE(via);
     EXPECT_NEAR(via->x1, 150 * MM, 0.05);
     EXPECT_GT(pdf::larghezza_testo(n, "eQSL✓"), pdf::larghezza_testo(n, "eQSL"));
+    // Helvetica's widths (AFM units of 1/1000 em), sizes as asked.
+    EXPECT_NEAR(pdf::larghezza_testo(pdf::font_helvetica("Helvetica-Bold", 5.5), "0000000000"), 5.5 * 5.56, 0.02);
+    EXPECT_NEAR(pdf::larghezza_testo(b, "W"), 9.44, 0.01);
+    const ParolaPdf* lotw = trova(ws, "LoTW-");
+    ASSERT_TRUE(lotw);
+    EXPECT_NEAR(lotw->x1 - lotw->x0, pdf::larghezza_testo(n, "LoTW-"), 0.05);
+    EXPECT_NEAR(lotw->x1 - lotw->x0, 5.5 * (0.556 + 0.556 + 0.611 + 0.944 + 0.333), 0.05);
 }
