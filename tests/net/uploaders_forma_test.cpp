@@ -3,11 +3,7 @@
 #include "net/uploaders.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
 
-// Readable failures for Qt texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
 
 using namespace zok;
 
