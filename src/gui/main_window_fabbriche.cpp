@@ -7,6 +7,7 @@
 #include "gui/dialogs/online_conferme.h"
 #include "gui/dialogs/online_conferme_allinea.h"
 #include "gui/dialogs/qsl_manager_dialog.h"
+#include "gui/dialogs/qsl_master.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "gui/main_window_online.h"
@@ -34,9 +35,11 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.display_radio = [](BrannocApp& app) -> QWidget* { return new RadioDisplayWindow(app, app._omnirig); };
 
     // QSL labels:
+    fabbriche.qsl_card = [](BrannocApp& app) -> QWidget* { return crea_qsl_master(app); };
 
-    // QSL-manager lookup of the table's context menu:
+    // QSL-manager lookups: the table's context menu, the label window's Manager button:
     _cerca_qsl_manager = [this](const QString& call, int idx) { cerca_qsl_manager(*this, call, idx); };
+    QSLMasterDialog::azione_manager = [](QSLMasterDialog& d) { cerca_manager_label(d); };
 
     // Satellites:
     fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };

@@ -1,9 +1,10 @@
 #include "pdf/qsl_card_pdf.h"
 
+#include "pdf/caratteri_pdf.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,11 +18,9 @@ namespace zok::qsl {
 namespace {
 
 QFont font_card(bool bold, bool italic, double punti) {
-    QFont f(QStringLiteral("Helvetica"));
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setPointSizeF(punti);
-    return f;
+    const pdf::Faccia f = bold ? (italic ? pdf::Faccia::GrassettoCorsivo : pdf::Faccia::Grassetto)
+                               : (italic ? pdf::Faccia::Corsivo : pdf::Faccia::Normale);
+    return pdf::font_helvetica(f, punti);
 }
 
 // Both cut lines over the whole sheet: grey 0.7, 0.5 pt, dashes 4 on 4 off.
@@ -73,11 +72,9 @@ void disegna_card_pdf(QPainter& p, QPointF o, const QList<CardElement>& elementi
         if (testo.isEmpty()) continue;
         const double punti = std::max(6, e.font_size.value_or(10));
         const QFont f = font_card(e.bold, e.italic, punti);
-        p.setFont(f);
         p.setPen(colore_stampa(e.color));
-        const double larghezza = QFontMetricsF(f, p.device()).horizontalAdvance(testo);
-        const double x = x_inizio_testo(o.x() + e.x_mm * MM, e.align, larghezza);
-        p.drawText(QPointF(x, o.y() + e.y_mm * MM), testo);
+        const double x = x_inizio_testo(o.x() + e.x_mm * MM, e.align, pdf::larghezza_testo(f, testo));
+        pdf::disegna_testo(p, QPointF(x, o.y() + e.y_mm * MM), testo, f);
     }
 }
 
@@ -100,13 +97,12 @@ QByteArray genera_pdf_card(const QList<CardElement>& elementi, const std::option
         QPdfWriter w(&buf);
         w.setCreator(QStringLiteral("ADIF ZOK"));
         w.setTitle(QStringLiteral("QSL cards"));
-        w.setResolution(72);
         if (!w.setPageLayout(pagina)) {
             if (errore) *errore = QStringLiteral("formato di pagina non valido");
             return {};
         }
         QPainter p;
-        if (!p.begin(&w)) {
+        if (!pdf::inizia_pdf_in_punti(w, p)) {
             if (errore) *errore = QStringLiteral("impossibile creare il PDF");
             return {};
         }

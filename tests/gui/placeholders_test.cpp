@@ -19,7 +19,7 @@ namespace {
 const char* const SEGNAPOSTO[] = {
     "apri_preview",
     // Launchers whose factory has not been installed.
-    "apri_dx_cluster", "apri_qsl_card",
+    "apri_dx_cluster",
     "apri_duplicati",
 };
 

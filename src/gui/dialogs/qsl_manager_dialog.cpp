@@ -1,6 +1,7 @@
 #include "gui/dialogs/qsl_manager_dialog.h"
 
 #include "config.h"
+#include "gui/dialogs/qsl_master.h"
 #include "gui/main_window.h"
 #include "gui/widgets.h"
 #include "platform/prompts.h"
@@ -187,6 +188,13 @@ RicercaManagerBatch* cerca_manager_selezionati(QWidget* parent, BrannocApp* app,
     auto* r = new RicercaManagerBatch(parent, app, std::move(per_call), std::move(dopo_applica));
     r->avvia();
     return r;
+}
+
+void cerca_manager_label(QSLMasterDialog& finestra) {
+    QPointer<QSLMasterDialog> f(&finestra);
+    cerca_manager_selezionati(&finestra, finestra.app_ref, finestra.selezione().selezionati(), [f] {
+        if (f) f->_popola();
+    });
 }
 
 RicercaManagerBatch::RicercaManagerBatch(QWidget* parent, BrannocApp* app, QList<QPair<QString, QsoList>> per_call,

@@ -22,6 +22,7 @@ class QTableWidget;
 namespace zok {
 
 class BrannocApp;
+class QSLMasterDialog;
 
 // The HTTP client of the lookups (tests install their own; nullptr restores
 // the program's).
@@ -71,6 +72,10 @@ private:
 class RicercaManagerBatch;
 RicercaManagerBatch* cerca_manager_selezionati(QWidget* parent, BrannocApp* app, const QsoList& spuntati,
                                               std::function<void()> dopo_applica);
+
+// The label window's "Manager" button: the batch of its ticked QSOs; an
+// Apply refills its grid.
+void cerca_manager_label(QSLMasterDialog& finestra);
 
 // One batch lookup: the progress window and the worker thread, which outlives
 // the window when that is closed by its frame. Owned by `parent`.
