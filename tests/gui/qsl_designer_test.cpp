@@ -354,4 +354,10 @@ TEST(QslDesigner, Aspetto) {
     t.d->show();
     QTest::qWait(50);
     test::salva_png(t.d.get(), "qsl_designer.png");
+    // And the cards it prints, four to a sheet.
+    const QByteArray dir = qgetenv("ZOK_PNG_DIR");
+    if (dir.isEmpty()) return;
+    t.amb.prompt.file.enqueue(QString::fromUtf8(dir) + "/qsl_cards.pdf");
+    t.d->rb_4per->setChecked(true);
+    t.d->_genera_pdf();
 }

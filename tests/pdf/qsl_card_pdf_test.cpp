@@ -97,8 +97,9 @@ TEST(QslCardPdf, CinqueQsoQuattroPerFoglio) {
     const QString path = scrivi(tmp, pdf);
     EXPECT_EQ(test::pagine_pdf(path), 2);
     const QSizeF a4 = test::pagina_pdf(path);
-    EXPECT_NEAR(a4.width(), 841.89, 0.1);
-    EXPECT_NEAR(a4.height(), 595.28, 0.1);
+    // Landscape A4 (the writer rounds it to whole points).
+    EXPECT_NEAR(a4.width(), 841.89, 0.5);
+    EXPECT_NEAR(a4.height(), 595.28, 0.5);
     // QSO i on page i/4 + 1 at place i % 4; the call's baseline starts 10 mm
     // right of and 10 mm below the card's top-left corner.
     for (int i = 0; i < 5; ++i) {
@@ -125,7 +126,8 @@ TEST(QslCardPdf, LineeDiTaglioDopoOgniFoglio) {
     for (int p = 1; p <= 2; ++p) {
         SCOPED_TRACE(p);
         const QImage img = pagina_png(path, p, tmp);
-        ASSERT_EQ(img.size(), QSize(1684, 1191));
+        ASSERT_EQ(img.width(), 1684);
+        ASSERT_NEAR(img.height(), 1190, 1);
         // The vertical line at 148.5 mm (421 pt) in the top margin, alone there:
         // dashes of 4 pt (8 px) every 8 pt.
         const int xv = int(148.5 * PT * 2);
@@ -139,8 +141,7 @@ TEST(QslCardPdf, LineeDiTaglioDopoOgniFoglio) {
         // Away from the lines the margin is white.
         EXPECT_EQ(img.pixelColor(xv + 12, 20), QColor(Qt::white));
         // Both lines run to the page's far edges.
-        EXPECT_TRUE(grigio(img.pixelColor(xv, 1190)) || grigio(img.pixelColor(xv, 1186)) ||
-                    grigio(img.pixelColor(xv, 1182)));
+        EXPECT_FALSE(tratti(img, true, xv, img.height() - 40, img.height()).isEmpty());
         EXPECT_FALSE(tratti(img, false, yh, 1684 - 40, 1684).isEmpty());
     }
 }
