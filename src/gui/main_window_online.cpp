@@ -5,6 +5,7 @@
 #include "config.h"
 #include "gui/dialogs/online_dialogs.h"
 #include "gui/dialogs/online_dialogs_sync.h"
+#include "gui/dialogs/online_dialogs_upload.h"
 #include "gui/main_window.h"
 #include "gui/qso_table_model.h"
 #include "net/lookup.h"
@@ -165,6 +166,20 @@ bool log_caricato(BrannocApp& app) {
     return false;
 }
 
+// Shows an upload window, modal over the main window; it deletes itself
+// when closed (after its upload, when one runs).
+template <typename Fai>
+void apri_upload(BrannocApp& app, Fai fai) {
+    try {
+        QWidget* w = fai();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    } catch (const std::exception& ex) {
+        prompter().errore(&app, T("errore"), testo_errore(ex));
+    }
+}
+
 }  // namespace
 
 void BrannocApp::apri_cloudlog_upload() {
@@ -173,7 +188,9 @@ void BrannocApp::apri_cloudlog_upload() {
     const QString url = valore(p, "cloudlog_url"), chiave = valore(p, "cloudlog_api_key"),
                   stazione = valore(p, "cloudlog_station");
     if (url.isEmpty() || chiave.isEmpty() || stazione.isEmpty()) return rifiuta(*this, "cl_no_config");
-    _non_disponibile("apri_cloudlog_upload");
+    apri_upload(*this, [&] {
+        return new CloudlogUploadDialog(this, &_qsos_attivi(), _qsos_da_selezione(), url, chiave, stazione);
+    });
 }
 
 void BrannocApp::apri_clublog_upload() {
@@ -182,7 +199,9 @@ void BrannocApp::apri_clublog_upload() {
     const QString email = valore(p, "clublog_email"), password = valore(p, "clublog_password"),
                   chiave = valore(p, "clublog_api_key"), call = call_operatore(*this, p);
     if (email.isEmpty() || password.isEmpty() || call.isEmpty()) return rifiuta(*this, "cb_no_config");
-    _non_disponibile("apri_clublog_upload");
+    apri_upload(*this, [&] {
+        return new ClublogUploadDialog(this, &_qsos_attivi(), _qsos_da_selezione(), email, password, call, chiave);
+    });
 }
 
 void BrannocApp::apri_lotw_upload() {
@@ -190,14 +209,18 @@ void BrannocApp::apri_lotw_upload() {
     const ProfileRecord p = profilo_online(*this);
     const QString tqsl = valore(p, "lotw_tqsl_path"), stazione = valore(p, "lotw_station_location");
     if (tqsl.isEmpty() || stazione.isEmpty()) return rifiuta(*this, "lw_no_config");
-    _non_disponibile("apri_lotw_upload");
+    apri_upload(*this, [&] {
+        return new LotwUploadDialog(this, &_qsos_attivi(), _qsos_da_selezione(), tqsl, stazione);
+    });
 }
 
 void BrannocApp::apri_eqsl_upload() {
     if (!log_caricato(*this)) return;
     const LoginEqsl l = login_eqsl(*this);
     if (!l.completo()) return rifiuta(*this, "eq_no_config");
-    _non_disponibile("apri_eqsl_upload");
+    apri_upload(*this, [&] {
+        return new EqslUploadDialog(this, &_qsos_attivi(), _qsos_da_selezione(), l.username, l.password, l.nickname);
+    });
 }
 
 void BrannocApp::apri_qo100_upload() {
@@ -209,7 +232,7 @@ void BrannocApp::apri_qo100_upload() {
     if (griglia.isEmpty()) griglia = testo_profilo(p, "locator");
     const QString call = call_operatore(*this, p);
     if (chiave.isEmpty()) return rifiuta(*this, "qo100_no_config");
-    _non_disponibile("apri_qo100_upload");
+    apri_upload(*this, [&] { return new QO100UploadDialog(this, _qsos_attivi(), chiave, call, griglia); });
 }
 
 // --- confirmation downloads and alignment: no log needed ---
