@@ -21,7 +21,7 @@ const char* const SEGNAPOSTO[] = {
     "_hint_cerca_manager",
     "apri_preview",
     // Launchers whose factory has not been installed.
-    "apri_dx_cluster", "apri_qsl_card",
+    "apri_dx_cluster",
     "apri_duplicati",
 };
 
