@@ -4,6 +4,7 @@
 #include "gui/main_window.h"
 #include "gui/awards/awards_window.h"
 #include "gui/dialogs/charts.h"
+#include "gui/dxcluster/dxcluster_window.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "utils/arricchimento.h"
@@ -22,6 +23,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.zok_alert = [](BrannocApp& app) -> QWidget* { return new ZOKAlertWindow(&app, &app); };
 
     // DX cluster:
+    fabbriche.dx_cluster = [](BrannocApp& app) -> QWidget* { return new DXClusterWindow(&app, &app); };
 
     // WSJT-X listener:
     fabbriche.wsjtx = [](BrannocApp& app) -> QWidget* { return new WSJTXListener(&app, &app); };

@@ -23,7 +23,7 @@ const char* const SEGNAPOSTO[] = {
     "apri_sync_completo",
     "apri_preview",
     // Launchers whose factory has not been installed.
-    "apri_dx_cluster", "apri_qsl_card",
+    "apri_qsl_card",
     "apri_duplicati",
 };
 
