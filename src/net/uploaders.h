@@ -5,3 +5,7 @@
 #include "net/uploaders_cloudlog.h"
 #include "net/uploaders_comune.h"
 #include "net/uploaders_download.h"
+#include "net/tqsl.h"
+#include "net/uploaders_clublog.h"
+#include "net/uploaders_eqsl.h"
+#include "net/uploaders_qo100.h"

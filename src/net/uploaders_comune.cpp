@@ -109,6 +109,10 @@ std::optional<QByteArray> corpo_multipart(const QByteArray& boundary, const QLis
         if (errore) *errore = QStringLiteral("Nome del file non valido per l'invio.");
         return std::nullopt;
     }
+    if (dati.contains(boundary)) {
+        if (errore) *errore = QStringLiteral("Il testo ADIF contiene il separatore del modulo e non può essere inviato.");
+        return std::nullopt;
+    }
     QByteArray out;
     out.reserve(dati.size() + 512);
     for (const ParteMultipart& p : parti) {

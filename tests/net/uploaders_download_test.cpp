@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+
 using namespace zok;
 using zok::test::ServerHttpLoopback;
 using Richiesta = ServerHttpLoopback::Richiesta;
