@@ -6,6 +6,7 @@
 #include "gui/dialogs/charts.h"
 #include "gui/dialogs/online_conferme.h"
 #include "gui/dialogs/online_conferme_allinea.h"
+#include "gui/dialogs/qsl_master.h"
 #include "gui/dxcluster/dxcluster_window.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
@@ -35,6 +36,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.display_radio = [](BrannocApp& app) -> QWidget* { return new RadioDisplayWindow(app, app._omnirig); };
 
     // QSL labels:
+    fabbriche.qsl_card = [](BrannocApp& app) -> QWidget* { return crea_qsl_master(app); };
 
     // Satellites:
     fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };

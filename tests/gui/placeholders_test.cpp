@@ -21,7 +21,6 @@ const char* const SEGNAPOSTO[] = {
     "_hint_cerca_manager",
     "apri_preview",
     // Launchers whose factory has not been installed.
-    "apri_qsl_card",
     "apri_duplicati",
 };
 
