@@ -4,6 +4,7 @@
 #include "gui/main_window.h"
 #include "gui/awards/awards_window.h"
 #include "gui/dialogs/charts.h"
+#include "gui/dialogs/dupe_check.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "utils/arricchimento.h"
@@ -38,6 +39,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.awards = [](BrannocApp& app) -> QWidget* { return new AwardsWindow(&app, &app.qsos_caricati); };
 
     // Duplicate finder:
+    fabbriche.duplicati = [](BrannocApp& app) -> QWidget* { return new DuplicatiDialog(&app, &app); };
 
     // Activity charts:
     fabbriche.grafici = [](BrannocApp& app) -> QWidget* { return new GraficiDialog(&app, app._qsos_attivi(), app.colori_pdf); };
