@@ -34,13 +34,6 @@ ZOK_NON_DISPONIBILE(apri_lotw_allinea)
 ZOK_NON_DISPONIBILE(apri_eqsl_download)
 ZOK_NON_DISPONIBILE(apri_sync_completo)
 
-// QSO entry and log tools.
-ZOK_NON_DISPONIBILE(apri_preview)
-
 #undef ZOK_NON_DISPONIBILE
-
-// Hooks that are not commands stay silent: the merge command calls it.
-
-std::optional<std::pair<QsoList, QString>> BrannocApp::_esegui_unisci() { return std::nullopt; }
 
 }  // namespace zok

@@ -21,10 +21,8 @@ const char* const SEGNAPOSTO[] = {
     "_hint_cerca_manager", "_hint_hamqth", "apri_cloudlog_upload", "apri_clublog_upload", "apri_lotw_upload",
     "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
     "apri_sync_completo",
-    "apri_preview",
     // Launchers whose factory has not been installed.
     "apri_dx_cluster", "apri_qsl_card",
-    "apri_duplicati",
 };
 
 QMap<QString, QByteArray> istantanea(const QString& radice) {
@@ -88,6 +86,5 @@ TEST(Segnaposto, GliAgganciCheNonSonoComandiTaciono) {
     w._ep_on_select();
     QsoList l;
     EXPECT_EQ(w._normalizza_fase1_omogenizza(l, nullptr, nullptr), 0);
-    EXPECT_FALSE(w._esegui_unisci());
     EXPECT_TRUE(amb.prompt.domande.isEmpty());
 }
