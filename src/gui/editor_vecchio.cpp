@@ -101,7 +101,11 @@ EditorVecchioWindow::EditorVecchioWindow(QWidget* parent, BrannocApp* app) : QWi
     fi.setBold(true);
     fi.setPointSize(12);
     lbl_info->setFont(fi);
-    barra->addWidget(lbl_info);
+    lbl_info->setMinimumWidth(120);
+    lbl_info->installEventFilter(this);
+    lbl_info->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    barra->setSpacing(3);
+    barra->addWidget(lbl_info, 1);
     struct Pulsante {
         const char* chiave;
         const char* tip;
@@ -132,7 +136,7 @@ EditorVecchioWindow::EditorVecchioWindow(QWidget* parent, BrannocApp* app) : QWi
         colora_bottone(b, p.fill, p.sotto, QStringLiteral("padding: 0 2px;"));
         if (p.tip) _tip(b, T(p.tip));
         connect(b, &QPushButton::clicked, this, p.azione);
-        if (QLatin1String(p.chiave) == QLatin1String("editor_chiudi")) barra->addStretch();
+        if (QLatin1String(p.chiave) == QLatin1String("editor_chiudi")) barra->addSpacing(8);
         barra->addWidget(b);
         pulsanti.insert(QString::fromLatin1(p.chiave), b);
     }
@@ -187,7 +191,19 @@ void EditorVecchioWindow::_aggiorna_titolo() {
     const qsizetype n = app_ref ? app_ref->qsos_caricati.size() : m_righe.size();
     setWindowTitle(T("preview_titolo") + QStringLiteral(" — ") + nome + QStringLiteral(" (%1 QSO)").arg(n) +
                    (m_modificato ? QStringLiteral(" *") : QString()));
-    lbl_info->setText(QStringLiteral("%1 QSO — %2").arg(n).arg(nome));
+    m_testo_info = QStringLiteral("%1 QSO — %2").arg(n).arg(nome);
+    _scrivi_info();
+}
+
+void EditorVecchioWindow::_scrivi_info() {
+    // A long file name is shortened to the room the tool row leaves.
+    lbl_info->setToolTip(m_testo_info);
+    lbl_info->setText(lbl_info->fontMetrics().elidedText(m_testo_info, Qt::ElideRight, std::max(lbl_info->width(), 120)));
+}
+
+bool EditorVecchioWindow::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == lbl_info && ev->type() == QEvent::Resize) _scrivi_info();
+    return QWidget::eventFilter(obj, ev);
 }
 
 void EditorVecchioWindow::_ricarica(const QsoList& selezione) {

@@ -32,7 +32,8 @@ public:
     bool modificato() const { return m_modificato; }
 
     QTableView* tree = nullptr;
-    QLabel* lbl_info = nullptr;
+    QLabel* lbl_info = nullptr;  // "N QSO — file" (its tooltip holds the whole text)
+    const QString& testo_info() const { return m_testo_info; }
     QHash<QString, QPushButton*> pulsanti;  // by text key
 
     // The heading command: sorts the rows by a column.
@@ -59,11 +60,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void _ricarica(const QsoList& selezione = {});
     void _cambiato(const QsoList& selezione = {});
     void _aggiorna_titolo();
+    void _scrivi_info();
+    QString m_testo_info;
     void _porta_avanti();
     void _sposta(int verso);
     // The selected records still in the log; reloads the table when a row's

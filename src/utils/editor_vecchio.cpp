@@ -72,6 +72,14 @@ QString cella_editor(const QsoRecord& q, const QString& colonna) {
 }
 
 void scrivi_campo_editor(QsoRecord& q, const QString& colonna, const QString& valore) {
+    // The usual case: the record holds the name in lower case.
+    CampoId id;
+    if (campi::trova(colonna, id))
+        for (int k = 0; k < q.size(); ++k)
+            if (q.id_at(k) == id) {
+                q.set(id, valore);
+                return;
+            }
     const int i = indice_campo(q, colonna);
     q.set(i < 0 ? colonna.toLower() : q.nome_at(i), valore);
 }

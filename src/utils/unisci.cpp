@@ -33,16 +33,28 @@ int due_cifre(QStringView s, qsizetype i) {
 std::optional<qint64> _utc_sec(const QsoRecord& q) {
     const auto giorni = giorni_da_data(q.vista(campi::QSO_DATE).trimmed());
     if (!giorni) return std::nullopt;
-    QString t = q.vista(campi::TIME_ON).trimmed().toString();
-    t = t.leftJustified(6, u'0', true);
-    const int hh = due_cifre(t, 0), mm = due_cifre(t, 2), ss = due_cifre(t, 4);
+    const QStringView v = q.vista(campi::TIME_ON).trimmed();
+    char16_t t[6];
+    for (int i = 0; i < 6; ++i) t[i] = i < v.size() ? v[i].unicode() : u'0';
+    const QStringView tv(t, 6);
+    const int hh = due_cifre(tv, 0), mm = due_cifre(tv, 2), ss = due_cifre(tv, 4);
     if (hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59) return std::nullopt;
     return *giorni * 86400 + hh * 3600 + mm * 60 + ss;
 }
 
 QString chiave_esatta(const QsoRecord& q) {
-    return maiuscolo(q, campi::CALL) + u'\x1f' + q.vista(campi::QSO_DATE).trimmed().toString() + u'\x1f' +
-           maiuscolo(q, campi::BAND) + u'\x1f' + maiuscolo(q, campi::MODE);
+    const QStringView c = q.vista(campi::CALL).trimmed(), d = q.vista(campi::QSO_DATE).trimmed(),
+                      b = q.vista(campi::BAND).trimmed(), m = q.vista(campi::MODE).trimmed();
+    QString k;
+    k.reserve(c.size() + d.size() + b.size() + m.size() + 3);
+    k.append(c).append(u'\x1f').append(d).append(u'\x1f').append(b).append(u'\x1f').append(m);
+    for (QChar ch : d)
+        if (ch.isLower()) {
+            // A date with lower-case letters keeps them.
+            return c.toString().toUpper() + u'\x1f' + d.toString() + u'\x1f' + b.toString().toUpper() + u'\x1f' +
+                   m.toString().toUpper();
+        }
+    return std::move(k).toUpper();
 }
 
 int tolleranza_secondi(const QString& testo) {
@@ -118,21 +130,32 @@ EsitoUnione unisci_file(const QList<FileUnione>& files, const OpzioniUnione& o, 
     e.righe << QStringLiteral("QSO totali: %1").arg(tutti.size());
     e.originali = int(tutti.size());
 
+    // Call, date, band and mode: one key per record serves both steps.
+    std::vector<QString> chiavi;
+    if (o.esatti || o.finestra) {
+        chiavi.reserve(size_t(tutti.size()));
+        for (const QsoPtr& q : std::as_const(tutti)) chiavi.push_back(chiave_esatta(*q));
+    }
+
     if (o.esatti) {
         QSet<QString> visti;
         visti.reserve(tutti.size());
         QsoList tenuti;
+        std::vector<QString> chiavi_tenute;
         tenuti.reserve(tutti.size());
-        for (const QsoPtr& q : std::as_const(tutti)) {
-            const QString k = chiave_esatta(*q);
-            if (visti.contains(k)) continue;
-            visti.insert(k);
-            tenuti << q;
+        chiavi_tenute.reserve(chiavi.size());
+        for (qsizetype i = 0; i < tutti.size(); ++i) {
+            const qsizetype prima = visti.size();
+            visti.insert(chiavi[size_t(i)]);
+            if (visti.size() == prima) continue;
+            tenuti << tutti[i];
+            chiavi_tenute.push_back(std::move(chiavi[size_t(i)]));
         }
         const int tolti = int(tutti.size() - tenuti.size());
         if (tolti > 0) e.righe << QStringLiteral("Dupe esatti rimossi: %1").arg(tolti);
         e.rimossi += tolti;
         tutti = std::move(tenuti);
+        chiavi = std::move(chiavi_tenute);
     }
 
     if (o.finestra) {
@@ -142,15 +165,14 @@ EsitoUnione unisci_file(const QList<FileUnione>& files, const OpzioniUnione& o, 
         indice.reserve(tutti.size());
         QsoList tenuti;
         tenuti.reserve(tutti.size());
-        for (const QsoPtr& q : std::as_const(tutti)) {
+        for (qsizetype i = 0; i < tutti.size(); ++i) {
+            const QsoPtr& q = tutti[i];
             const auto s = _utc_sec(*q);
             if (!s) {
                 tenuti << q;
                 continue;
             }
-            const QString k = maiuscolo(*q, campi::CALL) + u'\x1f' + maiuscolo(*q, campi::BAND) + u'\x1f' +
-                              maiuscolo(*q, campi::MODE) + u'\x1f' + q->vista(campi::QSO_DATE).trimmed().toString();
-            std::vector<qint64>& inizi = indice[k];
+            std::vector<qint64>& inizi = indice[chiavi[size_t(i)]];
             const bool doppio = std::any_of(inizi.begin(), inizi.end(),
                                             [&](qint64 x) { return std::llabs(x - *s) <= qint64(tol); });
             if (doppio) continue;
@@ -164,11 +186,20 @@ EsitoUnione unisci_file(const QList<FileUnione>& files, const OpzioniUnione& o, 
     }
 
     if (o.ordina) {
-        std::stable_sort(tutti.begin(), tutti.end(), [](const QsoPtr& a, const QsoPtr& b) {
-            const int c = a->vista(campi::QSO_DATE).compare(b->vista(campi::QSO_DATE));
+        // Date and time read once per record, then a stable sort on them.
+        struct Voce {
+            QStringView data, ora;
+            QsoPtr q;
+        };
+        std::vector<Voce> v;
+        v.reserve(size_t(tutti.size()));
+        for (const QsoPtr& q : std::as_const(tutti)) v.push_back({q->vista(campi::QSO_DATE), q->vista(campi::TIME_ON), q});
+        std::stable_sort(v.begin(), v.end(), [](const Voce& a, const Voce& b) {
+            const int c = a.data.compare(b.data);
             if (c != 0) return c < 0;
-            return a->vista(campi::TIME_ON).compare(b->vista(campi::TIME_ON)) < 0;
+            return a.ora.compare(b.ora) < 0;
         });
+        for (qsizetype i = 0; i < tutti.size(); ++i) tutti[i] = std::move(v[size_t(i)].q);
     }
     e.righe << QStringLiteral("RISULTATO: %1 QSO finali (rimossi: %2)").arg(tutti.size()).arg(e.rimossi);
     e.qsos = std::move(tutti);

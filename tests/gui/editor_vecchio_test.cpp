@@ -67,7 +67,7 @@ TEST(EditorVecchioFinestra, LogVuotoColonneETitolo) {
     Banco b;
     ASSERT_TRUE(b.ed);
     EXPECT_EQ(b.ed->windowTitle(), QStringLiteral("Editor Log ADIF — mio_log.adi (5 QSO)"));
-    EXPECT_EQ(b.ed->lbl_info->text(), QStringLiteral("5 QSO — mio_log.adi"));
+    EXPECT_EQ(b.ed->testo_info(), QStringLiteral("5 QSO — mio_log.adi"));
     EXPECT_EQ(b.ed->colonne(), (QStringList{"call", "qso_date", "time_on", "band", "mode", "comment", "app_x"}));
     QStringList intest;
     for (int c = 0; c < b.ed->tree->model()->columnCount(); ++c)

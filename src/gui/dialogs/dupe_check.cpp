@@ -122,7 +122,7 @@ DuplicatiDialog::DuplicatiDialog(QWidget* parent, BrannocApp* app) : QWidget(par
     var_modo = box("dup_modo", "var_modo");
     riga1->addStretch();
     btn_cerca = new QPushButton(T("dup_cerca"), criteri);
-    btn_cerca->setFixedWidth(100);
+    btn_cerca->setFixedSize(100, 30);
     colora_bottone(btn_cerca, theme::PRIMARY, theme::PRIMARY_H);
     connect(btn_cerca, &QPushButton::clicked, this, &DuplicatiDialog::cerca);
     riga1->addWidget(btn_cerca);
