@@ -3,14 +3,13 @@
 // refresh alone for comparison) and one poll of the rig card.
 #include "gui/add_qso_window.h"
 #include "gui/main_window.h"
-#include "platform/shell.h"
 #include "radio/rig_control.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "banco_gui.h"
 #include "log_generato.h"
 
 using namespace zok;
@@ -35,26 +34,10 @@ public:
     bool chiudi_omnirig(bool) override { return false; }
 };
 
-struct Banco {
-    class ShellTemp : public Shell {
-    public:
-        explicit ShellTemp(QString b) : base(std::move(b)) {}
-        QString cartella_home() const override { return base; }
-        QString cartella_appdata() const override { return base; }
-        QString cartella_programma() const override { return base; }
-        QString base;
-    };
-    QTemporaryDir dir;
-    ShellTemp sh{dir.path()};
-    std::unique_ptr<BrannocApp> app;
-    QPointer<AddQsoWindow> w;
-    Banco() {
-        imposta_shell(&sh);
-        app = std::make_unique<BrannocApp>(OpzioniAvvio{false});
-        app->_omnirig = std::make_shared<RigFisso>();
-        app->resize(1400, 900);
-        app->show();
-    }
+struct Banco : bench::BancoGui {
+    BrannocApp* app = w.get();
+    QPointer<AddQsoWindow> finestra;
+    Banco() { app->_omnirig = std::make_shared<RigFisso>(); }
     AddQsoWindow& con_log(int n) {
         if (app->qsos_caricati.size() != n) {
             app->qsos_caricati = bench::log_generato(n);
@@ -62,11 +45,11 @@ struct Banco {
             app->_filtro_attivo = false;
             app->_aggiorna_tree();
         }
-        if (!w) {
+        if (!finestra) {
             app->apri_aggiungi_qso();
-            w = app->_aggiungi_qso_dlg;
+            finestra = app->_aggiungi_qso_dlg;
         }
-        return *w;
+        return *finestra;
     }
 };
 std::unique_ptr<Banco> g_banco;

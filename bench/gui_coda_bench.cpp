@@ -5,16 +5,15 @@
 #include "gui/main_window.h"
 #include "gui/qso_table_model.h"
 #include "platform/prompts.h"
-#include "platform/shell.h"
 #include "utils/modifica_qso.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "banco_gui.h"
 #include "log_generato.h"
 
 using namespace zok;
@@ -44,27 +43,10 @@ public:
     }
 };
 
-struct Banco {
-    class ShellTemp : public Shell {
-    public:
-        explicit ShellTemp(QString b) : base(std::move(b)) {}
-        QString cartella_home() const override { return base; }
-        QString cartella_appdata() const override { return base; }
-        QString cartella_programma() const override { return base; }
-        QString base;
-    };
-    QTemporaryDir dir;
-    ShellTemp sh{dir.path()};
+struct Banco : bench::BancoGui {
     PrompterSi si;
-    std::unique_ptr<BrannocApp> w;
     QsoList log;
-    Banco() {
-        imposta_shell(&sh);
-        imposta_prompter(&si);
-        w = std::make_unique<BrannocApp>(OpzioniAvvio{false});
-        w->resize(1400, 900);
-        w->show();
-    }
+    Banco() { imposta_prompter(&si); }
 };
 
 Banco& banco() {

@@ -1,37 +1,18 @@
 // The language switch and the focus recolour on a large log.
 #include "config.h"
 #include "gui/main_window.h"
-#include "platform/shell.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "banco_gui.h"
 #include "log_generato.h"
 
 using namespace zok;
 
 namespace {
 
-struct Banco {
-    class ShellTemp : public Shell {
-    public:
-        explicit ShellTemp(QString b) : base(std::move(b)) {}
-        QString cartella_home() const override { return base; }
-        QString cartella_appdata() const override { return base; }
-        QString cartella_programma() const override { return base; }
-        QString base;
-    };
-    QTemporaryDir dir;
-    ShellTemp sh{dir.path()};
-    std::unique_ptr<BrannocApp> w;
-    Banco() {
-        imposta_shell(&sh);
-        w = std::make_unique<BrannocApp>(OpzioniAvvio{false});
-        w->resize(1400, 900);
-        w->show();
-    }
-};
+using Banco = bench::BancoGui;
 
 std::unique_ptr<Banco> g_banco;
 

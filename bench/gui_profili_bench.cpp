@@ -5,34 +5,21 @@
 #include "gui/dialogs/profili_dialog.h"
 #include "gui/main_window.h"
 #include "platform/clock.h"
-#include "platform/shell.h"
 #include "utils/pacchetto_profili.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "banco_gui.h"
 
 using namespace zok;
 using json = nlohmann::ordered_json;
 
 namespace {
 
-struct Banco {
-    class ShellTemp : public Shell {
-    public:
-        explicit ShellTemp(QString b) : base(std::move(b)) {}
-        QString cartella_home() const override { return base; }
-        QString cartella_appdata() const override { return base; }
-        QString cartella_programma() const override { return base; }
-        QString base;
-    };
-    QTemporaryDir dir;
-    ShellTemp sh{dir.path()};
-    std::unique_ptr<BrannocApp> w;
-    Banco() {
-        imposta_shell(&sh);
-        w = std::make_unique<BrannocApp>(OpzioniAvvio{false});
+struct Banco : bench::BancoGui {
+    Banco() : BancoGui(false) {
         Profili p = Profili::object();
         for (int i = 0; i < 100; ++i) {
             const std::string nome = "Profilo " + std::to_string(i);
@@ -50,7 +37,6 @@ struct Banco {
         salva_profili(w->profili_path, p);
         w->profilo_attivo = QStringLiteral("Profilo 3");
     }
-    QString file(const char* nome) const { return dir.filePath(QLatin1String(nome)); }
 };
 
 std::unique_ptr<Banco> g_banco;

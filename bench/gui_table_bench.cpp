@@ -7,11 +7,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "banco_gui.h"
 #include "log_generato.h"
-#include "platform/shell.h"
 
 using namespace zok;
 
@@ -51,25 +50,7 @@ QsoList log_generato(int n) {
 }
 
 // One main window for every benchmark, its settings in a temporary folder.
-struct Banco {
-    class ShellTemp : public Shell {
-    public:
-        explicit ShellTemp(QString b) : base(std::move(b)) {}
-        QString cartella_home() const override { return base; }
-        QString cartella_appdata() const override { return base; }
-        QString cartella_programma() const override { return base; }
-        QString base;
-    };
-    QTemporaryDir dir;
-    ShellTemp sh{dir.path()};
-    std::unique_ptr<BrannocApp> w;
-    Banco() {
-        imposta_shell(&sh);
-        w = std::make_unique<BrannocApp>(OpzioniAvvio{false});
-        w->resize(1400, 900);
-        w->show();
-    }
-};
+using Banco = bench::BancoGui;
 
 Banco& banco() {
     static Banco b;

@@ -90,7 +90,7 @@ void BM_AggiungiAlLog(benchmark::State& st) {
         bool mod = false;
         wsjtx::RigaRicevuta riga{wsjtx::decodifica_listener(test::logged_completo({}).bytes())};
         st.ResumeTiming();
-        wsjtx::aggiungi_riga_al_log(riga, log, filtrati, mod);
+        wsjtx::aggiungi_riga_al_log(riga, [&](const QsoPtr& q) { aggiungi_qso_da_fuori(log, filtrati, mod, q); });
         benchmark::DoNotOptimize(log.size());
     }
 }

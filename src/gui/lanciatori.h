@@ -42,6 +42,15 @@ struct FabbricheFinestre {
     Fabbrica awards;  // kept in _awards_win
     Fabbrica duplicati;
     Fabbrica grafici;
+    // The confirmation windows, a new one on every call, opened by
+    // apri_lotw_download, apri_eqsl_download and apri_lotw_allinea (and Full
+    // sync) only after their checks. The window reads its login through
+    // login_lotw(app) / login_eqsl(app) of gui/main_window_online.h (user
+    // name and password present, own call and profile name for LoTW); the
+    // log may be empty.
+    Fabbrica lotw_download;
+    Fabbrica eqsl_download;
+    Fabbrica lotw_allinea;
 };
 
 }  // namespace zok

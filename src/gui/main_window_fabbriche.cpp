@@ -7,6 +7,7 @@
 #include "gui/dialogs/dupe_check.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
+#include "gui/main_window_online.h"
 #include "utils/arricchimento.h"
 #include "utils/qso_da_fuori.h"
 #include "gui/wsjtx/wsjtx_listener.h"
@@ -40,6 +41,10 @@ void BrannocApp::_installa_fabbriche() {
 
     // Duplicate finder:
     fabbriche.duplicati = [](BrannocApp& app) -> QWidget* { return new DuplicatiDialog(&app, &app); };
+
+    // HamQTH and QRZ lookups of the row context menu:
+    _cerca_hamqth = [this](const QString& call, int qso) { cerca_hamqth(*this, call, qso); };
+    _cerca_qrz = [this](const QString& call, int qso) { cerca_qrz(*this, call, qso); };
 
     // Activity charts:
     fabbriche.grafici = [](BrannocApp& app) -> QWidget* { return new GraficiDialog(&app, app._qsos_attivi(), app.colori_pdf); };

@@ -23,16 +23,6 @@ ZOK_NON_DISPONIBILE(apri_qsl_card_designer)
 ZOK_NON_DISPONIBILE(_hint_cerca_manager)
 
 // Online services.
-ZOK_NON_DISPONIBILE(_hint_hamqth)
-ZOK_NON_DISPONIBILE(apri_cloudlog_upload)
-ZOK_NON_DISPONIBILE(apri_clublog_upload)
-ZOK_NON_DISPONIBILE(apri_lotw_upload)
-ZOK_NON_DISPONIBILE(apri_eqsl_upload)
-ZOK_NON_DISPONIBILE(apri_qo100_upload)
-ZOK_NON_DISPONIBILE(apri_lotw_download)
-ZOK_NON_DISPONIBILE(apri_lotw_allinea)
-ZOK_NON_DISPONIBILE(apri_eqsl_download)
-ZOK_NON_DISPONIBILE(apri_sync_completo)
 
 #undef ZOK_NON_DISPONIBILE
 

@@ -8,27 +8,10 @@ using namespace lookup_xml;
 
 HamQTHClient::HamQTHClient(const QString& username, const QString& password, const QString& base,
                            ClientHttp* http)
-    : username(username.trimmed()),
-      password(password.trimmed()),
-      base(base.trimmed().isEmpty() ? BASE : base.trimmed()),
-      m_http(http ? http : &client_http_predefinito()) {}
-
-std::pair<std::optional<QString>, std::optional<QString>> HamQTHClient::_login() {
-    if (!_session.isEmpty()) return {_session, std::nullopt};
-    const QUrl url = url_con_query(base, {{QStringLiteral("u"), username},
-                                          {QStringLiteral("p"), password},
-                                          {QStringLiteral("prg"), PRG}});
-    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password});
-    if (r.errore) return {std::nullopt, r.errore};
-    const QString sessione = valore_tag(r.corpo, QStringLiteral("session_id"), false);
-    if (!sessione.isEmpty()) {
-        _session = sessione;
-        return {_session, std::nullopt};
-    }
-    const QString errore = valore_tag(r.corpo, QStringLiteral("error"), false);
-    return {std::nullopt, errore.isEmpty() ? QStringLiteral("Login fallito (risposta non riconosciuta)")
-                                           : maschera(errore, {password})};
-}
+    : ClientLookupSessione({QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("prg"), PRG, USER_AGENT,
+                            QStringLiteral("session_id"), QStringLiteral("error"),
+                            QStringLiteral("Login fallito (risposta non riconosciuta)")},
+                           username, password, base, BASE, TIMEOUT_MS, http) {}
 
 EsitoLookup HamQTHClient::lookup(const QString& callsign) { return cerca(callsign.trimmed().toUpper(), true); }
 

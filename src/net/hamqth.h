@@ -5,15 +5,12 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
-#include <utility>
 
-#include "net/http_get.h"
-#include "net/lookup.h"
+#include "net/lookup_sessione.h"
 
 namespace zok {
 
-class HamQTHClient final : public ClientLookup {
+class HamQTHClient final : public ClientLookupSessione {
 public:
     static inline const QString BASE = QStringLiteral("https://www.hamqth.com/xml.php");
     static inline const QString PRG = QStringLiteral("ADIF_ZOK_2.3");
@@ -26,18 +23,9 @@ public:
                  ClientHttp* http = nullptr);
 
     EsitoLookup lookup(const QString& callsign) override;
-    // (session id, error): exactly one is present.
-    std::pair<std::optional<QString>, std::optional<QString>> _login();
-
-    QString username;
-    QString password;
-    QString _session;
-    QString base;
-    int timeout_ms = TIMEOUT_MS;
 
 private:
     EsitoLookup cerca(const QString& call, bool rinnova);
-    ClientHttp* m_http;
 };
 
 // The record of a HamQTH lookup answer for `call` (upper-cased and trimmed).

@@ -4,20 +4,49 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
 #include <QTimer>
 #include <memory>
 
 namespace zok {
 
-RispostaHttp ClientHttpQt::get(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& intestazioni,
-                               int timeout_ms) {
+RispostaHttp ClientHttp::post(const QUrl& url, const IntestazioniHttp&, const QByteArray&, int) {
     RispostaHttp r;
+    r.tipo = TipoErroreHttp::Rete;
+    r.errore = QStringLiteral("Errore di rete: invio a %1 non disponibile").arg(url.host());
+    return r;
+}
+
+RispostaHttp ClientHttpQt::get(const QUrl& url, const IntestazioniHttp& intestazioni, int timeout_ms) {
+    return invia(false, url, intestazioni, {}, timeout_ms);
+}
+
+RispostaHttp ClientHttpQt::post(const QUrl& url, const IntestazioniHttp& intestazioni, const QByteArray& corpo,
+                                int timeout_ms) {
+    return invia(true, url, intestazioni, corpo, timeout_ms);
+}
+
+RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniHttp& intestazioni,
+                                 const QByteArray& corpo, int timeout_ms) {
+    RispostaHttp r;
+    const QString host = url.host();
     try {
         QNetworkAccessManager rete;
         QNetworkRequest req(url);
         for (const auto& [nome, valore] : intestazioni) req.setRawHeader(nome, valore);
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        std::unique_ptr<QNetworkReply> risposta(rete.get(req));
+        if (!m_autorita.isEmpty()) {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.addCaCertificates(m_autorita);
+            req.setSslConfiguration(tls);
+        }
+        std::unique_ptr<QNetworkReply> risposta(post ? rete.post(req, corpo) : rete.get(req));
+        QString errore_tls;
+        QObject::connect(risposta.get(), &QNetworkReply::sslErrors, risposta.get(),
+                         [&errore_tls](const QList<QSslError>& errori) {
+                             if (!errori.isEmpty() && errore_tls.isEmpty()) errore_tls = errori.first().errorString();
+                         });
         QEventLoop ciclo;
         QTimer timer;
         timer.setSingleShot(true);
@@ -31,32 +60,58 @@ RispostaHttp ClientHttpQt::get(const QUrl& url, const QList<QPair<QByteArray, QB
         if (!risposta->isFinished()) ciclo.exec(QEventLoop::ExcludeUserInputEvents);
         if (scaduto && !risposta->isFinished()) {
             risposta->abort();
+            r.tipo = TipoErroreHttp::TimeOut;
             r.errore = QStringLiteral("time-out dopo %1 s").arg(timeout_ms / 1000.0, 0, 'g', 3);
             return r;
         }
         r.stato = risposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        r.motivo = risposta->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().trimmed();
         r.corpo = risposta->readAll();
-        if (risposta->error() == QNetworkReply::NoError && r.stato >= 200 && r.stato < 300) {
-            r.ok = true;
+        const QNetworkReply::NetworkError e = risposta->error();
+        const bool errore_http = (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+                                 (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+        if (r.stato != 0 && (e == QNetworkReply::NoError || errore_http)) {
+            if (r.stato >= 200 && r.stato < 300 && e == QNetworkReply::NoError) {
+                r.ok = true;
+                return r;
+            }
+            r.tipo = TipoErroreHttp::Stato;
+            r.errore = QStringLiteral("HTTP %1: %2").arg(r.stato).arg(QString::fromUtf8(r.motivo));
             return r;
         }
-        if (r.stato != 0) {
-            const QString motivo =
-                risposta->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
-            r.errore = QStringLiteral("HTTP %1: %2").arg(r.stato).arg(motivo);
-        } else {
-            // Qt's text may name the address; keep only the host.
-            QString testo = risposta->errorString();
-            testo.replace(url.toString(), url.host());
-            testo.replace(url.toString(QUrl::FullyEncoded), url.host());
-            r.errore = testo.isEmpty() ? QStringLiteral("errore di rete") : testo;
+        // Our own words: Qt's text may name the address, and with it a login.
+        r.stato = 0;
+        r.corpo.clear();
+        r.motivo.clear();
+        if (e == QNetworkReply::SslHandshakeFailedError || !errore_tls.isEmpty()) {
+            r.tipo = TipoErroreHttp::Tls;
+            r.errore = errore_tls.isEmpty()
+                           ? QStringLiteral("Connessione sicura con %1 non riuscita").arg(host)
+                           : QStringLiteral("Connessione sicura con %1 rifiutata: %2").arg(host, errore_tls);
+            return r;
         }
-    } catch (const std::exception& e) {
+        r.tipo = TipoErroreHttp::Rete;
+        switch (e) {
+        case QNetworkReply::ConnectionRefusedError:
+            r.errore = QStringLiteral("Errore di rete: connessione a %1 rifiutata").arg(host);
+            break;
+        case QNetworkReply::HostNotFoundError:
+            r.errore = QStringLiteral("Errore di rete: host %1 non trovato").arg(host);
+            break;
+        case QNetworkReply::RemoteHostClosedError:
+            r.errore = QStringLiteral("Errore di rete: %1 ha chiuso la connessione").arg(host);
+            break;
+        default:
+            r.errore = QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host);
+        }
+    } catch (const std::exception&) {
         r = RispostaHttp{};
-        r.errore = QString::fromUtf8(e.what());
+        r.tipo = TipoErroreHttp::Rete;
+        r.errore = QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host);
     } catch (...) {
         r = RispostaHttp{};
-        r.errore = QStringLiteral("errore di rete");
+        r.tipo = TipoErroreHttp::Rete;
+        r.errore = QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host);
     }
     return r;
 }

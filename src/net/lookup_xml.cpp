@@ -93,8 +93,10 @@ EsitoGet esegui_get(ClientHttp& http, const QUrl& url, const QByteArray& user_ag
         QString corpo = QString::fromUtf8(r.corpo).trimmed();
         if (corpo.size() > 500) corpo = corpo.left(500) + QStringLiteral("…");
         testo = QStringLiteral("HTTP %1: %2").arg(r.stato).arg(corpo);
-    } else if (r.errore.startsWith(QStringLiteral("time-out"))) {
+    } else if (r.tipo == TipoErroreHttp::TimeOut) {
         testo = QStringLiteral("Nessuna risposta da %1: %2").arg(url.host(), r.errore);
+    } else if (r.tipo == TipoErroreHttp::Tls) {
+        testo = r.errore;
     } else {
         testo = QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(url.host());
     }

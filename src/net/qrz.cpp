@@ -7,27 +7,10 @@ namespace zok {
 using namespace lookup_xml;
 
 QRZClient::QRZClient(const QString& username, const QString& password, const QString& base, ClientHttp* http)
-    : username(username.trimmed()),
-      password(password.trimmed()),
-      base(base.trimmed().isEmpty() ? BASE : base.trimmed()),
-      m_http(http ? http : &client_http_predefinito()) {}
-
-std::pair<std::optional<QString>, std::optional<QString>> QRZClient::_login() {
-    if (!_session.isEmpty()) return {_session, std::nullopt};
-    const QUrl url = url_con_query(base, {{QStringLiteral("username"), username},
-                                          {QStringLiteral("password"), password},
-                                          {QStringLiteral("agent"), PRG}});
-    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password});
-    if (r.errore) return {std::nullopt, r.errore};
-    const QString chiave = valore_tag(r.corpo, QStringLiteral("Key"), false);
-    if (!chiave.isEmpty()) {
-        _session = chiave;
-        return {_session, std::nullopt};
-    }
-    const QString errore = valore_tag(r.corpo, QStringLiteral("Error"), false);
-    return {std::nullopt, errore.isEmpty() ? QStringLiteral("Login QRZ fallito (risposta non riconosciuta)")
-                                           : maschera(errore, {password})};
-}
+    : ClientLookupSessione({QStringLiteral("username"), QStringLiteral("password"), QStringLiteral("agent"), PRG,
+                            USER_AGENT, QStringLiteral("Key"), QStringLiteral("Error"),
+                            QStringLiteral("Login QRZ fallito (risposta non riconosciuta)")},
+                           username, password, base, BASE, TIMEOUT_MS, http) {}
 
 EsitoLookup QRZClient::lookup(const QString& callsign) { return cerca(callsign.trimmed().toUpper(), true); }
 

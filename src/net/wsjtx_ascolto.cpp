@@ -1,7 +1,6 @@
 #include "net/wsjtx_ascolto.h"
 
 #include "net/wsjtx.h"
-#include "utils/qso_da_fuori.h"
 
 namespace zok::wsjtx {
 
@@ -56,9 +55,9 @@ QsoPtr copia_per_log(const QsoRecord& qso) {
     return c;
 }
 
-bool aggiungi_riga_al_log(RigaRicevuta& riga, QsoList& log, QsoList& filtrati, bool& modificato) {
+bool aggiungi_riga_al_log(RigaRicevuta& riga, const std::function<void(const QsoPtr&)>& aggiungi) {
     if (riga.nel_log || !riga.qso) return false;
-    aggiungi_qso_da_fuori(log, filtrati, modificato, copia_per_log(*riga.qso));
+    aggiungi(copia_per_log(*riga.qso));
     riga.nel_log = true;
     return true;
 }

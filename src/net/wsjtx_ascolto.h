@@ -3,6 +3,7 @@
 // the socket and receive thread, the queue of decoded QSOs, and the step that
 // puts one received row into the log at most once.
 
+#include <functional>
 #include "net/ricevitore_udp.h"
 #include "utils/qso_record.h"
 
@@ -46,7 +47,8 @@ struct RigaRicevuta {
 
 // The copy that goes into the log: the record without qso_date_off and time_off.
 QsoPtr copia_per_log(const QsoRecord& qso);
-// Adds the row's record to the log unless it is there already; true when added.
-bool aggiungi_riga_al_log(RigaRicevuta& riga, QsoList& log, QsoList& filtrati, bool& modificato);
+// Hands the row's log copy to `aggiungi` unless the row is in the log already;
+// true when handed over.
+bool aggiungi_riga_al_log(RigaRicevuta& riga, const std::function<void(const QsoPtr&)>& aggiungi);
 
 }  // namespace zok::wsjtx

@@ -10,6 +10,13 @@
 
 namespace zok {
 
+EsitoProcesso Processi::esegui_separato(const QString& programma, const QStringList& argomenti, int timeout_ms) {
+    EsitoProcesso r = esegui(programma, argomenti, timeout_ms);
+    r.errori = std::move(r.uscita);
+    r.uscita.clear();
+    return r;
+}
+
 namespace {
 
 #ifdef Q_OS_WIN
@@ -43,11 +50,23 @@ public:
 class ProcessiDiSistema final : public Processi {
 public:
     EsitoProcesso esegui(const QString& programma, const QStringList& argomenti, int timeout_ms) override {
+        return esegui_con(programma, argomenti, timeout_ms, false);
+    }
+    EsitoProcesso esegui_separato(const QString& programma, const QStringList& argomenti, int timeout_ms) override {
+        return esegui_con(programma, argomenti, timeout_ms, true);
+    }
+    bool avvia(const QString& programma, const QStringList& argomenti, const QString& cartella) override {
+        return QProcess::startDetached(programma, argomenti, cartella);
+    }
+
+private:
+    static EsitoProcesso esegui_con(const QString& programma, const QStringList& argomenti, int timeout_ms,
+                                    bool separati) {
         EsitoProcesso r;
         QElapsedTimer orologio;
         orologio.start();
         QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setProcessChannelMode(separati ? QProcess::SeparateChannels : QProcess::MergedChannels);
         p.setStandardInputFile(QProcess::nullDevice());
         p.start(programma, argomenti, QIODevice::ReadOnly);
         if (!p.waitForStarted(timeout_ms)) {
@@ -58,20 +77,19 @@ public:
         // One time-out for the start and the run together.
         const int resto = int(std::max<qint64>(0, timeout_ms - orologio.elapsed()));
         if (!p.waitForFinished(resto)) {
-            r.uscita = p.readAll();
             p.kill();
             p.waitForFinished(1000);
+            r.uscita = p.readAllStandardOutput();
+            if (separati) r.errori = p.readAllStandardError();
             r.errore = QStringLiteral("time-out");
             return r;
         }
-        r.uscita = p.readAll();
+        r.uscita = p.readAllStandardOutput();
+        if (separati) r.errori = p.readAllStandardError();
         r.concluso = p.exitStatus() == QProcess::NormalExit;
         r.codice = p.exitCode();
         if (!r.concluso) r.errore = p.errorString();
         return r;
-    }
-    bool avvia(const QString& programma, const QStringList& argomenti, const QString& cartella) override {
-        return QProcess::startDetached(programma, argomenti, cartella);
     }
 };
 

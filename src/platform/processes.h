@@ -13,7 +13,8 @@ struct EsitoProcesso {
     bool avviato = false;   // the program could be started
     bool concluso = false;  // it ended within the time-out (any exit code)
     int codice = -1;
-    QByteArray uscita;      // standard output and error together
+    QByteArray uscita;      // standard output and error together (esegui_separato: standard output)
+    QByteArray errori;      // esegui_separato: the error output
     QString errore;
 };
 
@@ -22,6 +23,9 @@ public:
     virtual ~Processi() = default;
     // A program still running at the time-out is ended and counts as not concluded.
     virtual EsitoProcesso esegui(const QString& programma, const QStringList& argomenti, int timeout_ms) = 0;
+    // As esegui(), keeping the error output apart in `errori`. Where the
+    // platform cannot tell the two apart, both come in `errori`.
+    virtual EsitoProcesso esegui_separato(const QString& programma, const QStringList& argomenti, int timeout_ms);
     // Starts a program with `cartella` as its working folder, not waiting for it.
     virtual bool avvia(const QString& programma, const QStringList& argomenti, const QString& cartella) = 0;
 };

@@ -68,6 +68,9 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("cmd_non_disponibile"),
     QStringLiteral("aq_ctst_scrittura_ko"),
     QStringLiteral("aq_ctst_in_attesa"),
+    QStringLiteral("cl_test_sola_lettura"),
+    QStringLiteral("cl_test_stazione_assente"),
+    QStringLiteral("cl_test_chiave_non_valida"),
 };
 const int VOCI_INVENTARIO = 1096;
 

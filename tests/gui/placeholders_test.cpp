@@ -18,9 +18,7 @@ namespace {
 // its line here as it takes its command over.
 const char* const SEGNAPOSTO[] = {
     "apri_qsl_card_designer",
-    "_hint_cerca_manager", "_hint_hamqth", "apri_cloudlog_upload", "apri_clublog_upload", "apri_lotw_upload",
-    "apri_eqsl_upload", "apri_qo100_upload", "apri_lotw_download", "apri_lotw_allinea", "apri_eqsl_download",
-    "apri_sync_completo",
+    "_hint_cerca_manager",
     // Launchers whose factory has not been installed.
     "apri_dx_cluster", "apri_qsl_card",
 };
@@ -72,12 +70,8 @@ TEST(Segnaposto, RicercheDelMenuDiRiga) {
     test::AmbienteFinestra amb;
     BrannocApp& w = amb.app;
     w._cerca_qsl_manager(QStringLiteral("IK0AAA"), 0);
-    w._cerca_hamqth(QStringLiteral("IK0AAA"), 0);
-    w._cerca_qrz(QStringLiteral("IK0AAA"), 0);
-    ASSERT_EQ(amb.prompt.domande.size(), 3);
+    ASSERT_EQ(amb.prompt.domande.size(), 1);
     EXPECT_TRUE(amb.prompt.domande[0].testo.contains(QStringLiteral("_cerca_qsl_manager")));
-    EXPECT_TRUE(amb.prompt.domande[1].testo.contains(QStringLiteral("_cerca_hamqth")));
-    EXPECT_TRUE(amb.prompt.domande[2].testo.contains(QStringLiteral("_cerca_qrz")));
 }
 
 TEST(Segnaposto, GliAgganciCheNonSonoComandiTaciono) {

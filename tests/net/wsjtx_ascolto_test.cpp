@@ -109,8 +109,9 @@ TEST(WsjtxAscolto, UnaRigaEntraNelLogUnaVolta) {
     bool modificato = false;
     RigaRicevuta riga{decodifica_listener(zok::test::logged_completo({}).bytes())};
     ASSERT_TRUE(riga.qso);
-    EXPECT_TRUE(aggiungi_riga_al_log(riga, log, filtrati, modificato));
-    EXPECT_FALSE(aggiungi_riga_al_log(riga, log, filtrati, modificato));  // again by selection
+    const auto aggiungi = [&](const QsoPtr& q) { aggiungi_qso_da_fuori(log, filtrati, modificato, q); };
+    EXPECT_TRUE(aggiungi_riga_al_log(riga, aggiungi));
+    EXPECT_FALSE(aggiungi_riga_al_log(riga, aggiungi));  // again by selection
     EXPECT_EQ(test::chiamate(log), QStringList({"A1A", "B2B", "IK1ABC"}));
     EXPECT_TRUE(modificato);
     EXPECT_EQ(filtrati, log);

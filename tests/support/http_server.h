@@ -8,8 +8,13 @@
 //       return ServerHttpLoopback::Risposta{200, "OK", {}, "hello"};
 //   });
 //   QUrl u(srv.base() + "/path");
+//
+// With a certificate it speaks HTTPS (base() is then "https://..."):
+//   auto cert = CertificatoProva::crea(dir.path(), &errore);  // openssl, throwaway
+//   ServerHttpLoopback srv(gestore, &*cert);
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -19,6 +24,10 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,8 +35,46 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zok::test {
+
+// A throwaway self-signed certificate and its key, made by openssl in `cartella`.
+struct CertificatoProva {
+    QSslCertificate certificato;
+    QSslKey chiave;
+
+    // `nome` is the certificate's subject and only alternative name (an IP
+    // address or a host name). No value (and `errore` set) when openssl fails.
+    static std::optional<CertificatoProva> crea(const QString& cartella, QString* errore,
+                                                const QString& nome = QStringLiteral("127.0.0.1")) {
+        const QString cert = cartella + QStringLiteral("/cert.pem");
+        const QString key = cartella + QStringLiteral("/key.pem");
+        const bool ip = !nome.isEmpty() && nome[0].isDigit();
+        QProcess p;
+        p.start(QStringLiteral("openssl"),
+                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                 QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                 QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert, QStringLiteral("-days"),
+                 QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + nome, QStringLiteral("-addext"),
+                 QStringLiteral("subjectAltName=%1:%2").arg(ip ? QStringLiteral("IP") : QStringLiteral("DNS"), nome)});
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            if (errore) *errore = QStringLiteral("openssl: ") + QString::fromLocal8Bit(p.readAllStandardError());
+            return std::nullopt;
+        }
+        QFile fc(cert), fk(key);
+        if (!fc.open(QIODevice::ReadOnly) || !fk.open(QIODevice::ReadOnly)) {
+            if (errore) *errore = QStringLiteral("openssl wrote no certificate");
+            return std::nullopt;
+        }
+        CertificatoProva c{QSslCertificate(fc.readAll(), QSsl::Pem), QSslKey(fk.readAll(), QSsl::Ec, QSsl::Pem)};
+        if (c.certificato.isNull() || c.chiave.isNull()) {
+            if (errore) *errore = QStringLiteral("the certificate or key does not read");
+            return std::nullopt;
+        }
+        return c;
+    }
+};
 
 class ServerHttpLoopback {
 public:
@@ -47,7 +94,10 @@ public:
     };
     using Gestore = std::function<Risposta(const Richiesta&)>;
 
-    explicit ServerHttpLoopback(Gestore gestore) : m_gestore(std::move(gestore)) {
+    // With `tls` the server speaks HTTPS with that certificate.
+    explicit ServerHttpLoopback(Gestore gestore, const CertificatoProva* tls = nullptr)
+        : m_gestore(std::move(gestore)) {
+        if (tls) m_tls = *tls;
         m_thread.start();
         m_ctx = new QObject;
         m_ctx->moveToThread(&m_thread);
@@ -70,8 +120,15 @@ public:
     ServerHttpLoopback& operator=(const ServerHttpLoopback&) = delete;
 
     quint16 porta() const { return m_porta; }
-    // "http://127.0.0.1:<port>"
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_porta); }
+    // "http://127.0.0.1:<port>" ("https://..." with a certificate)
+    QString base() const {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_porta);
+    }
+    // Connections whose TLS handshake failed (HTTPS only).
+    int handshake_falliti() const {
+        QMutexLocker l(&m_mutex);
+        return m_handshake_falliti;
+    }
     // "127.0.0.1:<port>"
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_porta); }
 
@@ -85,19 +142,61 @@ public:
     }
 
 private:
+    // A TCP server whose connections are TLS sockets with the test's certificate.
+    class ServerTls final : public QTcpServer {
+    public:
+        ServerTls(ServerHttpLoopback* padre) : m_padre(padre) {}
+
+    protected:
+        void incomingConnection(qintptr descrittore) override {
+            auto* s = new QSslSocket(this);
+            if (!s->setSocketDescriptor(descrittore)) {
+                delete s;
+                return;
+            }
+            s->setLocalCertificate(m_padre->m_tls->certificato);
+            s->setPrivateKey(m_padre->m_tls->chiave);
+            s->setPeerVerifyMode(QSslSocket::VerifyNone);
+            // A connection that ends or fails before the handshake is done.
+            auto contato = std::make_shared<bool>(false);
+            QObject::connect(s, &QAbstractSocket::errorOccurred, s, [this, s, contato](QAbstractSocket::SocketError) {
+                if (s->isEncrypted() || *contato) return;
+                *contato = true;
+                conta();
+            });
+            m_padre->collega(s);
+            s->startServerEncryption();
+        }
+
+    private:
+        void conta() {
+            QMutexLocker l(&m_padre->m_mutex);
+            ++m_padre->m_handshake_falliti;
+        }
+        ServerHttpLoopback* m_padre;
+    };
+
+    void collega(QTcpSocket* s) {
+        m_socket << QPointer<QTcpSocket>(s);
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
+            buffer->append(s->readAll());
+            servi(s, *buffer);
+        });
+    }
+
     void avvia() {
+        if (m_tls) {
+            m_server = new ServerTls(this);
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_porta = m_server->serverPort();
+            return;
+        }
         m_server = new QTcpServer;
         m_server->listen(QHostAddress::LocalHost, 0);
         m_porta = m_server->serverPort();
         QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
-            while (QTcpSocket* s = m_server->nextPendingConnection()) {
-                m_socket << QPointer<QTcpSocket>(s);
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
-                    buffer->append(s->readAll());
-                    servi(s, *buffer);
-                });
-            }
+            while (QTcpSocket* s = m_server->nextPendingConnection()) collega(s);
         });
     }
 
@@ -141,6 +240,8 @@ private:
     }
 
     Gestore m_gestore;
+    std::optional<CertificatoProva> m_tls;
+    int m_handshake_falliti = 0;
     QThread m_thread;
     QObject* m_ctx = nullptr;
     QTcpServer* m_server = nullptr;  // lives on m_thread

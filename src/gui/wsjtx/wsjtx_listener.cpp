@@ -183,14 +183,9 @@ void WSJTXListener::_mostra(const QsoPtr& qso) {
 
 bool WSJTXListener::_add_al_log(int riga_id) {
     if (!m_app || riga_id < 0 || riga_id >= int(m_righe.size())) return false;
-    BrannocApp& app = *m_app;
-    if (!wsjtx::aggiungi_riga_al_log(m_righe[size_t(riga_id)], app.qsos_caricati, app.qsos_filtrati,
-                                     app._log_modificato))
-        return false;
-    app._filtro_attivo = false;
-    app._filtro_rapido.reset();
-    app._aggiorna_tree();
-    return true;
+    BrannocApp* app = m_app;
+    return wsjtx::aggiungi_riga_al_log(m_righe[size_t(riga_id)],
+                                       [app](const QsoPtr& q) { app->_aggiungi_qso_da_fuori(q); });
 }
 
 void WSJTXListener::_aggiungi_selezionato() {

@@ -3,7 +3,6 @@
 #include "gui/main_window.h"
 #include "platform/clock.h"
 #include "utils/cty.h"
-#include "utils/qso_da_fuori.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -122,10 +121,7 @@ ZOKAlertWindow::ZOKAlertWindow(QWidget* parent, BrannocApp* app_ref) : QWidget(p
     };
     ctx.aggiungi_al_log = [app](const QsoPtr& q) {
         if (!app) throw std::runtime_error("finestra principale chiusa");
-        aggiungi_qso_da_fuori(app->qsos_caricati, app->qsos_filtrati, app->_log_modificato, q);
-        app->_filtro_attivo = false;
-        app->_filtro_rapido.reset();
-        app->_aggiorna_tree();
+        app->_aggiungi_qso_da_fuori(q);
     };
     ctx.cartella_backup = [app] { return app ? app->_cartella_backup() : QString(); };
     ctx.adesso = [] { return double(adesso_utc().toMSecsSinceEpoch()) / 1000.0; };

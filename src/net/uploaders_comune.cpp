@@ -1,0 +1,214 @@
+#include "net/uploaders_comune.h"
+
+#include <QRegularExpression>
+
+#include "utils/settings.h"
+
+namespace zok {
+
+const char* chiave_indirizzo_servizio(ServizioOnline servizio) {
+    switch (servizio) {
+    case ServizioOnline::ClubLog: return "clublog_url";
+    case ServizioOnline::Eqsl: return "eqsl_url";
+    case ServizioOnline::Lotw: return "lotw_url";
+    case ServizioOnline::Qo100: return "qo100_url";
+    }
+    return "";
+}
+
+QString indirizzo_predefinito_servizio(ServizioOnline servizio) {
+    switch (servizio) {
+    case ServizioOnline::ClubLog: return QStringLiteral("https://clublog.org");
+    case ServizioOnline::Eqsl: return QStringLiteral("https://www.eqsl.cc");
+    case ServizioOnline::Lotw: return QStringLiteral("https://lotw.arrl.org");
+    case ServizioOnline::Qo100: return QStringLiteral("https://qo100dx.club");
+    }
+    return {};
+}
+
+QString indirizzo_servizio_online(ServizioOnline servizio) {
+    const Impostazioni imp = carica_impostazioni();
+    if (imp.is_object()) {
+        const auto it = imp.find(chiave_indirizzo_servizio(servizio));
+        if (it != imp.end() && it->is_string()) {
+            const QString s = QString::fromStdString(it->get<std::string>()).trimmed();
+            if (!s.isEmpty()) return s;
+        }
+    }
+    return indirizzo_predefinito_servizio(servizio);
+}
+
+QString base_servizio(const QString& base, ServizioOnline servizio) {
+    QString b = base.trimmed();
+    if (b.isEmpty()) b = indirizzo_servizio_online(servizio);
+    while (b.endsWith(QLatin1Char('/'))) b.chop(1);
+    return b;
+}
+
+namespace uploaders {
+
+QByteArray codifica_form(const QString& valore) {
+    const QByteArray utf8 = valore.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() * 3);
+    static const char esa[] = "0123456789ABCDEF";
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += char(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += esa[c >> 4];
+            out += esa[c & 15];
+        }
+    }
+    return out;
+}
+
+QByteArray corpo_form(const QList<QPair<QString, QString>>& campi) {
+    QByteArray out;
+    for (const auto& [nome, valore] : campi) {
+        if (!out.isEmpty()) out += '&';
+        out += codifica_form(nome) + '=' + codifica_form(valore);
+    }
+    return out;
+}
+
+QUrl url_con_query_form(const QString& indirizzo, const QList<QPair<QString, QString>>& campi) {
+    QUrl url(indirizzo);
+    url.setQuery(QString::fromLatin1(corpo_form(campi)), QUrl::StrictMode);
+    return url;
+}
+
+namespace {
+
+// A value that could break out of its part or its header line.
+bool valore_sicuro(const QString& v, const QString& boundary) {
+    return !v.contains(QLatin1Char('\r')) && !v.contains(QLatin1Char('\n')) && !v.contains(boundary);
+}
+
+}  // namespace
+
+std::optional<QByteArray> corpo_multipart(const QByteArray& boundary, const QList<ParteMultipart>& parti,
+                                          const QString& nome_file_campo, const QString& nome_file,
+                                          const QByteArray& dati, QString* errore) {
+    const QString b = QString::fromLatin1(boundary);
+    for (const ParteMultipart& p : parti) {
+        if (!valore_sicuro(p.valore, b)) {
+            if (errore)
+                *errore = QStringLiteral("Il valore di %1 contiene un a capo o il separatore del modulo "
+                                         "e non può essere inviato.")
+                              .arg(p.nome);
+            return std::nullopt;
+        }
+    }
+    if (!valore_sicuro(nome_file, b) || nome_file.contains(QLatin1Char('"'))) {
+        if (errore) *errore = QStringLiteral("Nome del file non valido per l'invio.");
+        return std::nullopt;
+    }
+    if (dati.contains(boundary)) {
+        if (errore) *errore = QStringLiteral("Il testo ADIF contiene il separatore del modulo e non può essere inviato.");
+        return std::nullopt;
+    }
+    QByteArray out;
+    out.reserve(dati.size() + 512);
+    for (const ParteMultipart& p : parti) {
+        out += "--" + boundary + "\r\n";
+        out += "Content-Disposition: form-data; name=\"" + p.nome.toUtf8() + "\"\r\n\r\n";
+        out += p.valore.toUtf8() + "\r\n";
+    }
+    out += "--" + boundary + "\r\n";
+    out += "Content-Disposition: form-data; name=\"" + nome_file_campo.toUtf8() + "\"; filename=\"" +
+           nome_file.toUtf8() + "\"\r\n";
+    out += "Content-Type: application/octet-stream\r\n\r\n";
+    out += dati;
+    out += "\r\n--" + boundary + "--\r\n";
+    return out;
+}
+
+QString maschera_segreti(QString testo, const QStringList& segreti) {
+    for (const QString& s : segreti) {
+        if (s.isEmpty()) continue;
+        testo.replace(s, QStringLiteral("***"));
+        const QString pct = QString::fromLatin1(QUrl::toPercentEncoding(s));
+        if (pct != s) testo.replace(pct, QStringLiteral("***"));
+        const QString form = QString::fromLatin1(codifica_form(s));
+        if (form != s) testo.replace(form, QStringLiteral("***"));
+    }
+    return testo;
+}
+
+QString descrizione_fallimento(const RispostaHttp& r, const QUrl& url, const QStringList& segreti) {
+    QString testo;
+    switch (r.tipo) {
+    case TipoErroreHttp::TimeOut:
+        testo = QStringLiteral("Nessuna risposta da %1: %2").arg(url.host(), r.errore);
+        break;
+    case TipoErroreHttp::Tls:
+    case TipoErroreHttp::Rete:
+        testo = r.errore.isEmpty() ? QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(url.host())
+                                   : r.errore;
+        break;
+    default:
+        testo = r.errore.isEmpty() ? QStringLiteral("Errore di rete") : r.errore;
+    }
+    return maschera_segreti(testo, segreti);
+}
+
+QString pulisci_html(const QString& pagina) {
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression spazi(QStringLiteral("\\s+"));
+    QString t = pagina;
+    t.replace(tag, QStringLiteral(" "));
+    t.replace(spazi, QStringLiteral(" "));
+    return t.trimmed();
+}
+
+}  // namespace uploaders
+
+namespace {
+
+bool escluso_upload(const QString& nome) {
+    // Names are stored lower-case.
+    return nome == QLatin1String("adif_ver") || nome == QLatin1String("programid") ||
+           nome == QLatin1String("programversion") || nome == QLatin1String("created_timestamp");
+}
+
+}  // namespace
+
+QString testo_upload_adif(const QsoList& qsos) {
+    QString out = QStringLiteral("<ADIF_VER:5>3.1.4\n<PROGRAMID:17>ADIF_ZOK_2.3_BETA\n<EOH>\n");
+    qsizetype stima = out.size();
+    for (const QsoPtr& q : qsos)
+        if (q) stima += 16 + q->size() * 24;
+    out.reserve(stima);
+    bool primo = true;
+    for (const QsoPtr& q : qsos) {
+        if (!primo) out += QLatin1Char('\n');
+        primo = false;
+        if (!q) {
+            out += QStringLiteral("<EOR>");
+            continue;
+        }
+        for (int i = 0; i < q->size(); ++i) {
+            const QString& nome = q->nome_at(i);
+            if (escluso_upload(nome.toLower())) continue;
+            const QStringView v = q->valore_at(i);
+            if (v.trimmed().isEmpty()) continue;
+            out += QLatin1Char('<');
+            out += campi::nome_maiuscolo(q->id_at(i));
+            out += QLatin1Char(':');
+            out += QString::number(lunghezza_caratteri(v));
+            out += QLatin1Char('>');
+            out += v;
+            out += QLatin1Char(' ');
+        }
+        out += QStringLiteral("<EOR>");
+    }
+    return out;
+}
+
+}  // namespace zok
