@@ -569,8 +569,8 @@ public:
     int _conferma_campi_import(const QsoList& qsos);
     QsoList _import_tenuti;
     int _import_saltati = 0;
-    // Undo snapshot of the whole log (at most 10).
-    void _push_undo();
+    void _push_undo();  // undo snapshot of the whole log (at most 10)
+    void _push_undo(QsoList istantanea);  // a prepared one: copies of the records a change will edit
     // Safety copy after a save of the official log: snapshot and database
     // path fixed now, written by a worker, outcome in the status line.
     std::shared_ptr<struct MirrorLock> _mirror_lock;

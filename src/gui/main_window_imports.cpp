@@ -87,8 +87,10 @@ void BrannocApp::_fine_import() {
     _aggiorna_tree();
 }
 
-void BrannocApp::_push_undo() {
-    _undo_stack.append(qsos_caricati);
+void BrannocApp::_push_undo() { _push_undo(qsos_caricati); }
+
+void BrannocApp::_push_undo(QsoList istantanea) {
+    _undo_stack.append(std::move(istantanea));
     while (_undo_stack.size() > 10) _undo_stack.removeFirst();
     if (btn_undo_main) btn_undo_main->setEnabled(true);
 }

@@ -1,5 +1,6 @@
 #include "net/uploaders_cloudlog.h"
 
+#include <QSet>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -25,10 +26,66 @@ bool campo_testo(QStringView nome) {
     return false;
 }
 
-bool escluso_record(const QString& nome_lower) {
-    return nome_lower == QLatin1String("adif_ver") || nome_lower == QLatin1String("programid") ||
-           nome_lower == QLatin1String("programversion") || nome_lower == QLatin1String("created_timestamp") ||
-           nome_lower == QLatin1String("app_cloudlog_qso_id");
+// The cleaning in one pass over the trimmed value; `caratteri` counts code points.
+void sanifica_in(QStringView valore, bool testo, QString& out, qsizetype& caratteri) {
+    const QStringView v = valore.trimmed();
+    out.resize(0);  // keeps the buffer for the next field
+    if (out.capacity() < v.size() + 8) out.reserve(v.size() + 8);
+    caratteri = 0;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t u = v[i].unicode();
+        switch (u) {
+        case u'<':
+        case u'>':
+            continue;
+        case u'\r':
+        case u'\n':
+        case u'\t':
+            out += QLatin1Char(' ');
+            ++caratteri;
+            continue;
+        case u'&':
+            out += QLatin1String("and");
+            caratteri += 3;
+            continue;
+        case u'\'':
+        case u'"':
+        case u'`':
+            if (testo) continue;
+            break;
+        default:
+            if (testo && u >= 0x80) continue;
+        }
+        out += QChar(u);
+        // The second half of a surrogate pair is no character of its own.
+        if (!(QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(v[i - 1].unicode()))) ++caratteri;
+    }
+}
+
+// The fields the one-record form leaves out, `freq`, and the free-text fields.
+struct CampiRecord {
+    CampoId esclusi[5];
+    CampoId freq;
+    QSet<CampoId> testo;
+    CampiRecord() {
+        const char16_t* nomi[] = {u"adif_ver", u"programid", u"programversion", u"created_timestamp",
+                                  u"app_cloudlog_qso_id"};
+        for (int i = 0; i < 5; ++i) esclusi[i] = campi::id(nomi[i]);
+        freq = campi::id(u"freq");
+        for (const char16_t* n : {u"qth", u"cont", u"name", u"notes", u"address", u"comment", u"country", u"my_city",
+                                  u"my_name", u"my_country", u"station_callsign"})
+            testo.insert(campi::id(n));
+    }
+    bool escluso(CampoId id) const {
+        for (CampoId e : esclusi)
+            if (e == id) return true;
+        return false;
+    }
+};
+
+const CampiRecord& campi_record() {
+    static const CampiRecord c;
+    return c;
 }
 
 std::optional<Json> leggi_json(const QByteArray& corpo) {
@@ -77,46 +134,36 @@ CloudlogUploader::CloudlogUploader(const QString& base, const QString& key, cons
 QString CloudlogUploader::_endpoint() const { return base_url + QStringLiteral("/index.php/api/qso"); }
 
 QString CloudlogUploader::_sanifica_val(const QString& nome, const QString& valore) {
-    QString v = valore.trimmed();
-    v.remove(QLatin1Char('<'));
-    v.remove(QLatin1Char('>'));
-    for (QChar& c : v)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
-    if (campo_testo(nome)) {
-        QString ascii;
-        ascii.reserve(v.size());
-        for (const QChar c : v) {
-            const char16_t u = c.unicode();
-            if (u >= 0x80 || u == '\'' || u == '"' || u == '`') continue;
-            ascii += c;
-        }
-        v = ascii;
-    }
-    v.replace(QLatin1Char('&'), QStringLiteral("and"));
-    return v;
+    QString out;
+    qsizetype n = 0;
+    sanifica_in(valore, campo_testo(nome), out, n);
+    return out;
 }
 
 QString CloudlogUploader::_qso_to_adif_string(const QsoRecord& qso) {
+    const CampiRecord& c = campi_record();
     QString out;
     out.reserve(qso.size() * 24 + 8);
+    QString v;
     for (int i = 0; i < qso.size(); ++i) {
-        const QString& nome = qso.nome_at(i);
-        const QString basso = nome.toLower();
-        if (escluso_record(basso)) continue;
-        QString v = _sanifica_val(nome, qso.valore_at(i).toString());
+        const CampoId id = qso.id_at(i);
+        if (c.escluso(id)) continue;
+        qsizetype caratteri = 0;
+        sanifica_in(qso.valore_at(i), c.testo.contains(id), v, caratteri);
         if (v.isEmpty()) continue;
-        if (basso == QLatin1String("freq")) {
+        if (id == c.freq) {
             bool ok = false;
             const double f = v.toDouble(&ok);
             if (!ok || !std::isfinite(f)) continue;
             v = QString::number(f, 'f', 6);
             while (v.endsWith(QLatin1Char('0'))) v.chop(1);
             if (v.endsWith(QLatin1Char('.'))) v.chop(1);
+            caratteri = v.size();
         }
         out += QLatin1Char('<');
-        out += nome.toUpper();
+        out += campi::nome_maiuscolo(id);
         out += QLatin1Char(':');
-        out += QString::number(lunghezza_caratteri(v));
+        uploaders::aggiungi_numero(out, caratteri);
         out += QLatin1Char('>');
         out += v;
     }

@@ -129,6 +129,16 @@ std::optional<QByteArray> corpo_multipart(const QByteArray& boundary, const QLis
     return out;
 }
 
+void aggiungi_numero(QString& out, qsizetype n) {
+    char cifre[24];
+    int k = 0;
+    do {
+        cifre[k++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (k > 0) out += QLatin1Char(cifre[--k]);
+}
+
 QString maschera_segreti(QString testo, const QStringList& segreti) {
     for (const QString& s : segreti) {
         if (s.isEmpty()) continue;
@@ -171,10 +181,12 @@ QString pulisci_html(const QString& pagina) {
 
 namespace {
 
-bool escluso_upload(const QString& nome) {
-    // Names are stored lower-case.
-    return nome == QLatin1String("adif_ver") || nome == QLatin1String("programid") ||
-           nome == QLatin1String("programversion") || nome == QLatin1String("created_timestamp");
+bool escluso_upload(CampoId id) {
+    static const CampoId esclusi[] = {campi::id(u"adif_ver"), campi::id(u"programid"), campi::id(u"programversion"),
+                                      campi::id(u"created_timestamp")};
+    for (CampoId e : esclusi)
+        if (e == id) return true;
+    return false;
 }
 
 }  // namespace
@@ -194,14 +206,13 @@ QString testo_upload_adif(const QsoList& qsos) {
             continue;
         }
         for (int i = 0; i < q->size(); ++i) {
-            const QString& nome = q->nome_at(i);
-            if (escluso_upload(nome.toLower())) continue;
+            if (escluso_upload(q->id_at(i))) continue;
             const QStringView v = q->valore_at(i);
             if (v.trimmed().isEmpty()) continue;
             out += QLatin1Char('<');
             out += campi::nome_maiuscolo(q->id_at(i));
             out += QLatin1Char(':');
-            out += QString::number(lunghezza_caratteri(v));
+            uploaders::aggiungi_numero(out, lunghezza_caratteri(v));
             out += QLatin1Char('>');
             out += v;
             out += QLatin1Char(' ');

@@ -89,6 +89,9 @@ QString descrizione_fallimento(const RispostaHttp& r, const QUrl& url, const QSt
 // `testo` with every non-empty secret (plain or percent/form-encoded) as "***".
 QString maschera_segreti(QString testo, const QStringList& segreti);
 
+// Appends `n` (not negative) in decimal.
+void aggiungi_numero(QString& out, qsizetype n);
+
 // An HTML page as clean text: every tag replaced by a blank, runs of white
 // space collapsed to one blank, trimmed.
 QString pulisci_html(const QString& pagina);

@@ -180,7 +180,7 @@ TEST(LanciatoriOnline, CaricamentiProvanoPrimaIlLogPoiIlProfilo) {
     }
 }
 
-TEST(LanciatoriOnline, OptionalValuesDoNotRefuse) {
+TEST(LanciatoriOnline, IValoriFacoltativiNonRifiutano) {
     // Club Log: the call from the own-call entry, no API key; QO-100: no call,
     // no locator.
     ProfileRecord p = tutto_caricamenti();

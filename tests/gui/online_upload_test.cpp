@@ -16,9 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -272,6 +275,7 @@ TEST(UploadOnline, ClublogTempoRealeConPausaDopoOgniQso) {
     EXPECT_EQ(p.ms, (QList<int>{300, 300, 300}));
     EXPECT_EQ(p.richieste, (QList<int>{1, 2, 3}));   // after each QSO's answer
     EXPECT_EQ(p.riquadri, (QList<int>{0, 0, 0}));    // the summary after the last pause
+    test::salva_png(&d, "clublog_upload.png");
     EXPECT_EQ(b.righe_log(&d),
               (QStringList{QStringLiteral("✓ IK0AAA — caricato"), QStringLiteral("⊘ IK0BBB — duplicato"),
                            QStringLiteral("✗ IK0CCC — ERRORE: Invalid callsign")}));
@@ -388,6 +392,7 @@ TEST(UploadOnline, Qo100SenzaSatellitiSoloAvvisoEChiudi) {
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("qo100_no_qso"))->text(), T("qo100_no_qso"));
     EXPECT_EQ(d->btn_carica, nullptr);
     EXPECT_EQ(d->log_box, nullptr);
+    test::salva_png(d, "qo100_vuoto.png");
     QPointer<QO100UploadDialog> g = d;
     d->findChild<QPushButton*>(QStringLiteral("qo100_chiudi"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -528,4 +533,69 @@ TEST(UploadOnline, LotwPercorsoMancanteENessunAvvio) {
     ASSERT_EQ(righe.size(), 2);
     EXPECT_TRUE(righe[1].startsWith(QStringLiteral("[exit code -1] "))) << righe[1].toStdString();
     EXPECT_EQ(b.amb.prompt.domande.last().tipo, QStringLiteral("errore"));
+}
+
+// --- Debian's tqsl, under Xvfb, without a station location ---
+
+namespace {
+
+struct XvfbServer {
+    QProcess p;
+    QString display;
+    XvfbServer() {
+        p.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                         QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                                         QStringLiteral("tcp")});
+        if (!p.waitForStarted(5000)) return;
+        QByteArray out;
+        while (!out.contains('\n') && p.waitForReadyRead(5000)) out += p.readAllStandardOutput();
+        if (!out.trimmed().isEmpty()) display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+    }
+    ~XvfbServer() {
+        p.terminate();
+        if (!p.waitForFinished(3000)) p.kill();
+        p.waitForFinished(1000);
+    }
+};
+
+struct Variabile {
+    QByteArray nome, prima;
+    bool c_era;
+    Variabile(const char* n, const QString& v) : nome(n), prima(qgetenv(n)), c_era(qEnvironmentVariableIsSet(n)) {
+        qputenv(n, v.toLocal8Bit());
+    }
+    ~Variabile() {
+        if (c_era) qputenv(nome.constData(), prima);
+        else qunsetenv(nome.constData());
+    }
+};
+
+}  // namespace
+
+TEST(UploadOnline, LotwConIlVeroTqsl) {
+    const QString tqsl = QStandardPaths::findExecutable(QStringLiteral("tqsl"));
+    if (tqsl.isEmpty()) GTEST_SKIP() << "tqsl (Debian package trustedqsl) is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb (Debian package xvfb) is not installed";
+    XvfbServer x;
+    ASSERT_FALSE(x.display.isEmpty()) << "Xvfb did not start";
+    Banco b({QStringLiteral("IK0AAA")});
+    QTemporaryDir casa;
+    Variabile home("HOME", casa.path());
+    Variabile disp("DISPLAY", x.display);
+    Variabile wayland("WAYLAND_DISPLAY", QString());
+    LotwUploadDialog d(&b.app, &b.app.qsos_caricati, {}, tqsl, QStringLiteral("Casa"));
+    d.timeout_prova_ms = 60000;
+    d.password->setText(PASSWORD);
+    d.btn_carica->click();
+    const QStringList righe = b.righe_log(&d);
+    ASSERT_GE(righe.size(), 3) << d.log_box->toPlainText().toStdString();
+    EXPECT_EQ(righe[1], QStringLiteral("[exit code 10] Errore di sintassi nel comando."));
+    EXPECT_LE(righe.size(), 2 + 6);
+    EXPECT_TRUE(d.log_box->toPlainText().contains(QStringLiteral("station location"), Qt::CaseInsensitive));
+    EXPECT_FALSE(d.log_box->toPlainText().contains(PASSWORD));
+    ASSERT_EQ(b.amb.prompt.domande.size(), 1);
+    EXPECT_EQ(b.amb.prompt.domande[0].tipo, QStringLiteral("errore"));
+    EXPECT_EQ(b.amb.prompt.domande[0].titolo, T("lw_esito"));
+    b.log_intatto();
 }

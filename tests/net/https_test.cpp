@@ -27,6 +27,17 @@ std::optional<CertificatoProva> certificato(const QTemporaryDir& dir, const QStr
     return c;
 }
 
+// Collects every Qt message while alive.
+struct MessaggiQt {
+    static inline QStringList visti;
+    QtMessageHandler prima;
+    MessaggiQt() {
+        visti.clear();
+        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { visti << m; });
+    }
+    ~MessaggiQt() { qInstallMessageHandler(prima); }
+};
+
 ServerHttpLoopback::Gestore report() {
     return [](const Richiesta&) { return Risposta{200, "OK", {}, "<eoh><CALL:4>K1AB<eor>"}; };
 }
@@ -43,6 +54,7 @@ TEST(Https, CertificatoNonAttendibileRifiutato) {
     ASSERT_TRUE(srv.base().startsWith(QStringLiteral("https://")));
 
     // The program's client: the system's authorities only.
+    MessaggiQt messaggi;
     ClientHttpQt sistema;
     LotwDownloader d(QStringLiteral("IK1ABC"), PASSWORD, srv.base(), &sistema);
     const EsitoDownload e = d.download();
@@ -58,6 +70,10 @@ TEST(Https, CertificatoNonAttendibileRifiutato) {
     EXPECT_FALSE(u.ok);
     EXPECT_TRUE(u.msg.startsWith(QStringLiteral("Connessione sicura con 127.0.0.1 rifiutata"))) << u.msg.toStdString();
     EXPECT_EQ(srv.numero_richieste(), 0);
+    for (const QString& m : MessaggiQt::visti) {
+        EXPECT_FALSE(m.contains(PASSWORD)) << m.toStdString();
+        EXPECT_FALSE(m.contains(QString::fromLatin1(uploaders::codifica_form(PASSWORD)))) << m.toStdString();
+    }
 }
 
 TEST(Https, CertificatoDellaProvaAttendibileSoloSeIndicato) {

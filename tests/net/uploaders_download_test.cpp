@@ -236,3 +236,44 @@ TEST(IndirizziServizi, PredefinitiEBase) {
     EXPECT_EQ(EqslDownloader("a", "b", {}, "https://e.example/").INBOX_URL(),
               QStringLiteral("https://e.example/qslcard/DownloadInBox.cfm"));
 }
+
+namespace {
+
+// Collects every Qt message while alive.
+struct MessaggiQt {
+    static inline QStringList visti;
+    QtMessageHandler prima;
+    MessaggiQt() {
+        visti.clear();
+        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { visti << m; });
+    }
+    ~MessaggiQt() { qInstallMessageHandler(prima); }
+};
+
+}  // namespace
+
+TEST(Download, ConnessioneCadutaERispostaMalformata) {
+    struct Caso {
+        const char* nome;
+        Risposta risposta;
+        QString msg;
+    };
+    Risposta caduta;
+    caduta.chiudi = true;
+    Risposta rotta;
+    rotta.grezza = "NOT HTTP AT ALL\r\n\r\n";
+    for (const Caso& c : {Caso{"caduta", caduta, QStringLiteral("Errore di rete: 127.0.0.1 ha chiuso la connessione")},
+                          Caso{"malformata", rotta, QString()}}) {
+        MessaggiQt messaggi;
+        ServerHttpLoopback srv([&](const Richiesta&) { return c.risposta; });
+        const EsitoDownload l = LotwDownloader(UTENTE, PASSWORD, srv.base()).download();
+        const EsitoDownload e = EqslDownloader(UTENTE, PASSWORD, {}, srv.base()).download();
+        for (const EsitoDownload& x : {l, e}) {
+            EXPECT_FALSE(x.ok) << c.nome;
+            if (!c.msg.isEmpty()) EXPECT_EQ(x.msg, c.msg) << c.nome;
+            EXPECT_TRUE(x.msg.startsWith(QStringLiteral("Errore di rete: "))) << x.msg.toStdString();
+            senza_segreti(x.msg);
+        }
+        for (const QString& m : MessaggiQt::visti) senza_segreti(m);
+    }
+}

@@ -91,6 +91,8 @@ public:
         QList<QPair<QByteArray, QByteArray>> intestazioni;
         QByteArray corpo;
         bool blocca = false;  // accept the request and never answer (a stalled peer)
+        bool chiudi = false;  // accept the request and drop the connection without answering
+        QByteArray grezza;    // when not empty, sent as it stands instead of a built answer
     };
     using Gestore = std::function<Risposta(const Richiesta&)>;
 
@@ -226,6 +228,15 @@ private:
         }
         const Risposta a = m_gestore(r);
         if (a.blocca) return;
+        if (a.chiudi) {
+            s->abort();
+            return;
+        }
+        if (!a.grezza.isEmpty()) {
+            s->write(a.grezza);
+            s->disconnectFromHost();
+            return;
+        }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(a.stato) + ' ' + a.motivo + "\r\n";
         bool ha_tipo = false;
         for (const auto& [n, v] : a.intestazioni) {

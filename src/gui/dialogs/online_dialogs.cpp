@@ -174,7 +174,7 @@ HamQTHDialog::HamQTHDialog(BrannocApp* parent, const LookupRecord& info, const Q
             for (Applica& a : da_fare) {
                 a.bottone = new QPushButton(QStringLiteral("← ") + a.etichetta, corpo);
                 a.bottone->setObjectName(QStringLiteral("hq_applica_") + a.campo);
-                colora_bottone(a.bottone, theme::PRIMARY, theme::PRIMARY_H);
+                colora_bottone(a.bottone, theme::PRIMARY, theme::PRIMARY_H, QStringLiteral("padding: 5px 10px;"));
                 const Applica copia = a;
                 connect(a.bottone, &QPushButton::clicked, this,
                         [this, copia] { _applica(copia.etichetta, copia.campo, copia.valore); });
