@@ -5,6 +5,8 @@
 #include "gui/awards/awards_window.h"
 #include "gui/dialogs/charts.h"
 #include "gui/dialogs/dupe_check.h"
+#include "gui/dialogs/online_conferme.h"
+#include "gui/dialogs/online_conferme_allinea.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "gui/main_window_online.h"
@@ -45,6 +47,11 @@ void BrannocApp::_installa_fabbriche() {
     // HamQTH and QRZ lookups of the row context menu:
     _cerca_hamqth = [this](const QString& call, int qso) { cerca_hamqth(*this, call, qso); };
     _cerca_qrz = [this](const QString& call, int qso) { cerca_qrz(*this, call, qso); };
+
+    // LoTW and eQSL confirmation downloads, LoTW alignment:
+    fabbriche.lotw_download = [](BrannocApp& app) -> QWidget* { const LoginLotw l = login_lotw(app); return new LotwDownloadDialog(&app, l.username, l.password, l.callsign); };
+    fabbriche.eqsl_download = [](BrannocApp& app) -> QWidget* { const LoginEqsl l = login_eqsl(app); return new EqslDownloadDialog(&app, l.username, l.password, l.nickname); };
+    fabbriche.lotw_allinea = [](BrannocApp& app) -> QWidget* { const LoginLotw l = login_lotw(app); return new AllineaLotwDialog(&app, l.username, l.password, l.callsign, l.profilo.isEmpty() ? std::nullopt : std::optional<QString>(l.profilo)); };
 
     // Activity charts:
     fabbriche.grafici = [](BrannocApp& app) -> QWidget* { return new GraficiDialog(&app, app._qsos_attivi(), app.colori_pdf); };
