@@ -7,6 +7,7 @@
 #include "gui/dialogs/dupe_check.h"
 #include "gui/dialogs/online_conferme.h"
 #include "gui/dialogs/online_conferme_allinea.h"
+#include "gui/dialogs/qsl_master.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "gui/main_window_online.h"
@@ -34,6 +35,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.display_radio = [](BrannocApp& app) -> QWidget* { return new RadioDisplayWindow(app, app._omnirig); };
 
     // QSL labels:
+    fabbriche.qsl_card = [](BrannocApp& app) -> QWidget* { return crea_qsl_master(app); };
 
     // Satellites:
     fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };

@@ -3,6 +3,7 @@
 // modified mark, the unmatched save, the two eQSL modes and the last date.
 #include "config.h"
 #include "gui/dialogs/online_conferme.h"
+#include "gui/dialogs/online_conferme_allinea.h"
 #include "gui/dialogs/online_conferme_revisione.h"
 #include "platform/clock.h"
 #include "utils/adif.h"
@@ -316,18 +317,23 @@ TEST(EqslDownloadDialog, RifiutiEVuoti) {
         EXPECT_EQ(amb.prompt.ultima("avviso")->testo, T("dl_nessun_log"));
     }
     app.qsos_caricati = {qso("K1A", "20240101", "20M", "SSB")};
+    const QByteArray inbox = SitoEqsl().pagina;
     struct Caso {
         QByteArray pagina;
+        QByteArray adif;
         const char* tipo;
         QString stato;
     } casi[] = {
-        {"<html>No QSO found for this period</html>", "avviso", QStringLiteral("⚠ 0 QSO")},
-        {"<html>Please login. Error: Bad UserName or password. Try again</html>", "errore",
+        {"<html>No QSO found for this period</html>", "", "avviso", QStringLiteral("⚠ 0 QSO")},
+        {"<html>Please login. Error: Bad UserName or password. Try again</html>", "", "errore",
          QStringLiteral("✗ Errore")},
+        {inbox, "<html><body>Session expired</body></html>", "errore", QStringLiteral("✗ Errore")},
+        {"<html>Server busy</html>", "", "errore", QStringLiteral("✗ Errore")},
     };
     for (const Caso& c : casi) {
         SitoEqsl sito;
         sito.pagina = c.pagina;
+        sito.adif = c.adif;
         EqslDownloadDialog d(&app, "IK1ABC", "segreta", "");
         d.downloader.base = sito.srv.base();
         d.show();
@@ -356,7 +362,13 @@ TEST(ConfermeLanciatori, IComandiApronoLeFinestreVere) {
     auto* e = app.findChild<EqslDownloadDialog*>();
     ASSERT_TRUE(e);
     EXPECT_EQ(e->downloader.qth_nickname, "Casa");
+    app.apri_lotw_allinea();
+    auto* a = app.findChild<AllineaLotwDialog*>();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->profilo_nome, std::optional<QString>(QStringLiteral("Prova")));
+    EXPECT_EQ(a->entry_call->text(), "IK1ABC");
     EXPECT_TRUE(amb.prompt.domande.isEmpty());
     delete l;
     delete e;
+    delete a;
 }
