@@ -4,6 +4,7 @@
 #include "gui/main_window.h"
 #include "gui/awards/awards_window.h"
 #include "gui/dialogs/charts.h"
+#include "gui/dialogs/dupe_check.h"
 #include "gui/dialogs/online_conferme.h"
 #include "gui/dialogs/online_conferme_allinea.h"
 #include "gui/dialogs/qsl_master.h"
@@ -43,6 +44,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.awards = [](BrannocApp& app) -> QWidget* { return new AwardsWindow(&app, &app.qsos_caricati); };
 
     // Duplicate finder:
+    fabbriche.duplicati = [](BrannocApp& app) -> QWidget* { return new DuplicatiDialog(&app, &app); };
 
     // HamQTH and QRZ lookups of the row context menu:
     _cerca_hamqth = [this](const QString& call, int qso) { cerca_hamqth(*this, call, qso); };

@@ -19,10 +19,8 @@ namespace {
 const char* const SEGNAPOSTO[] = {
     "apri_qsl_card_designer",
     "_hint_cerca_manager",
-    "apri_preview",
     // Launchers whose factory has not been installed.
     "apri_dx_cluster",
-    "apri_duplicati",
 };
 
 QMap<QString, QByteArray> istantanea(const QString& radice) {
@@ -82,6 +80,5 @@ TEST(Segnaposto, GliAgganciCheNonSonoComandiTaciono) {
     w._ep_on_select();
     QsoList l;
     EXPECT_EQ(w._normalizza_fase1_omogenizza(l, nullptr, nullptr), 0);
-    EXPECT_FALSE(w._esegui_unisci());
     EXPECT_TRUE(amb.prompt.domande.isEmpty());
 }

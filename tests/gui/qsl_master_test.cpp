@@ -127,6 +127,7 @@ TEST(QslMaster, FormatoPersonalizzatoAnnullatoEApplicato) {
     // Bad values, then no name, then applied.
     b.dlg->esegui_dialogo_formato = [&](FormatoCustomDialog& d) {
         EXPECT_EQ(d.lbl_info->text(), u"4×11 = 44 etichette/foglio  |  51.0×27.0mm"_s);
+        salva_png(&d, "qsl_formato.png");
         d.entry_cols->setText("x");
         d._applica();
         d.entry_cols->setText("3");
@@ -332,6 +333,16 @@ TEST(QslMaster, AggiornaScriveTuttoIlLogOFallisceAVoce) {
     b.amb.prompt.si_no_annulla.enqueue(Risposta::No);
     b.dlg->_aggiorna_sent();
     EXPECT_EQ(leggi_adif_puro(b.amb.tmp.path("log_QSL.adif")).size(), 2);
+    // No, then "not in a folder": the save dialog with the default name.
+    b.amb.prompt.scelte.enqueue(2);
+    b.amb.prompt.file.enqueue(b.amb.tmp.path("copia.adif"));
+    b.amb.prompt.si_no_annulla.enqueue(Risposta::No);
+    b.dlg->_aggiorna_sent();
+    const Domanda* salva = b.amb.prompt.ultima("salva_file");
+    ASSERT_TRUE(salva);
+    EXPECT_EQ(salva->titolo, u"Salva copia ADIF aggiornata"_s);
+    EXPECT_TRUE(salva->testo.endsWith(u"|log_QSL.adif"_s));
+    EXPECT_EQ(leggi_adif_puro(b.amb.tmp.path("copia.adif")).size(), 2);
 }
 
 TEST(QslMaster, ResetEChiusura) {
