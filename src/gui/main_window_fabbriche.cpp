@@ -8,6 +8,7 @@
 #include "gui/dialogs/online_conferme.h"
 #include "gui/dialogs/online_conferme_allinea.h"
 #include "gui/dialogs/qsl_master.h"
+#include "gui/dxcluster/dxcluster_window.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "gui/main_window_online.h"
@@ -27,6 +28,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.zok_alert = [](BrannocApp& app) -> QWidget* { return new ZOKAlertWindow(&app, &app); };
 
     // DX cluster:
+    fabbriche.dx_cluster = [](BrannocApp& app) -> QWidget* { return new DXClusterWindow(&app, &app); };
 
     // WSJT-X listener:
     fabbriche.wsjtx = [](BrannocApp& app) -> QWidget* { return new WSJTXListener(&app, &app); };

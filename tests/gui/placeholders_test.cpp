@@ -20,7 +20,6 @@ const char* const SEGNAPOSTO[] = {
     "apri_qsl_card_designer",
     "_hint_cerca_manager",
     // Launchers whose factory has not been installed.
-    "apri_dx_cluster",
 };
 
 QMap<QString, QByteArray> istantanea(const QString& radice) {
