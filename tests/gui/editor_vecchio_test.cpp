@@ -303,3 +303,26 @@ TEST(EditorVecchioFinestra, UnAltraFinestraAccodaENelFrattempoIlRecordSparisce) 
     b.ed->su();
     EXPECT_EQ(b.app.qsos_caricati.indexOf(bx), 1);
 }
+
+TEST(EditorVecchioFinestra, NormalizzaTogliIlFiltroECorreggeLaBandaSatellite) {
+    Banco b;
+    b.app.qsos_caricati[0]->set(u"prop_mode", QStringLiteral("SAT"));
+    b.app.qsos_caricati[0]->set(u"sat_name", QStringLiteral("SO-50"));
+    b.app.qsos_caricati[0]->set(u"band", QStringLiteral("infm"));
+    b.app._imposta_filtro({b.app.qsos_caricati[1]});
+    b.app.entry_search->setText(QStringLiteral("ak1"));
+    b.app._aggiorna_tree();
+    b.app._log_modificato = false;
+    b.ed->normalizza();
+    EXPECT_EQ(b.app.qsos_caricati[0]->get(u"band").toLower(), QStringLiteral("2m"));
+    EXPECT_FALSE(b.app._filtro_attivo);
+    EXPECT_TRUE(b.app.entry_search->text().isEmpty());
+    EXPECT_EQ(b.app.lbl_filtri->text(), QStringLiteral("Nessun filtro attivo"));
+    EXPECT_EQ(b.righe_main(), 5);
+    EXPECT_TRUE(b.app._log_modificato);
+    EXPECT_TRUE(b.ed->modificato());
+    // Phase 2 asks for the missing fields in its own window, or reports.
+    if (auto* d = b.app.findChild<QWidget*>(QStringLiteral("completa_campi"))) d->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("completa_campi")) w->close();
+}
