@@ -1,5 +1,7 @@
 #include "awards/award_diploma.h"
 
+#include "pdf/caratteri_pdf.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -32,25 +34,10 @@ QString cartella_font_sistema() {
 #endif
 }
 
-// Family of a loaded font file (empty when it does not load), loaded once.
+// Family of a font file (empty when it does not load); a bare file name is
+// looked for in the system fonts folder.
 QString famiglia_di(const QString& file) {
-    static QMutex m;
-    static QHash<QString, QString> cache;
-    QMutexLocker lock(&m);
-    auto it = cache.constFind(file);
-    if (it != cache.constEnd()) return *it;
-    QString fam;
-    QString path = file;
-    if (!file.contains(u'/')) path = cartella_font_sistema() + u'/' + file;
-    if (QFileInfo::exists(path)) {
-        const int id = QFontDatabase::addApplicationFont(path);
-        if (id >= 0) {
-            const QStringList f = QFontDatabase::applicationFontFamilies(id);
-            if (!f.isEmpty()) fam = f.front();
-        }
-    }
-    cache.insert(file, fam);
-    return fam;
+    return pdf::famiglia_file_font(file.contains(u'/') ? file : cartella_font_sistema() + u'/' + file);
 }
 
 }  // namespace

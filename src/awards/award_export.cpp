@@ -58,10 +58,9 @@ QList<VoceEstratto> entity_extract(const AwardModel& m, const QString& group, co
     const QString banda = band.toLower();
     QList<VoceEstratto> out;
     for (const AwardRow& r : m.rows) {
-        const auto it = m.stations.constFind(r.id);
-        if (it == m.stations.constEnd()) continue;
+        if (!m.stations.contains(r.id)) continue;
         QList<AwardStation> sel;
-        for (const AwardStation& s : *it)
+        for (const AwardStation& s : m.stations.value(r.id))
             if (gruppi.contains(s.grp) && (!per_banda || s.band == banda)) sel.append(s);
         if (sel.isEmpty()) continue;
         std::stable_sort(sel.begin(), sel.end(), [](const AwardStation& a, const AwardStation& b) {

@@ -1,6 +1,8 @@
 #include "awards/awards.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace zok {
@@ -132,38 +134,119 @@ struct RigaLavoro {
     int ordine = 0;       // order of first count
     std::array<std::array<AwardCell, N_BANDE>, 3> celle{};  // group, band
     QHash<int, AwardCell> sat;                              // satellite index to cell
-    QList<AwardStation> stations;
+    std::uint32_t n_voci = 0;                               // counted QSOs
+    std::uint32_t inizio = 0;                               // first of them in the model's list
+};
+
+// A quick hash of a text, four characters at a time; never 0.
+std::uint64_t hash_testo(QStringView t) {
+    const char16_t* p = t.utf16();
+    qsizetype n = t.size();
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ std::uint64_t(n);
+    for (; n >= 4; n -= 4, p += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, size_t(n) * 2);
+        h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 29;
+    }
+    return h | 1;  // 0 marks a free place
+}
+
+bool uguali(QStringView a, QStringView b) {
+    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * 2) == 0;
+}
+
+// Row id to its place among the rows being built. The keys are views into
+// the rows' own ids, whose characters stay put while the rows move.
+class TabellaRighe {
+public:
+    TabellaRighe() : m_voci(64) {}
+    int cerca(QStringView id, std::uint64_t h) const {
+        const size_t maschera = m_voci.size() - 1;
+        for (size_t i = size_t(h) & maschera;; i = (i + 1) & maschera) {
+            const Voce& e = m_voci[i];
+            if (e.hash == 0) return -1;
+            if (e.hash == h && uguali(e.chiave, id)) return e.posto;
+        }
+    }
+    void inserisci(QStringView id, std::uint64_t h, int posto) {
+        if ((m_usate + 1) * 2 > m_voci.size()) cresci();
+        const size_t maschera = m_voci.size() - 1;
+        size_t i = size_t(h) & maschera;
+        while (m_voci[i].hash != 0) i = (i + 1) & maschera;
+        m_voci[i] = Voce{h, id, posto};
+        ++m_usate;
+    }
+
+private:
+    struct Voce {
+        std::uint64_t hash = 0;
+        QStringView chiave;
+        int posto = -1;
+    };
+    void cresci() {
+        std::vector<Voce> vecchie(m_voci.size() * 2);
+        vecchie.swap(m_voci);
+        const size_t maschera = m_voci.size() - 1;
+        for (const Voce& e : vecchie) {
+            if (e.hash == 0) continue;
+            size_t i = size_t(e.hash) & maschera;
+            while (m_voci[i].hash != 0) i = (i + 1) & maschera;
+            m_voci[i] = e;
+        }
+    }
+    std::vector<Voce> m_voci;  // a power of two places
+    size_t m_usate = 0;
 };
 
 // Texts of the stations, shared between equal ones: dates, times, calls and
 // modes repeat through a log, and one copy each keeps the model small and
-// quick to build. The keys are views into the records, which do not change
-// during the pass; a caller's reader gives views that do not last, and then
-// every text is its own copy.
+// quick to build. Each text is kept once in a list the model holds, and a
+// station refers to it by its place. The keys are views into the records,
+// which do not change during the pass; a caller's reader gives views that do
+// not last, and then every text is its own copy.
 class Internati {
 public:
     enum Forma { come_e, maiuscolo, minuscolo };
-    Internati(Forma forma, bool viste_stabili) : m_forma(forma), m_stabili(viste_stabili), m_voci(64) {}
+    Internati(Forma forma, bool viste_stabili, std::vector<QString>& testi)
+        : m_forma(forma), m_stabili(viste_stabili), m_testi(testi), m_voci(64) {}
 
-    QString testo(QStringView v) {
+    std::uint32_t testo(QStringView v) {
         const QStringView t = rifila(v);
-        if (!m_stabili) return forma(t);
+        if (!m_stabili) return nuovo(t);
+        // Most texts (dates, times, calls, modes) are short ASCII: their
+        // characters packed in one number are the key.
+        if (t.size() <= 8) {
+            std::uint64_t k = 0;
+            bool breve = true;
+            for (QChar c : t) {
+                const char16_t u = c.unicode();
+                if (u >= 0x80 || u == 0) {
+                    breve = false;
+                    break;
+                }
+                k = (k << 8) | u;
+            }
+            if (breve) return breve_testo(k, t);
+        }
         // Open addressing on a small hash of the characters.
-        std::uint64_t h = 1469598103934665603ull;
-        for (QChar c : t) h = (h ^ c.unicode()) * 1099511628211ull;
-        h |= 1;  // 0 marks a free place
+        const std::uint64_t h = hash_testo(t);
         const size_t maschera = m_voci.size() - 1;
         for (size_t i = size_t(h) & maschera;; i = (i + 1) & maschera) {
             Voce& e = m_voci[i];
             if (e.hash == 0) {
-                e = Voce{h, t, forma(t)};
-                const QString out = e.testo;
+                e = Voce{h, t, nuovo(t)};
+                const std::uint32_t out = e.posto;
                 if (++m_usate * 2 > m_voci.size()) cresci();
                 return out;
             }
-            if (e.hash == h && e.chiave.size() == t.size() &&
-                std::equal(e.chiave.utf16(), e.chiave.utf16() + t.size(), t.utf16()))
-                return e.testo;
+            if (e.hash == h && uguali(e.chiave, t)) return e.posto;
         }
     }
 
@@ -171,8 +254,47 @@ private:
     struct Voce {
         std::uint64_t hash = 0;
         QStringView chiave;
-        QString testo;
+        std::uint32_t posto = 0;
     };
+
+    // A short ASCII text by its packed characters (0 is the empty text).
+    std::uint32_t breve_testo(std::uint64_t k, QStringView t) {
+        if (k == 0) {
+            if (m_vuoto < 0) m_vuoto = std::int64_t(nuovo(t));
+            return std::uint32_t(m_vuoto);
+        }
+        const size_t maschera = m_brevi.size() - 1;
+        for (size_t i = size_t((k * 0x9e3779b97f4a7c15ull) >> 40) & maschera;; i = (i + 1) & maschera) {
+            Breve& e = m_brevi[i];
+            if (e.chiave == k) return e.posto;
+            if (e.chiave == 0) {
+                e = Breve{k, nuovo(t)};
+                const std::uint32_t out = e.posto;
+                if (++m_usate_brevi * 2 > m_brevi.size()) cresci_brevi();
+                return out;
+            }
+        }
+    }
+    void cresci_brevi() {
+        std::vector<Breve> vecchie(m_brevi.size() * 2);
+        vecchie.swap(m_brevi);
+        const size_t maschera = m_brevi.size() - 1;
+        for (const Breve& e : vecchie) {
+            if (e.chiave == 0) continue;
+            size_t i = size_t((e.chiave * 0x9e3779b97f4a7c15ull) >> 40) & maschera;
+            while (m_brevi[i].chiave != 0) i = (i + 1) & maschera;
+            m_brevi[i] = e;
+        }
+    }
+    struct Breve {
+        std::uint64_t chiave = 0;
+        std::uint32_t posto = 0;
+    };
+
+    std::uint32_t nuovo(QStringView t) {
+        m_testi.push_back(forma(t));
+        return std::uint32_t(m_testi.size() - 1);
+    }
 
     void cresci() {
         std::vector<Voce> vecchie(m_voci.size() * 2);
@@ -194,20 +316,47 @@ private:
     }
     Forma m_forma;
     bool m_stabili;
+    std::vector<QString>& m_testi;
+    std::vector<Breve> m_brevi = std::vector<Breve>(64);
+    size_t m_usate_brevi = 0;
+    std::int64_t m_vuoto = -1;
     std::vector<Voce> m_voci;  // a power of two places
     size_t m_usate = 0;
 };
 
 }  // namespace
 
+qsizetype StazioniAward::conta(const QString& riga) const {
+    const auto it = m_righe.constFind(riga);
+    return it == m_righe.constEnd() ? 0 : qsizetype(it->second - it->first);
+}
+
+QList<AwardStation> StazioniAward::value(const QString& riga) const {
+    static const QString GRUPPI[4] = {QStringLiteral("phone"), QStringLiteral("cw"), QStringLiteral("digital"),
+                                      QStringLiteral("sat")};
+    static const QString CONF[4] = {QStringLiteral("lotw"), QStringLiteral("paper"), QStringLiteral("eqsl"),
+                                    QStringLiteral("work")};
+    QList<AwardStation> out;
+    const auto it = m_righe.constFind(riga);
+    if (it == m_righe.constEnd() || !m_dati) return out;
+    const std::vector<QString>& t = m_dati->testi;
+    out.reserve(qsizetype(it->second - it->first));
+    for (std::uint32_t i = it->first; i < it->second; ++i) {
+        const Voce& v = m_dati->voci[i];
+        out.append(AwardStation{t[v.call], t[v.date], t[v.time], t[v.band], t[v.mode], GRUPPI[v.grp], CONF[v.conf]});
+    }
+    return out;
+}
+
 AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldReader& lettore, const OpzioniAward& opz) {
     // A reader of our own, so that each record is scanned once for all its fields.
     const FieldReader get = lettore;
-    static const QString G_SAT = QStringLiteral("sat"), SCONOSCIUTO = QStringLiteral("(sconosciuto)");
-    static const QString NOMI_GRUPPO[3] = {QStringLiteral("phone"), QStringLiteral("cw"), QStringLiteral("digital")};
+    static const QString SCONOSCIUTO = QStringLiteral("(sconosciuto)");
+    // The confirmation level as a place: 0 lotw, 1 paper, 2 eqsl, 3 work.
+    auto livello = [](const FlagsQso& f) -> std::uint8_t { return f.lotw ? 0 : f.paper ? 1 : f.eqsl ? 2 : 3; };
 
     std::vector<RigaLavoro> righe;
-    QHash<QString, int> indice_riga;
+    TabellaRighe indice_riga;
     QStringList nomi_sat;  // in order of first appearance
     QHash<QString, int> indice_sat;
     std::vector<int> conteggio_sat;
@@ -216,21 +365,34 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
     for (int b = 0; b < N_BANDE; ++b)
         banda_ammessa[size_t(b)] = !opz.band_whitelist || opz.band_whitelist->contains(BAND_ORDER[b]);
     const bool stabili = get.viste_stabili();
-    Internati call(Internati::maiuscolo, stabili), data(Internati::come_e, stabili), ora(Internati::come_e, stabili),
-        modo(Internati::maiuscolo, stabili), banda_sat(Internati::minuscolo, stabili);
+    auto dati = std::make_shared<StazioniAward::Dati>();
+    std::vector<QString>& testi = dati->testi;
+    for (const QString& b : BAND_ORDER) testi.push_back(b);  // band b is text b
+    Internati call(Internati::maiuscolo, stabili, testi), data(Internati::come_e, stabili, testi),
+        ora(Internati::come_e, stabili, testi), modo(Internati::maiuscolo, stabili, testi),
+        banda_sat(Internati::minuscolo, stabili, testi);
+    // The counted QSOs in log order, each with its row.
+    std::vector<StazioniAward::Voce> voci;
+    std::vector<std::uint32_t> riga_voce;
+    voci.reserve(size_t(qsos.size()));
+    riga_voce.reserve(size_t(qsos.size()));
     AwardModel m;
     m.target = opz.target;
     m.total_log = int(qsos.size());
 
     int ordine = 0;
     // The row of an entity, made and noted with its label at its first counted QSO.
-    auto riga_di = [&](const AwardKey& k) -> RigaLavoro& {
-        auto it = indice_riga.constFind(k.id);
-        if (it != indice_riga.constEnd()) return righe[size_t(*it)];
-        indice_riga.insert(k.id, int(righe.size()));
+    // `posto` is the row's place when it exists, else -1.
+    auto riga_di = [&](const AwardKey& k, int posto, std::uint64_t h) -> RigaLavoro& {
+        if (posto >= 0) {
+            riga_voce.push_back(std::uint32_t(posto));
+            return righe[size_t(posto)];
+        }
+        riga_voce.push_back(std::uint32_t(righe.size()));
         righe.push_back(RigaLavoro{});
         RigaLavoro& r = righe.back();
         r.id = k.id;
+        indice_riga.inserisci(r.id, h, int(righe.size() - 1));
         r.label = k.label;
         r.notata = true;
         r.ordine = ordine++;
@@ -249,11 +411,14 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
         if (!satellite && (b < 0 || !banda_ammessa[size_t(b)])) continue;
         const std::optional<AwardKey> k = key(q, get);
         if (!k) continue;
-        if (opz.fixed_rows && !opz.fixed_rows->contains(k->id)) continue;
+        const std::uint64_t h = hash_testo(k->id);
+        const int posto = indice_riga.cerca(k->id, h);
+        // A row that exists has passed the fixed rows already.
+        if (posto < 0 && opz.fixed_rows && !opz.fixed_rows->contains(k->id)) continue;
         const FlagsQso f = _flags(get, q);
 
         if (satellite) {
-            RigaLavoro& r = riga_di(*k);
+            RigaLavoro& r = riga_di(*k, posto, h);
             QString nome = rifila(get(q, CampoAward::sat_name)).toString().toUpper();
             if (nome.isEmpty()) nome = SCONOSCIUTO;
             auto it = indice_sat.constFind(nome);
@@ -269,21 +434,23 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
             aggiungi_a_cella(r.sat[s], f.lotw, f.eqsl, f.paper);
             ++conteggio_sat[size_t(s)];
             ++m.total_sat;
-            r.stations.append(AwardStation{call.testo(get(q, CampoAward::call)), data.testo(get(q, CampoAward::qso_date)),
-                                           ora.testo(get(q, CampoAward::time_on)),
-                                           banda_sat.testo(get(q, CampoAward::band)),
-                                           modo.testo(get(q, CampoAward::mode)), G_SAT, livello_conferma(f)});
+            ++r.n_voci;
+            voci.push_back(StazioniAward::Voce{call.testo(get(q, CampoAward::call)), data.testo(get(q, CampoAward::qso_date)),
+                                               ora.testo(get(q, CampoAward::time_on)),
+                                               banda_sat.testo(get(q, CampoAward::band)),
+                                               modo.testo(get(q, CampoAward::mode)), 3, livello(f)});
             continue;
         }
 
-        RigaLavoro& r = riga_di(*k);
+        RigaLavoro& r = riga_di(*k, posto, h);
         banda_usata[size_t(b)] = true;
         const int g = indice_gruppo(get(q, CampoAward::mode));
         aggiungi_a_cella(r.celle[size_t(g)][size_t(b)], f.lotw, f.eqsl, f.paper);
         ++m.total_terr;
-        r.stations.append(AwardStation{call.testo(get(q, CampoAward::call)), data.testo(get(q, CampoAward::qso_date)),
-                                       ora.testo(get(q, CampoAward::time_on)), BAND_ORDER[b],
-                                       modo.testo(get(q, CampoAward::mode)), NOMI_GRUPPO[g], livello_conferma(f)});
+        ++r.n_voci;
+        voci.push_back(StazioniAward::Voce{call.testo(get(q, CampoAward::call)), data.testo(get(q, CampoAward::qso_date)),
+                                           ora.testo(get(q, CampoAward::time_on)), std::uint32_t(b),
+                                           modo.testo(get(q, CampoAward::mode)), std::uint8_t(g), livello(f)});
     }
 
     get.rilascia();
@@ -315,10 +482,10 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
         }
         fisse_vuote.reserve(size_t(ordine_fisso.size()));
         for (const QString& id : ordine_fisso) {
-            const auto it = indice_riga.constFind(id);
+            const int posto = indice_riga.cerca(id, hash_testo(id));
             RigaLavoro* r = nullptr;
-            if (it != indice_riga.constEnd()) {
-                r = &righe[size_t(*it)];
+            if (posto >= 0) {
+                r = &righe[size_t(posto)];
             } else {
                 fisse_vuote.push_back(RigaLavoro{});
                 fisse_vuote.back().id = id;
@@ -365,8 +532,20 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
             }
         }
         for (size_t c = 0; c < ns; ++c) m.m_celle_sat[i * ns + c] = r.sat.value(sat_idx[c]);
-        if (!r.stations.isEmpty()) m.stations.insert(m.rows[qsizetype(i)].id, std::move(r.stations));
     }
+
+    // Stations: the rows' lists one after the other, in row order, each in log order.
+    std::uint32_t posto = 0;
+    for (size_t i = 0; i < ordinate.size(); ++i) {
+        RigaLavoro& r = *ordinate[i];
+        if (r.n_voci == 0) continue;
+        r.inizio = posto;
+        m.stations.m_righe.insert(m.rows[qsizetype(i)].id, {posto, posto + r.n_voci});
+        posto += r.n_voci;
+    }
+    dati->voci.resize(voci.size());
+    for (size_t i = 0; i < voci.size(); ++i) dati->voci[righe[riga_voce[i]].inizio++] = voci[i];
+    m.stations.m_dati = std::move(dati);
     return m;
 }
 

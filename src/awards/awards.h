@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -124,6 +125,36 @@ Q_DECLARE_TYPEINFO(zok::AwardStation, Q_RELOCATABLE_TYPE);
 
 namespace zok {
 
+struct OpzioniAward;
+struct AwardModel;
+
+// The counted QSOs of each row, kept compact: one small entry per QSO over
+// texts shared between equal ones. A row's list is made on request.
+class StazioniAward {
+public:
+    bool isEmpty() const { return m_righe.isEmpty(); }
+    qsizetype size() const { return m_righe.size(); }  // rows with at least one QSO
+    bool contains(const QString& riga) const { return m_righe.contains(riga); }
+    // Number of QSOs of a row, without making its list.
+    qsizetype conta(const QString& riga) const;
+    // The row's QSOs in log order; empty for a row without any.
+    QList<AwardStation> value(const QString& riga) const;
+    QStringList keys() const { return m_righe.keys(); }
+
+private:
+    friend AwardModel _compute_generic(const QsoList&, const KeyFn&, const FieldReader&, const OpzioniAward&);
+    struct Voce {
+        std::uint32_t call, date, time, band, mode;  // places in `testi`
+        std::uint8_t grp, conf;                      // 0 phone, 1 cw, 2 digital, 3 sat; 0 lotw .. 3 work
+    };
+    struct Dati {
+        std::vector<QString> testi;
+        std::vector<Voce> voci;  // row by row, each in log order
+    };
+    QHash<QString, std::pair<std::uint32_t, std::uint32_t>> m_righe;  // row id -> [first, last) in voci
+    std::shared_ptr<const Dati> m_dati;
+};
+
 struct AwardRow {
     QString id;
     QString label;
@@ -149,7 +180,7 @@ struct AwardModel {
     int total_sat = 0;   // QSOs counted in the satellite view
     int total_log = 0;   // records given, counted or not
     // row id -> its counted QSOs in log order; a row without any has no entry.
-    QHash<QString, QList<AwardStation>> stations;
+    StazioniAward stations;
 
     // The cells. For "mixed", "phone", "cw" and "digital", every row of `rows`
     // and every band of `bands` has a cell (an empty one where no QSO fell);

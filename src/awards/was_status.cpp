@@ -123,9 +123,21 @@ int indice_banda(QStringView banda) {
         for (size_t i = 0; i < a.size(); ++i) a[i] = *chiave_ascii(BAND_ORDER[qsizetype(i)], false);
         return a;
     }();
-    if (const std::optional<std::uint64_t> c = chiave_ascii(b, false)) {
+    // ASCII lower-cased and packed, as chiave_ascii does, in one loop.
+    std::uint64_t c = 0;
+    bool ascii = true;
+    for (QChar q : b) {
+        char16_t u = q.unicode();
+        if (u >= 0x80 || u == 0) {
+            ascii = false;
+            break;
+        }
+        if (u >= u'A' && u <= u'Z') u = char16_t(u + 32);
+        c = (c << 8) | u;
+    }
+    if (ascii) {
         for (size_t i = 0; i < chiavi.size(); ++i)
-            if (*c == chiavi[i]) return int(i);
+            if (c == chiavi[i]) return int(i);
         return -1;
     }
     // Not ASCII: lower-casing may still turn it into a band of the list.
@@ -181,7 +193,7 @@ namespace {
 
 struct NomiCampo {
     // Field id to 2 * field + (1 for the upper-case name), or -1.
-    std::vector<int> per_id;
+    std::vector<std::int8_t> per_id;
     std::array<CampoId, size_t(CampoAward::conteggio)> basso{};
     std::array<CampoId, size_t(CampoAward::conteggio)> alto{};
     std::array<QString, size_t(CampoAward::conteggio)> nome;
@@ -200,8 +212,8 @@ struct NomiCampo {
         for (size_t i = 0; i < std::size(nomi); ++i) max = std::max({max, basso[i], alto[i]});
         per_id.assign(size_t(max) + 1, -1);
         for (size_t i = 0; i < std::size(nomi); ++i) {
-            per_id[basso[i]] = int(2 * i);
-            per_id[alto[i]] = int(2 * i + 1);
+            per_id[basso[i]] = std::int8_t(2 * i);
+            per_id[alto[i]] = std::int8_t(2 * i + 1);
         }
     }
 };
@@ -219,28 +231,20 @@ FieldReader::FieldReader(AwardGetter getter) : FieldReader() { m_getter = std::m
 
 void FieldReader::prepara(const QsoRecord& q) const {
     if (m_getter) return;
-    const int* const per_id = m_per_id;
+    const std::int8_t* const per_id = m_per_id;
     const size_t dim = m_dim_per_id;
-    std::uint32_t basso = 0, alto = 0;  // fields found under their lower- and upper-case names
-    std::array<std::int16_t, size_t(CampoAward::conteggio)> slot;
-    const int fine = std::min(q.size(), 0x7fff);
-    for (int i = 0; i < fine; ++i) {
+    std::uint64_t presenti = 0;
+    std::int16_t* const slot = m_slot.data();
+    // Backwards, so that the first place of a name is the one kept.
+    for (int i = std::min(q.size(), 0x7fff) - 1; i >= 0; --i) {
         const CampoId id = q.id_at(i);
         if (id >= dim) continue;
         const int v = per_id[id];
         if (v < 0) continue;
-        const std::uint32_t bit = 1u << (v >> 1);
-        // The lower-case name wins even when empty; the first upper-case one is the fallback.
-        if ((v & 1) == 0) {
-            if (!(basso & bit)) slot[size_t(v >> 1)] = std::int16_t(i);
-            basso |= bit;
-        } else if (!((basso | alto) & bit)) {
-            slot[size_t(v >> 1)] = std::int16_t(i);
-            alto |= bit;
-        }
+        slot[v] = std::int16_t(i);
+        presenti |= std::uint64_t(1) << v;
     }
-    m_slot = slot;
-    m_presenti = basso | alto;
+    m_presenti = presenti;
     m_preparato = &q;
 }
 

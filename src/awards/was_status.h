@@ -140,7 +140,13 @@ public:
     FieldReader(AwardGetter getter);  // NOLINT: a getter converts implicitly
     QStringView operator()(const QsoRecord& q, CampoAward campo) const {
         const size_t k = size_t(campo);
-        if (m_preparato == &q) return (m_presenti >> k) & 1u ? q.valore_at(m_slot[k]) : QStringView();
+        if (m_preparato == &q) {
+            // The lower-case name wins even when empty; the upper-case one is the fallback.
+            const std::uint64_t due = m_presenti >> (2 * k);
+            if (due & 1u) return q.valore_at(m_slot[2 * k]);
+            if (due & 2u) return q.valore_at(m_slot[2 * k + 1]);
+            return QStringView();
+        }
         return leggi(q, campo);
     }
     QString testo(const QsoRecord& q, CampoAward campo) const { return (*this)(q, campo).toString(); }
@@ -158,9 +164,11 @@ private:
     AwardGetter m_getter;
     mutable std::array<QString, size_t(CampoAward::conteggio)> m_copie;
     mutable const QsoRecord* m_preparato = nullptr;
-    mutable std::array<std::int16_t, size_t(CampoAward::conteggio)> m_slot{};  // field's place in the record
-    mutable std::uint32_t m_presenti = 0;  // fields of the prepared record, one bit each
-    const int* m_per_id = nullptr;          // field id to 2 * field + (1 for an upper-case name), or -1
+    // The first place of each field in the prepared record, under its
+    // lower-case name (2 * field) and its upper-case name (2 * field + 1).
+    mutable std::array<std::int16_t, 2 * size_t(CampoAward::conteggio)> m_slot{};
+    mutable std::uint64_t m_presenti = 0;  // the places found, one bit each
+    const std::int8_t* m_per_id = nullptr;  // field id to 2 * field + (1 for an upper-case name), or -1
     size_t m_dim_per_id = 0;
 };
 

@@ -95,6 +95,10 @@ void BrannocApp::apri_display_radio() {
 }
 
 void BrannocApp::apri_qsl_card() {
+    if (qsos_caricati.isEmpty()) {
+        prompter().avviso(this, QStringLiteral("Attenzione"), T("warn_carica_prima"));
+        return;
+    }
     singola(*this, _qsl_master_dlg, fabbriche.qsl_card, "apri_qsl_card", T("errore"));
 }
 

@@ -176,6 +176,8 @@ EsitoSalvaSwl salva_swl_log(const QString& path, const QsoList& records) {
     QSet<QString> note = identita_da_testo(QString::fromUtf8(vecchio));
     QString nuove;
     if (vecchio.isEmpty()) nuove = HEADER_SWL;
+    // One record per line also after a file whose last line has no line break.
+    const bool a_capo = !vecchio.isEmpty() && !vecchio.endsWith('\n');
     for (const QsoPtr& q : records) {
         if (!q) continue;
         const QString call = q->get(u"call").trimmed().toUpper();
@@ -190,6 +192,7 @@ EsitoSalvaSwl salva_swl_log(const QString& path, const QsoList& records) {
         out.ok = true;  // nothing new: the file stays as it is
         return out;
     }
+    if (a_capo) nuove.prepend(u'\n');
     if (!scrivi_file_atomico(path, vecchio + nuove.toUtf8(), &out.errore)) {
         out.scritti = 0;
         return out;

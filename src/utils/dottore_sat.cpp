@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QStringBuilder>
 #include <cmath>
 
 namespace zok {
@@ -12,7 +13,7 @@ namespace {
 
 const QString VUOTO = QStringLiteral("(vuoto)");
 
-double leggi_freq(const QString& testo) {
+double leggi_freq(QStringView testo) {
     bool ok = false;
     const double v = testo.trimmed().toDouble(&ok);  // C locale: a decimal comma does not read
     return ok && std::isfinite(v) ? v : 0.0;
@@ -27,25 +28,123 @@ const Id& ids() {
     return i;
 }
 
-bool e_qo100(const QString& nome) {
+// The four fields the rules read, found in one scan of the record (the first
+// field of each name, as `vista` finds it).
+struct CampiSat {
+    QStringView sat, prop, band, freq;
+};
+CampiSat leggi_campi(const QsoRecord& q) {
+    const Id& id = ids();
+    CampiSat c;
+    unsigned trovati = 0;
+    for (int k = 0; k < q.size() && trovati != 15u; ++k) {
+        const CampoId x = q.id_at(k);
+        if (x == id.sat && !(trovati & 1u)) {
+            c.sat = q.valore_at(k);
+            trovati |= 1u;
+        } else if (x == id.prop && !(trovati & 2u)) {
+            c.prop = q.valore_at(k);
+            trovati |= 2u;
+        } else if (x == id.band && !(trovati & 4u)) {
+            c.band = q.valore_at(k);
+            trovati |= 4u;
+        } else if (x == id.freq && !(trovati & 8u)) {
+            c.freq = q.valore_at(k);
+            trovati |= 8u;
+        }
+    }
+    return c;
+}
+
+bool e_satellite(const CampiSat& c) {
+    return !c.sat.trimmed().isEmpty() || c.prop.trimmed().compare(u"SAT", Qt::CaseInsensitive) == 0;
+}
+
+// Upper-cased, without a copy when it is ASCII and upper-case already.
+QString maiuscolo(QStringView t) {
+    for (QChar ch : t)
+        if (ch.unicode() >= 0x80 || (ch >= u'a' && ch <= u'z')) return t.toString().toUpper();
+    return t.toString();
+}
+
+bool e_qo100(QStringView nome) {
     if (nome.isEmpty()) return false;
     // A log repeats a handful of satellite names: each is matched once.
-    thread_local QHash<QString, bool> visti;
-    const auto it = visti.constFind(nome);
-    if (it != visti.constEnd()) return *it;
-    if (visti.size() > 4096) visti.clear();
-    const bool si = _QO100_VARIANTI().match(nome).hasMatch();
-    visti.insert(nome, si);
+    thread_local std::vector<std::pair<QString, bool>> visti;
+    for (const auto& [n, si] : visti)
+        if (n == nome) return si;
+    const QString testo = nome.toString();
+    const bool si = _QO100_VARIANTI().match(testo).hasMatch();
+    if (visti.size() >= 64) visti.erase(visti.begin());
+    visti.emplace_back(testo, si);
     return si;
+}
+
+// True when `t` upper-cased is `maiuscolo` (ASCII upper-case); no copy for ASCII text.
+bool maiuscolo_e(QStringView t, QLatin1String maiuscolo) {
+    bool ascii = true;
+    for (QChar c : t) ascii = ascii && c.unicode() < 0x80;
+    if (!ascii) return t.toString().toUpper() == maiuscolo;
+    return t.compare(maiuscolo, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
 
-bool e_qso_satellite(const QsoRecord& q) {
-    const Id& i = ids();
-    if (!q.vista(i.sat).trimmed().isEmpty()) return true;
-    return q.vista(i.prop).trimmed().compare(u"SAT", Qt::CaseInsensitive) == 0;
+bool e_qso_satellite(const QsoRecord& q) { return e_satellite(leggi_campi(q)); }
+
+namespace {
+
+QList<ProblemaSat> analizza(const CampiSat& c) {
+    // Texts are made only for a problem found: a clean QSO costs no copy.
+    const QStringView sat = c.sat.trimmed();
+    const QStringView propv = c.prop.trimmed();
+    const bool prop_sat = maiuscolo_e(propv, QLatin1String("SAT"));
+    QList<ProblemaSat> out;
+    if (!sat.isEmpty() && !prop_sat) {
+        const QString prop = maiuscolo(propv);
+        const QString attuale = prop.isEmpty() ? VUOTO : prop;
+        out << ProblemaSat{u"PROP_MODE manca o errato (attuale: '" % attuale %
+                               u"'). LoTW richiede PROP_MODE=SAT quando è presente SAT_NAME.",
+                           QStringLiteral("prop_mode"), attuale, QStringLiteral("SAT"), true};
+    }
+    if (prop_sat && sat.isEmpty()) {
+        out << ProblemaSat{QStringLiteral("PROP_MODE=SAT ma SAT_NAME è vuoto. LoTW rifiuterà questo QSO: compila il "
+                                          "campo Satellite nel pannello di modifica."),
+                           QStringLiteral("sat_name"), VUOTO, std::nullopt, false};
+    }
+    if (e_qo100(sat)) {
+        if (sat != u"QO-100") {
+            out << ProblemaSat{u"Nome satellite '" % sat %
+                                   u"' non corrisponde alla grafia esatta richiesta da LoTW per QO-100 ('QO-100').",
+                               QStringLiteral("sat_name"), sat.toString(), QStringLiteral("QO-100"), true};
+        }
+        if (!maiuscolo_e(c.band.trimmed(), QLatin1String("13CM"))) {
+            const QString band = maiuscolo(c.band.trimmed());
+            const double freq = leggi_freq(c.freq);
+            static const QString VUOTA = QStringLiteral("(vuota)");
+            const QString& b_testo = band.isEmpty() ? VUOTA : band;
+            const QString& attuale = band.isEmpty() ? VUOTO : band;
+            if (freq >= 2400.0 && freq <= 2410.0) {
+                out << ProblemaSat{u"Banda '" % b_testo % u"' non coerente con la frequenza TX (" %
+                                       testo_freq_sat(freq) % u" MHz, banda 13cm). LoTW richiede BAND=13CM per QO-100.",
+                                   QStringLiteral("band"), attuale, QStringLiteral("13CM"), true};
+            } else if (freq >= 10000.0 && freq <= 10500.0) {
+                out << ProblemaSat{u"Frequenza " % testo_freq_sat(freq) % u" MHz e banda '" % b_testo %
+                                       u"' sembrano riferirsi al downlink (RX, 3cm). LoTW vuole la frequenza/banda TX "
+                                       u"(13cm, ~2400 MHz). Correggi manualmente FREQ e BAND nel pannello di modifica.",
+                                   QStringLiteral("band"), attuale, std::nullopt, false};
+            } else {
+                out << ProblemaSat{u"Banda '" % b_testo %
+                                       u"' non standard per QO-100. LoTW richiede BAND=13CM (uplink). Verifica che sia "
+                                       u"corretto prima di applicare.",
+                                   QStringLiteral("band"), attuale, QStringLiteral("13CM"), false};
+            }
+        }
+    }
+    return out;
 }
+
+}  // namespace
 
 QString testo_freq_sat(double mhz) {
     QString s = QString::number(mhz, 'g', QLocale::FloatingPointShortest);
@@ -54,55 +153,7 @@ QString testo_freq_sat(double mhz) {
     return s;
 }
 
-QList<ProblemaSat> _analizza_qso_sat(const QsoRecord& q) {
-    const Id& i = ids();
-    const QString sat = q.vista(i.sat).trimmed().toString();
-    const QString prop = q.vista(i.prop).trimmed().toString().toUpper();
-    const QString band = q.vista(i.band).trimmed().toString().toUpper();
-    const double freq = leggi_freq(q.get(i.freq));
-    QList<ProblemaSat> out;
-    if (!sat.isEmpty() && prop != u"SAT") {
-        out << ProblemaSat{QStringLiteral("PROP_MODE manca o errato (attuale: '") +
-                               (prop.isEmpty() ? VUOTO : prop) +
-                               QStringLiteral("'). LoTW richiede PROP_MODE=SAT quando è presente SAT_NAME."),
-                           QStringLiteral("prop_mode"), prop.isEmpty() ? VUOTO : prop, QStringLiteral("SAT"), true};
-    }
-    if (prop == u"SAT" && sat.isEmpty()) {
-        out << ProblemaSat{QStringLiteral("PROP_MODE=SAT ma SAT_NAME è vuoto. LoTW rifiuterà questo QSO: compila il "
-                                          "campo Satellite nel pannello di modifica."),
-                           QStringLiteral("sat_name"), VUOTO, std::nullopt, false};
-    }
-    if (e_qo100(sat)) {
-        if (sat != u"QO-100") {
-            out << ProblemaSat{QStringLiteral("Nome satellite '") + sat +
-                                   QStringLiteral("' non corrisponde alla grafia esatta richiesta da LoTW per QO-100 "
-                                                  "('QO-100')."),
-                               QStringLiteral("sat_name"), sat, QStringLiteral("QO-100"), true};
-        }
-        if (band != u"13CM") {
-            const QString b_testo = band.isEmpty() ? QStringLiteral("(vuota)") : band;
-            const QString attuale = band.isEmpty() ? VUOTO : band;
-            const QString f = testo_freq_sat(freq);
-            if (freq >= 2400.0 && freq <= 2410.0) {
-                out << ProblemaSat{QStringLiteral("Banda '") + b_testo + QStringLiteral("' non coerente con la frequenza TX (") +
-                                       f + QStringLiteral(" MHz, banda 13cm). LoTW richiede BAND=13CM per QO-100."),
-                                   QStringLiteral("band"), attuale, QStringLiteral("13CM"), true};
-            } else if (freq >= 10000.0 && freq <= 10500.0) {
-                out << ProblemaSat{QStringLiteral("Frequenza ") + f + QStringLiteral(" MHz e banda '") + b_testo +
-                                       QStringLiteral("' sembrano riferirsi al downlink (RX, 3cm). LoTW vuole la "
-                                                      "frequenza/banda TX (13cm, ~2400 MHz). Correggi manualmente FREQ e "
-                                                      "BAND nel pannello di modifica."),
-                                   QStringLiteral("band"), attuale, std::nullopt, false};
-            } else {
-                out << ProblemaSat{QStringLiteral("Banda '") + b_testo +
-                                       QStringLiteral("' non standard per QO-100. LoTW richiede BAND=13CM (uplink). "
-                                                      "Verifica che sia corretto prima di applicare."),
-                                   QStringLiteral("band"), attuale, QStringLiteral("13CM"), false};
-            }
-        }
-    }
-    return out;
-}
+QList<ProblemaSat> _analizza_qso_sat(const QsoRecord& q) { return analizza(leggi_campi(q)); }
 
 bool SchedaSat::irrisolta() const {
     for (const ProblemaSat& p : problemi)
@@ -114,9 +165,15 @@ EsitoScanSat scansiona_sat(const QsoList& log) {
     EsitoScanSat e;
     for (int i = 0; i < log.size(); ++i) {
         const QsoPtr& q = log[i];
-        if (!q || !e_qso_satellite(*q)) continue;
+#if defined(__GNUC__)
+        // The records lie apart in memory: ask for the next ones early.
+        if (i + 8 < log.size()) __builtin_prefetch(log[i + 8].get());
+#endif
+        if (!q) continue;
+        const CampiSat c = leggi_campi(*q);
+        if (!e_satellite(c)) continue;
         ++e.n_satellite;
-        QList<ProblemaSat> p = _analizza_qso_sat(*q);
+        QList<ProblemaSat> p = analizza(c);
         if (!p.isEmpty()) e.schede.append(SchedaSat{i, q, std::move(p)});
     }
     return e;

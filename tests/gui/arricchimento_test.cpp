@@ -335,14 +335,20 @@ TEST(ArricchimentoFinestra, CheckerApplyReachesTheRecordAfterSort) {
     a.app._log_modificato = false;
     quando_aperto<DottoreSatDialog>([&](DottoreSatDialog* d) {
         salva_png(d, "dottore_sat.png");
-        ASSERT_EQ(d->proposte.size(), 1);
-        ASSERT_EQ(d->manuali.size(), 1);
+        ASSERT_EQ(d->modello->n_proposte(), 1);
+        ASSERT_EQ(d->modello->n_manuali(), 1);
         ASSERT_TRUE(d->btn_esporta);
-        EXPECT_TRUE(d->proposte[0].spunta->isChecked());
+        EXPECT_TRUE(d->modello->spuntata(0));
         // another window adds a QSO and sorts the log meanwhile
         a.app.qsos_caricati.prepend(rec({{"call", "new"}, {"qso_date", "20230101"}}));
         std::reverse(a.app.qsos_caricati.begin(), a.app.qsos_caricati.end());
-        d->manuali[0].entry->setText(" 13CM ");
+        // the entry opens where the card's value box is; Apply reads it while still open
+        d->lista->setCurrentIndex(d->modello->indice_manuale(0));
+        auto* e = d->lista->findChild<QLineEdit*>("ds_entry");
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->geometry(), DelegatoDottoreSat().rettangolo_entry(d->lista->visualRect(d->modello->indice_manuale(0)),
+                                                                      d->modello->indice_manuale(0)));
+        QTest::keyClicks(e, " 13CM ");
         d->btn_applica->click();
     });
     a.app.apri_dottore_sat();
@@ -371,12 +377,52 @@ TEST(ArricchimentoFinestra, CheckerNothingTickedClosesQuietly) {
     a.app.qsos_caricati = {rec({{"call", "x"}, {"sat_name", "RS-44"}})};
     a.app._log_modificato = false;
     quando_aperto<DottoreSatDialog>([](DottoreSatDialog* d) {
-        for (auto& p : d->proposte) p.spunta->setChecked(false);
+        // a click on each tick box clears it
+        for (int i = 0; i < d->modello->n_proposte(); ++i) {
+            const QRect r = d->lista->visualRect(d->modello->indice_proposta(i));
+            QTest::mouseClick(d->lista->viewport(), Qt::LeftButton, {}, DelegatoDottoreSat::rettangolo_spunta(r).center());
+            EXPECT_FALSE(d->modello->spuntata(i));
+        }
         d->btn_applica->click();
     });
     a.app.apri_dottore_sat();
     EXPECT_TRUE(a.prompt.domande.isEmpty());
     EXPECT_FALSE(a.app._log_modificato);
+}
+
+TEST(ArricchimentoFinestra, CheckerManyCardsInOneList) {
+    AmbienteFinestra a;
+    imposta_lingua("it");
+    for (const char* aspetto : {"Light", "Dark"}) {
+        theme_manager().imposta_aspetto(aspetto);
+        a.app.qsos_caricati.clear();
+        for (int i = 0; i < 10000; ++i)
+            a.app.qsos_caricati << rec({{"call", QStringLiteral("K%1").arg(i)}, {"qso_date", "20240102"},
+                                        {"sat_name", i % 2 ? "qo100" : "QO-100"}, {"prop_mode", "SAT"},
+                                        {"freq", i % 2 ? "2400.1" : "10489.5"}});
+        bool visto = false;
+        quando_aperto<DottoreSatDialog>([&](DottoreSatDialog* d) {
+            visto = true;
+            salva_png(d, aspetto[0] == 'D' ? "dottore_sat_scuro.png" : "dottore_sat_chiaro.png");
+            // one view, no widget per card
+            EXPECT_TRUE(d->findChildren<QCheckBox*>().isEmpty());
+            EXPECT_EQ(d->modello->n_proposte(), 10000);  // name and band of each odd QSO
+            EXPECT_EQ(d->modello->n_manuali(), 5000);    // the downlinks
+            EXPECT_EQ(d->modello->rowCount(), 10000 + 10000 + 5000);
+            EXPECT_EQ(d->modello->index(0).data().toString(), "QSO #1 — K0  02/01/2024  —  SAT: QO-100");
+            EXPECT_TRUE(d->lista->visualRect(d->modello->index(0)).isValid());
+            // Space on the current proposal clears its tick
+            d->lista->setFocus();
+            d->lista->setCurrentIndex(d->modello->indice_proposta(0));
+            QTest::keyClick(d->lista, Qt::Key_Space);
+            EXPECT_FALSE(d->modello->spuntata(0));
+            EXPECT_EQ(d->modello->spuntate().size(), 9999);
+            d->btn_annulla->click();
+        });
+        a.app.apri_dottore_sat();
+        EXPECT_TRUE(visto);
+    }
+    theme_manager().imposta_aspetto("Light");
 }
 
 TEST(ArricchimentoFinestra, CheckerExport) {

@@ -69,6 +69,7 @@ TEST(Lanciatori, UnaSolaIstanzaPoiUnaNuovaDopoLaChiusura) {
         test::AmbienteFinestra amb;
         BrannocApp& w = amb.app;
         w._omnirig = std::make_shared<test::RigControlFinto>();  // the live display needs an available rig
+        w.qsos_caricati << qso("IK1AAA");                           // the label window needs a log
         Contatore c;
         w.fabbriche.*s.slot = fabbrica(c, s.nome);
         (w.*s.lancia)();
@@ -98,6 +99,7 @@ TEST(Lanciatori, UnaFabbricaCheFallisceDaIlSuoRiquadro) {
         test::AmbienteFinestra amb;
         BrannocApp& w = amb.app;
         w._omnirig = std::make_shared<test::RigControlFinto>();  // the live display needs an available rig
+        w.qsos_caricati << qso("IK1AAA");                           // the label window needs a log
         w.fabbriche.*s.slot = che_fallisce("porta occupata");
         (w.*s.lancia)();
         const auto* d = amb.prompt.ultima("errore");

@@ -86,6 +86,7 @@ TEST(LanciatoriOnline, ScaricamentiRifiutanoSenzaLoginEApronoLaFinestraDopoICont
         }
         {  // complete, the window not there yet: said once, nothing else
             Banco b(completo());
+            b.app.fabbriche.*s.slot = {};
             (b.app.*s.lancia)();
             ASSERT_EQ(b.amb.prompt.domande.size(), 1);
             EXPECT_EQ(b.amb.prompt.domande[0].testo, T("cmd_non_disponibile", {{"comando", s.nome}}));

@@ -125,6 +125,10 @@ TEST(Swl, FileVuotoPrendeLIntestazione) {
     const QString altro = t.scrivi("altro.adi", "<call:9>I1ABC/SWL <qso_date:8>20240101 <band:3>20m <mode:3>ssb <eor>\n");
     EXPECT_EQ(salva_swl_log(altro, {swl("I1ABC/SWL"), swl("I5-555-X")}).scritti, 1);
     EXPECT_FALSE(CartellaTemp::leggi(altro).contains("<ADIF_VER"));
+    // A last line without its line break: the new record starts a line of its own.
+    const QString tronco = t.scrivi("tronco.adi", "<call:5>K1ABC <eor>");
+    EXPECT_EQ(salva_swl_log(tronco, {swl("I5-555-X")}).scritti, 1);
+    EXPECT_TRUE(CartellaTemp::leggi(tronco).startsWith("<call:5>K1ABC <eor>\n<CALL:8>I5-555-X "));
 }
 
 TEST(Swl, ScritturaFallitaTieneIlFile) {

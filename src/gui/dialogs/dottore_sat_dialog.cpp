@@ -7,12 +7,11 @@
 #include "theme.h"
 #include "utils/output_folder.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -35,9 +34,10 @@ QLabel* testo(const QString& t, int punti, bool grassetto, const QString& colore
 }
 
 QString stile_btn(const QString& fondo, const QString& sopra = {}) {
-    return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:4px;padding:0 12px;}"
+    // White text, or a dark ink on a light fill (the dark appearance's warning colour).
+    return QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:4px;padding:0 12px;}"
                           "QPushButton:hover{background:%2;}")
-        .arg(fondo, sopra.isEmpty() ? fondo : sopra);
+        .arg(fondo, sopra.isEmpty() ? fondo : sopra, inchiostro_su(fondo));
 }
 
 }  // namespace
@@ -69,52 +69,24 @@ DottoreSatDialog::DottoreSatDialog(BrannocApp& app, EsitoScanSat esito)
                            QStringLiteral("Le correzioni con il segno ✓ sono sicure e pre-selezionate; quelle con ⚠ "
                                           "richiedono la tua verifica prima di applicarle."),
                        11, false, QStringLiteral("grey")));
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* dentro = new QWidget;
-    auto* schede = new QVBoxLayout(dentro);
-    for (const SchedaSat& s : m_esito.schede) {
-        auto* card = new QFrame;
-        card->setFrameShape(QFrame::StyledPanel);
-        auto* cv = new QVBoxLayout(card);
-        cv->addWidget(testo(titolo_scheda_sat(s), 12, true));
-        for (const ProblemaSat& p : s.problemi) {
-            auto* h = new QHBoxLayout;
-            if (p.valore_proposto) {
-                auto* c = new QCheckBox;
-                c->setChecked(p.sicuro);
-                h->addWidget(c, 0, Qt::AlignTop);
-                h->addWidget(p.sicuro ? testo(QStringLiteral("✓"), 11, true, QStringLiteral("#48BB78"))
-                                      : testo(QStringLiteral("⚠"), 11, true, QStringLiteral("#F6AD55")),
-                             0, Qt::AlignTop);
-                h->addWidget(testo(testo_proposta_sat(p), 11, false, {}, 620));
-                h->addStretch(1);
-                proposte.append(Proposta{s.qso, p.campo, *p.valore_proposto, c});
-                cv->addLayout(h);
-            } else {
-                h->addWidget(testo(QStringLiteral("⚠"), 11, true, theme::WARN_TEXT.per(scuro)), 0, Qt::AlignTop);
-                auto* colonna = new QVBoxLayout;
-                colonna->addWidget(testo(p.testo, 11, false, {}, 460));
-                auto* riga = new QHBoxLayout;
-                riga->addWidget(testo(p.campo.toUpper() + u':', 10, true));
-                auto* e = new QLineEdit;
-                e->setFixedWidth(200);
-                e->setPlaceholderText(T("sat_placeholder_valore"));
-                riga->addWidget(e);
-                riga->addStretch(1);
-                colonna->addLayout(riga);
-                h->addLayout(colonna);
-                h->addStretch(1);
-                manuali.append(Manuale{s.qso, p.campo, e});
-                cv->addLayout(h);
-            }
-        }
-        schede->addWidget(card);
-    }
-    schede->addStretch(1);
-    area->setWidget(dentro);
-    v->addWidget(area, 1);
+    modello = new ModelloDottoreSat(m_esito, this);
+    lista = new QListView;
+    lista->setObjectName(QStringLiteral("ds_lista"));
+    lista->setModel(modello);
+    lista->setItemDelegate(new DelegatoDottoreSat(lista));
+    lista->setSelectionMode(QAbstractItemView::NoSelection);
+    lista->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lista->setUniformItemSizes(false);
+    // Thousands of cards: laid out a batch at a time while the window is already shown.
+    lista->setLayoutMode(QListView::Batched);
+    lista->setBatchSize(200);
+    lista->setFrameShape(QFrame::NoFrame);
+    lista->viewport()->setBackgroundRole(QPalette::Window);
+    lista->setFocusPolicy(Qt::StrongFocus);
+    v->addWidget(lista, 1);
 
     auto* bottoni = new QHBoxLayout;
     btn_applica = new QPushButton(QStringLiteral("✔ Applica correzioni selezionate"));
@@ -146,13 +118,8 @@ QsoList DottoreSatDialog::irrisolti() const {
 }
 
 void DottoreSatDialog::applica() {
-    QList<CorrezioneSat> spuntate, scritte;
-    for (const Proposta& p : proposte)
-        if (p.spunta->isChecked()) spuntate.append({p.qso, p.campo, p.valore});
-    for (const Manuale& m : manuali) {
-        const QString t = m.entry->text().trimmed();
-        if (!t.isEmpty()) scritte.append({m.qso, m.campo, t});
-    }
+    const QList<CorrezioneSat> spuntate = modello ? modello->spuntate() : QList<CorrezioneSat>{};
+    const QList<CorrezioneSat> scritte = modello ? modello->scritte() : QList<CorrezioneSat>{};
     const int n_auto = applica_correzioni_sat(spuntate);
     const int n_man = applica_correzioni_sat(scritte);
     if (n_auto + n_man > 0) {

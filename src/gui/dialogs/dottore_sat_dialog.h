@@ -1,15 +1,15 @@
 #pragma once
-// The satellite QSO checker: one card per QSO with problems, the proposals
-// to tick, entries for what only the operator can fix, Apply, and the export
-// of the QSOs that remain unresolved.
+// The satellite QSO checker: one card per QSO with problems (one list model
+// and view), the proposals to tick, entries for what only the operator can
+// fix, Apply, and the export of the QSOs that remain unresolved.
 
+#include "gui/dialogs/dottore_sat_vista.h"
 #include "utils/dottore_sat.h"
 
 #include <QDialog>
 #include <functional>
 
-class QCheckBox;
-class QLineEdit;
+class QListView;
 class QPushButton;
 
 namespace zok {
@@ -21,19 +21,9 @@ class DottoreSatDialog : public QDialog {
 public:
     DottoreSatDialog(BrannocApp& app, EsitoScanSat esito);
 
-    struct Proposta {
-        QsoPtr qso;
-        QString campo;
-        QString valore;
-        QCheckBox* spunta = nullptr;
-    };
-    struct Manuale {
-        QsoPtr qso;
-        QString campo;
-        QLineEdit* entry = nullptr;
-    };
-    QList<Proposta> proposte;
-    QList<Manuale> manuali;
+    // The cards, when there are problems.
+    ModelloDottoreSat* modello = nullptr;
+    QListView* lista = nullptr;
     QPushButton* btn_applica = nullptr;
     QPushButton* btn_esporta = nullptr;
     QPushButton* btn_annulla = nullptr;
