@@ -136,6 +136,27 @@ TEST(DxClusterFinestra, ConnettePoiLoginESpotNellaTabella) {
     EXPECT_EQ(b.dx(0), "VK2AB");
 }
 
+TEST(DxClusterFinestra, AvvioAutomaticoDopoSettecentoMillisecondi) {
+    Banco b(R"({"autostart": true, "server": "Prova"})");
+    b.pian.avanza(699);
+    EXPECT_EQ(b.win->lettore(), nullptr);
+    b.pian.avanza(1);
+    ASSERT_NE(b.win->lettore(), nullptr);
+    ASSERT_TRUE(b.attendi_stato(QStringLiteral("127.0.0.1")));
+}
+
+TEST(DxClusterFinestra, PortaFuoriIntervalloNonDiventaUnAltraPorta) {
+    Banco b(R"({"auto_riconnetti": false})");
+    b.win->_tutti_server.push_back({QStringLiteral("Grande"), QStringLiteral("127.0.0.1"), 65536 + b.nodo.porta()});
+    b.win->_ricostruisci_menu_server(QStringLiteral("Grande"));
+    b.win->_connetti();
+    EXPECT_TRUE(b.win->lbl_stato->text().startsWith(QStringLiteral("✗ ")));
+    EXPECT_TRUE(b.win->btn_conn->isEnabled());
+    EXPECT_EQ(b.win->lettore(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.nodo.accettati(), 0);
+}
+
 TEST(DxClusterFinestra, SenzaCallAvvisaENonConnette) {
     Banco b("{}", "");
     b.win->_connetti();
