@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -390,6 +391,32 @@ TEST(DxClusterFinestra, MarcheENotificheUnaPerPrefissoEBanda) {
     w._mostra_spot(spot("VK9ZZ", "21074", "15M"));
     EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
     EXPECT_EQ(w._bandmap.at(QStringLiteral("VK9ZZ|15M")).status, "norm");
+}
+
+TEST(DxClusterFinestra, ToastEntraRestaEsceEUnClicLoChiude) {
+    Banco b(R"({"evidenzia_nuovi": true, "suono_dxcc": false})");
+    DXClusterWindow& w = *b.win;
+    w._mostra_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 0);  // sound switched off
+    QPointer<ToastDxcc> t = w._toast;
+    ASSERT_TRUE(t);
+    EXPECT_DOUBLE_EQ(t->opacita(), 0.0);
+    b.pian.avanza(25 * 9);
+    EXPECT_DOUBLE_EQ(t->opacita(), 1.0);
+    b.pian.avanza(3499);
+    EXPECT_DOUBLE_EQ(t->opacita(), 1.0);
+    b.pian.avanza(1 + 25 * 13);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(t.isNull());
+
+    w._mostra_spot(spot("VK9AA", "14074", "20M", "FT8"));
+    QPointer<ToastDxcc> u = w._toast;
+    ASSERT_TRUE(u);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(u, &press);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(u.isNull());
 }
 
 TEST(DxClusterFinestra, TabellaTieneCinquecentoRigheEPulisciAzzera) {
