@@ -7,6 +7,7 @@
 #include "gui/dialogs/dupe_check.h"
 #include "gui/dialogs/online_conferme.h"
 #include "gui/dialogs/online_conferme_allinea.h"
+#include "gui/dialogs/qsl_manager_dialog.h"
 #include "gui/dialogs/qsl_master.h"
 #include "gui/dxcluster/dxcluster_window.h"
 #include "gui/dialogs/radio_display.h"
@@ -38,6 +39,10 @@ void BrannocApp::_installa_fabbriche() {
 
     // QSL labels:
     fabbriche.qsl_card = [](BrannocApp& app) -> QWidget* { return crea_qsl_master(app); };
+
+    // QSL-manager lookups: the table's context menu, the label window's Manager button:
+    _cerca_qsl_manager = [this](const QString& call, int idx) { cerca_qsl_manager(*this, call, idx); };
+    QSLMasterDialog::azione_manager = [](QSLMasterDialog& d) { cerca_manager_label(d); };
 
     // Satellites:
     fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };

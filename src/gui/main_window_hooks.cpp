@@ -19,8 +19,6 @@ void BrannocApp::_non_disponibile(const char* comando) {
 // Reports and exports.
 
 // QSL cards and labels.
-ZOK_NON_DISPONIBILE(apri_qsl_card_designer)
-ZOK_NON_DISPONIBILE(_hint_cerca_manager)
 
 // Online services.
 

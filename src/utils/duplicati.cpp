@@ -149,6 +149,16 @@ RecordTolti togli_record(QsoList& lista, const QSet<const QsoRecord*>& via) {
     return out;
 }
 
+bool stessa_lista(const RecordTolti& tolti, const QsoList& lista) {
+    QSet<const QsoRecord*> cercati;
+    for (const RecordTolti::Voce& v : tolti.voci)
+        if (v.dopo) cercati.insert(v.dopo);
+    if (cercati.isEmpty()) return true;
+    for (const QsoPtr& q : lista)
+        if (cercati.contains(q.get())) return true;
+    return false;
+}
+
 void rimetti_record(QsoList& lista, const RecordTolti& tolti) {
     if (tolti.voci.empty()) return;
     QSet<const QsoRecord*> presenti;

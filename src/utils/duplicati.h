@@ -66,5 +66,8 @@ RecordTolti togli_record(QsoList& lista, const QSet<const QsoRecord*>& via);
 // stay where they are. A record whose predecessor has gone returns at its
 // former index (or the end); a record already in the list is not doubled.
 void rimetti_record(QsoList& lista, const RecordTolti& tolti);
+// False when none of the records the removed ones followed is in `lista` any
+// more (another log was opened meanwhile): putting them back would mix logs.
+bool stessa_lista(const RecordTolti& tolti, const QsoList& lista);
 
 }  // namespace zok

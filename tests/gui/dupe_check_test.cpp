@@ -211,6 +211,19 @@ TEST(FinestraDuplicati, ConUnFiltroAttivoIDuplicatiLascianoAncheLaVista) {
     EXPECT_TRUE(b.app._filtro_attivo);
 }
 
+TEST(FinestraDuplicati, UndoDopoAverApertoUnAltroLogNonMescolaILog) {
+    Banco b;
+    b.d->cerca();
+    b.amb.prompt.si_no.enqueue(true);
+    b.d->elimina_selezionati();
+    const QsoList altro{q("X", "1000"), q("Y", "1100")};
+    b.app._imposta_log_aperto(altro, b.amb.tmp.path("altro.adi"));
+    b.d->_undo();
+    EXPECT_EQ(b.app.qsos_caricati, altro);
+    EXPECT_FALSE(b.d->btn_undo->isEnabled());
+    EXPECT_EQ(b.amb.prompt.ultima("info")->testo, QStringLiteral("Nessuna operazione da annullare."));
+}
+
 TEST(FinestraDuplicati, IlLanciatoreLaApre) {
     test::AmbienteFinestra amb;
     amb.app.qsos_caricati << q("A", "1000");

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -134,6 +135,27 @@ TEST(DxClusterFinestra, ConnettePoiLoginESpotNellaTabella) {
     b.pian.avanza(400);
     ASSERT_EQ(b.righe(), 3);
     EXPECT_EQ(b.dx(0), "VK2AB");
+}
+
+TEST(DxClusterFinestra, AvvioAutomaticoDopoSettecentoMillisecondi) {
+    Banco b(R"({"autostart": true, "server": "Prova"})");
+    b.pian.avanza(699);
+    EXPECT_EQ(b.win->lettore(), nullptr);
+    b.pian.avanza(1);
+    ASSERT_NE(b.win->lettore(), nullptr);
+    ASSERT_TRUE(b.attendi_stato(QStringLiteral("127.0.0.1")));
+}
+
+TEST(DxClusterFinestra, PortaFuoriIntervalloNonDiventaUnAltraPorta) {
+    Banco b(R"({"auto_riconnetti": false})");
+    b.win->_tutti_server.push_back({QStringLiteral("Grande"), QStringLiteral("127.0.0.1"), 65536 + b.nodo.porta()});
+    b.win->_ricostruisci_menu_server(QStringLiteral("Grande"));
+    b.win->_connetti();
+    EXPECT_TRUE(b.win->lbl_stato->text().startsWith(QStringLiteral("✗ ")));
+    EXPECT_TRUE(b.win->btn_conn->isEnabled());
+    EXPECT_EQ(b.win->lettore(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.nodo.accettati(), 0);
 }
 
 TEST(DxClusterFinestra, SenzaCallAvvisaENonConnette) {
@@ -369,6 +391,32 @@ TEST(DxClusterFinestra, MarcheENotificheUnaPerPrefissoEBanda) {
     w._mostra_spot(spot("VK9ZZ", "21074", "15M"));
     EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
     EXPECT_EQ(w._bandmap.at(QStringLiteral("VK9ZZ|15M")).status, "norm");
+}
+
+TEST(DxClusterFinestra, ToastEntraRestaEsceEUnClicLoChiude) {
+    Banco b(R"({"evidenzia_nuovi": true, "suono_dxcc": false})");
+    DXClusterWindow& w = *b.win;
+    w._mostra_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 0);  // sound switched off
+    QPointer<ToastDxcc> t = w._toast;
+    ASSERT_TRUE(t);
+    EXPECT_DOUBLE_EQ(t->opacita(), 0.0);
+    b.pian.avanza(25 * 9);
+    EXPECT_DOUBLE_EQ(t->opacita(), 1.0);
+    b.pian.avanza(3499);
+    EXPECT_DOUBLE_EQ(t->opacita(), 1.0);
+    b.pian.avanza(1 + 25 * 13);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(t.isNull());
+
+    w._mostra_spot(spot("VK9AA", "14074", "20M", "FT8"));
+    QPointer<ToastDxcc> u = w._toast;
+    ASSERT_TRUE(u);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(u, &press);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(u.isNull());
 }
 
 TEST(DxClusterFinestra, TabellaTieneCinquecentoRigheEPulisciAzzera) {

@@ -288,9 +288,17 @@ TEST(EditorVecchioFinestra, UnAltraFinestraAccodaENelFrattempoIlRecordSparisce) 
     b.app._aggiorna_tree();
     EXPECT_EQ(b.ed->righe().size(), 6u);
     EXPECT_EQ(b.ed->windowTitle(), QStringLiteral("Editor Log ADIF — mio_log.adi (6 QSO)"));
+    // A refresh that changes no records keeps the sort and the selection.
+    b.ed->_sort_preview(0);
+    b.sel({2});
+    const QsoList scelto = b.ed->selezionati();
+    const QsoList ordine = b.ed->righe();
+    b.app._aggiorna_tree();
+    EXPECT_EQ(b.ed->righe(), ordine);
+    EXPECT_EQ(b.ed->selezionati(), scelto);
     // A selected row whose record leaves the log elsewhere is skipped.
-    b.sel({1});
     const QsoPtr via = b.app.qsos_caricati[1];
+    b.ed->seleziona({via});
     b.app.qsos_caricati.removeAt(1);  // no refresh yet
     b.ed->duplica();
     EXPECT_EQ(b.app.qsos_caricati.size(), 5);
@@ -302,4 +310,27 @@ TEST(EditorVecchioFinestra, UnAltraFinestraAccodaENelFrattempoIlRecordSparisce) 
     const QsoPtr bx = b.ed->selezionati()[0];
     b.ed->su();
     EXPECT_EQ(b.app.qsos_caricati.indexOf(bx), 1);
+}
+
+TEST(EditorVecchioFinestra, NormalizzaTogliIlFiltroECorreggeLaBandaSatellite) {
+    Banco b;
+    b.app.qsos_caricati[0]->set(u"prop_mode", QStringLiteral("SAT"));
+    b.app.qsos_caricati[0]->set(u"sat_name", QStringLiteral("SO-50"));
+    b.app.qsos_caricati[0]->set(u"band", QStringLiteral("infm"));
+    b.app._imposta_filtro({b.app.qsos_caricati[1]});
+    b.app.entry_search->setText(QStringLiteral("ak1"));
+    b.app._aggiorna_tree();
+    b.app._log_modificato = false;
+    b.ed->normalizza();
+    EXPECT_EQ(b.app.qsos_caricati[0]->get(u"band").toLower(), QStringLiteral("2m"));
+    EXPECT_FALSE(b.app._filtro_attivo);
+    EXPECT_TRUE(b.app.entry_search->text().isEmpty());
+    EXPECT_EQ(b.app.lbl_filtri->text(), QStringLiteral("Nessun filtro attivo"));
+    EXPECT_EQ(b.righe_main(), 5);
+    EXPECT_TRUE(b.app._log_modificato);
+    EXPECT_TRUE(b.ed->modificato());
+    // Phase 2 asks for the missing fields in its own window, or reports.
+    if (auto* d = b.app.findChild<QWidget*>(QStringLiteral("completa_campi"))) d->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("completa_campi")) w->close();
 }

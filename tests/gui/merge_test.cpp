@@ -41,8 +41,10 @@ struct Banco {
     QStringList righe_log() const { return d.txt_log->toPlainText().split(u'\n'); }
 };
 
-// Answers the callsign question when it opens: a typed call, or a close.
-void rispondi_callsign(const QString& scritto, bool chiudi, QStringList* scelte = nullptr, QStringList* dettaglio = nullptr) {
+// Answers the callsign question when it opens: a typed call, the radio
+// button `scelta` when nothing is typed, or a close.
+void rispondi_callsign(const QString& scritto, bool chiudi, QStringList* scelte = nullptr, QStringList* dettaglio = nullptr,
+                       int scelta = 0) {
     QTimer::singleShot(0, [=] {
         auto* q = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(q);
@@ -56,6 +58,7 @@ void rispondi_callsign(const QString& scritto, bool chiudi, QStringList* scelte 
             q->reject();
             return;
         }
+        q->findChildren<QRadioButton*>().value(scelta)->setChecked(true);
         q->findChild<QLineEdit*>(QStringLiteral("entry_callsign"))->setText(scritto);
         q->findChild<QPushButton*>(QStringLiteral("conferma_btn"))->click();
     });
@@ -134,6 +137,16 @@ TEST(FinestraUnisci, ChiusuraDellaDomandaDaLaPrimaScelta) {
     ASSERT_TRUE(b.d.risultato_qsos);
     for (const QsoPtr& q : *b.d.risultato_qsos) EXPECT_EQ(q->get(u"station_callsign"), QStringLiteral("IK1XYZ"));
     EXPECT_EQ(*b.d.risultato_nome, QStringLiteral("gara_unita"));
+}
+
+TEST(FinestraUnisci, ConfermaConLaSecondaScelta) {
+    Banco b;
+    b.aggiungi({b.wsjtx, b.cbr});
+    rispondi_callsign({}, false, nullptr, nullptr, 1);
+    b.d.unisci(false);
+    ASSERT_TRUE(b.d.risultato_qsos);
+    for (const QsoPtr& q : *b.d.risultato_qsos) EXPECT_EQ(q->get(u"station_callsign"), QStringLiteral("IK1XYZ"));
+    EXPECT_TRUE(b.d.txt_log->toPlainText().contains(QStringLiteral("  Callsign scelto: IK1XYZ")));
 }
 
 TEST(FinestraUnisci, NienteLettoNessunaRispostaEFinestraAperta) {

@@ -166,3 +166,15 @@ TEST(TogliRimetti, DueEliminazioniEDueUndo) {
     rimetti_record(log, t1);
     EXPECT_EQ(log, prima);
 }
+
+TEST(TogliRimetti, UnAltroLogApertoNelFrattempo) {
+    QsoList log;
+    for (const char* c : {"A", "B", "C"}) log << q(c, "20240101", "1000");
+    const QsoList prima = log;
+    RecordTolti t = togli_record(log, {prima[1].get()});
+    EXPECT_TRUE(stessa_lista(t, log));
+    QsoList altro{q("X", "20240101", "1000")};
+    EXPECT_FALSE(stessa_lista(t, altro));
+    RecordTolti in_testa = togli_record(log, {prima[0].get()});
+    EXPECT_TRUE(stessa_lista(in_testa, altro));  // nothing to tell by
+}

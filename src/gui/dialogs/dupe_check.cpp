@@ -388,6 +388,14 @@ void DuplicatiDialog::_undo() {
     if (m_undo_stack.empty()) return;
     Passo passo = std::move(m_undo_stack.back());
     m_undo_stack.pop_back();
+    if (app_ref && !stessa_lista(passo.log, app_ref->qsos_caricati)) {
+        // Another log was opened: its QSOs are not put back into this one.
+        m_undo_stack.clear();
+        btn_undo->setEnabled(false);
+        prompter().informazione(this, QStringLiteral("Annulla"), QStringLiteral("Nessuna operazione da annullare."));
+        cerca();
+        return;
+    }
     if (app_ref) {
         BrannocApp& app = *app_ref;
         rimetti_record(app.qsos_caricati, passo.log);

@@ -84,6 +84,20 @@ void ModelloSpot::inserisci(const dxcluster::DxSpot& s, dxcluster::Marca m) {
     }
 }
 
+void ModelloSpot::inserisci_blocco(const std::vector<Riga>& righe) {
+    if (righe.empty()) return;
+    // Only the newest 500 can stay.
+    const size_t n = std::min(righe.size(), size_t(kMaxRighe));
+    beginInsertRows({}, 0, int(n) - 1);
+    for (size_t i = righe.size() - n; i < righe.size(); ++i) m_righe.push_front(righe[i]);
+    endInsertRows();
+    if (m_righe.size() > size_t(kMaxRighe)) {
+        beginRemoveRows({}, kMaxRighe, int(m_righe.size()) - 1);
+        m_righe.resize(size_t(kMaxRighe));
+        endRemoveRows();
+    }
+}
+
 void ModelloSpot::pulisci() {
     beginResetModel();
     m_righe.clear();

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QHash>
 #include <deque>
+#include <vector>
 
 namespace zok {
 
@@ -31,6 +32,8 @@ public:
 
     // On top; the rows after the first 500 go.
     void inserisci(const dxcluster::DxSpot& s, dxcluster::Marca m);
+    // Several at once, oldest first: the last ends on top.
+    void inserisci_blocco(const std::vector<Riga>& righe);
     void pulisci();
     const Riga& riga(int r) const { return m_righe[size_t(r)]; }
     // The column headings in the current language.

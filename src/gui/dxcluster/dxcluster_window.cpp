@@ -452,13 +452,22 @@ void DXClusterWindow::_processa_coda() {
     m_job_coda = 0;
     if (m_chiuso) return;
     if (!_paused) {
+        std::vector<ModelloSpot::Riga> blocco;
+        m_blocco = &blocco;
+        const Opzioni o = _opzioni_correnti();
         while (auto s = _code.prendi_spot()) {
             try {
-                _mostra_spot(*s);
+                _mostra_spot(*s, o);
             } catch (...) {
                 break;  // that spot alone is lost
             }
         }
+        m_blocco = nullptr;
+        try {
+            modello->inserisci_blocco(blocco);
+        } catch (...) {
+        }
+        if (!blocco.empty()) lbl_count->setText(T("dxc_spot_count", {{"n", _n_spot}}));
     }
     for (const QString& a : _code.prendi_annunci()) _ticker_full = accoda_ticker(_ticker_full, a);
     m_job_coda = after(this, 400, [this] { _processa_coda(); });
@@ -495,15 +504,20 @@ Opzioni DXClusterWindow::_opzioni_correnti() const {
     return o;
 }
 
-void DXClusterWindow::_mostra_spot(const DxSpot& s) {
-    const Opzioni o = _opzioni_correnti();
+void DXClusterWindow::_mostra_spot(const DxSpot& s) { _mostra_spot(s, _opzioni_correnti()); }
+
+void DXClusterWindow::_mostra_spot(const DxSpot& s, const Opzioni& o) {
     if (!spot_visibile(s, o)) return;
     const EsitoMarca m = marca_spot(_indice, s, o);
     if (m.notifica) _notifica_dxcc_nuovo(s, m.prefisso);
     VoceBandmap v;
     if (voce_da_spot(s, m.marca, adesso_utc().toSecsSinceEpoch(), &v)) _bandmap[chiave_bandmap(s.dx, s.banda)] = v;
-    modello->inserisci(s, m.marca);
     ++_n_spot;
+    if (m_blocco) {
+        m_blocco->push_back({s, m.marca});
+        return;
+    }
+    modello->inserisci(s, m.marca);
     lbl_count->setText(T("dxc_spot_count", {{"n", _n_spot}}));
 }
 

@@ -96,6 +96,7 @@ public:
     void _imposta_banda(const QString& banda, bool on);
     dxcluster::Opzioni _opzioni_correnti() const;
     void _mostra_spot(const dxcluster::DxSpot& s);
+    void _mostra_spot(const dxcluster::DxSpot& s, const dxcluster::Opzioni& o);
     void _carica_dxcc_log();
     QStringList _watch_list() const;
     void _add_watch();
@@ -162,6 +163,8 @@ private:
     AfterHandle m_job_ticker = 0;
     AfterHandle m_job_bandmap = 0;
     bool m_chiuso = false;
+    // During a drain the rows gather here and reach the table together.
+    std::vector<ModelloSpot::Riga>* m_blocco = nullptr;
 };
 
 }  // namespace zok
