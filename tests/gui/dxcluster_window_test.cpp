@@ -687,6 +687,18 @@ TEST(DxClusterFinestra, TreEsitiDelQsyPoiSempreIlRiempimento) {
     }
 }
 
+TEST(DxClusterFinestra, VoceDellaBandmapSintonizzaDalNumero) {
+    BancoRig b;
+    b.win->_mostra_spot(spot("ZL2AA", "14074.26", "20M", "FT8"));
+    b.win->_bandmap_apri(b.win->_bandmap.at(QStringLiteral("ZL2AA|20M")));
+    EXPECT_TRUE(b.rig1().registro.contains(QStringLiteral("call SetSimplexMode(14074260)")));
+    EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_qsy_fatto", {{"call", "ZL2AA"}, {"freq", "14074.3"}}));
+    b.pian.avanza(300);
+    ASSERT_TRUE(b.amb.app._aggiungi_qso_dlg);
+    EXPECT_EQ(b.amb.app._aggiungi_qso_dlg->_aq_freq->text(), "14.0743");
+    delete b.amb.app._aggiungi_qso_dlg.data();
+}
+
 TEST(DxClusterFinestra, MenuContestualeECopia) {
     Banco b;
     DXClusterWindow& w = *b.win;
