@@ -4,9 +4,12 @@
 #include "gui/main_window.h"
 #include "gui/awards/awards_window.h"
 #include "gui/dialogs/charts.h"
+#include "gui/dialogs/dupe_check.h"
 #include "gui/dialogs/online_conferme.h"
 #include "gui/dialogs/online_conferme_allinea.h"
+#include "gui/dialogs/qsl_manager_dialog.h"
 #include "gui/dialogs/qsl_master.h"
+#include "gui/dxcluster/dxcluster_window.h"
 #include "gui/dialogs/radio_display.h"
 #include "gui/dialogs/satellite_dialog.h"
 #include "gui/main_window_online.h"
@@ -26,6 +29,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.zok_alert = [](BrannocApp& app) -> QWidget* { return new ZOKAlertWindow(&app, &app); };
 
     // DX cluster:
+    fabbriche.dx_cluster = [](BrannocApp& app) -> QWidget* { return new DXClusterWindow(&app, &app); };
 
     // WSJT-X listener:
     fabbriche.wsjtx = [](BrannocApp& app) -> QWidget* { return new WSJTXListener(&app, &app); };
@@ -36,6 +40,10 @@ void BrannocApp::_installa_fabbriche() {
     // QSL labels:
     fabbriche.qsl_card = [](BrannocApp& app) -> QWidget* { return crea_qsl_master(app); };
 
+    // QSL-manager lookups: the table's context menu, the label window's Manager button:
+    _cerca_qsl_manager = [this](const QString& call, int idx) { cerca_qsl_manager(*this, call, idx); };
+    QSLMasterDialog::azione_manager = [](QSLMasterDialog& d) { cerca_manager_label(d); };
+
     // Satellites:
     fabbriche.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };
 
@@ -43,6 +51,7 @@ void BrannocApp::_installa_fabbriche() {
     fabbriche.awards = [](BrannocApp& app) -> QWidget* { return new AwardsWindow(&app, &app.qsos_caricati); };
 
     // Duplicate finder:
+    fabbriche.duplicati = [](BrannocApp& app) -> QWidget* { return new DuplicatiDialog(&app, &app); };
 
     // HamQTH and QRZ lookups of the row context menu:
     _cerca_hamqth = [this](const QString& call, int qso) { cerca_hamqth(*this, call, qso); };

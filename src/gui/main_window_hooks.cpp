@@ -19,18 +19,9 @@ void BrannocApp::_non_disponibile(const char* comando) {
 // Reports and exports.
 
 // QSL cards and labels.
-ZOK_NON_DISPONIBILE(apri_qsl_card_designer)
-ZOK_NON_DISPONIBILE(_hint_cerca_manager)
 
 // Online services.
 
-// QSO entry and log tools.
-ZOK_NON_DISPONIBILE(apri_preview)
-
 #undef ZOK_NON_DISPONIBILE
-
-// Hooks that are not commands stay silent: the merge command calls it.
-
-std::optional<std::pair<QsoList, QString>> BrannocApp::_esegui_unisci() { return std::nullopt; }
 
 }  // namespace zok

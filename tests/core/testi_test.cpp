@@ -71,6 +71,7 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("cl_test_sola_lettura"),
     QStringLiteral("cl_test_stazione_assente"),
     QStringLiteral("cl_test_chiave_non_valida"),
+    QStringLiteral("dxc_inserisci_call_freq"),
 };
 const int VOCI_INVENTARIO = 1096;
 

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QMap>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zok;
 
@@ -16,13 +17,8 @@ namespace {
 
 // The commands still waiting for their module. Each later module deletes
 // its line here as it takes its command over.
-const char* const SEGNAPOSTO[] = {
-    "apri_qsl_card_designer",
-    "_hint_cerca_manager",
-    "apri_preview",
-    // Launchers whose factory has not been installed.
-    "apri_dx_cluster",
-    "apri_duplicati",
+// None is left at the moment; the check stays for the next one.
+const std::vector<const char*> SEGNAPOSTO = {
 };
 
 QMap<QString, QByteArray> istantanea(const QString& radice) {
@@ -68,20 +64,11 @@ TEST(Segnaposto, OgniComandoMancanteLoDiceENonCambiaNulla) {
     imposta_lingua(QStringLiteral("IT"));
 }
 
-TEST(Segnaposto, RicercheDelMenuDiRiga) {
-    test::AmbienteFinestra amb;
-    BrannocApp& w = amb.app;
-    w._cerca_qsl_manager(QStringLiteral("IK0AAA"), 0);
-    ASSERT_EQ(amb.prompt.domande.size(), 1);
-    EXPECT_TRUE(amb.prompt.domande[0].testo.contains(QStringLiteral("_cerca_qsl_manager")));
-}
-
 TEST(Segnaposto, GliAgganciCheNonSonoComandiTaciono) {
     test::AmbienteFinestra amb;
     BrannocApp& w = amb.app;
     w._ep_on_select();
     QsoList l;
     EXPECT_EQ(w._normalizza_fase1_omogenizza(l, nullptr, nullptr), 0);
-    EXPECT_FALSE(w._esegui_unisci());
     EXPECT_TRUE(amb.prompt.domande.isEmpty());
 }

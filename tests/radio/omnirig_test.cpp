@@ -11,7 +11,7 @@
 
 using namespace zok;
 using test::PiattaformaFinta;
-using test::RigFinto;
+using test::RigComFinto;
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Banco {
         rig = std::make_unique<OmniRigControl>(rig_num, f.piattaforma());
         rig->imposta_avvio_auto(avvio_auto);
     }
-    RigFinto& r() { return f.rig1(); }
+    RigComFinto& r() { return f.rig1(); }
     void proprieta(std::initializer_list<std::pair<const char*, QVariant>> valori) {
         for (const auto& [k, v] : valori) r().proprieta[QString::fromLatin1(k)] = v;
     }
@@ -624,7 +624,7 @@ TEST(OmniRig, NomeDellaRadio) {
         Banco b(true, true, c.rig_num);
         b.f.ambiente[QStringLiteral("APPDATA")] = QStringLiteral("C:\\Users\\op\\AppData\\Roaming");
         b.f.com.guasto = !c.connesso;
-        RigFinto& r = c.rig_num == 2 ? *b.f.com.omni->rig2 : b.r();
+        RigComFinto& r = c.rig_num == 2 ? *b.f.com.omni->rig2 : b.r();
         if (c.rig_type.isValid()) r.proprieta[QStringLiteral("RigType")] = c.rig_type;
         if (c.device.isValid()) r.proprieta[QStringLiteral("DeviceName")] = c.device;
         b.f.file.file("C:\\OmniRig\\OmniRig.exe");

@@ -20,7 +20,7 @@
 namespace zok::test {
 
 // A rig object: properties, per-property failures, methods and a call log.
-class RigFinto final : public OggettoCom {
+class RigComFinto final : public OggettoCom {
 public:
     QMap<QString, QVariant> proprieta;
     QSet<QString> lettura_guasta;    // reads of these fail
@@ -60,8 +60,8 @@ public:
 
 class OmniFinto final : public OggettoCom {
 public:
-    std::shared_ptr<RigFinto> rig1 = std::make_shared<RigFinto>();
-    std::shared_ptr<RigFinto> rig2 = std::make_shared<RigFinto>();
+    std::shared_ptr<RigComFinto> rig1 = std::make_shared<RigComFinto>();
+    std::shared_ptr<RigComFinto> rig2 = std::make_shared<RigComFinto>();
     EsitoCom leggi(const QString& p) override {
         EsitoCom e = EsitoCom::riuscito();
         if (p == u"Rig1") e.oggetto = rig1;
@@ -256,7 +256,7 @@ struct PiattaformaFinta {
     QHash<QString, QString> ambiente;
     bool windows = true;
 
-    RigFinto& rig1() { return *com.omni->rig1; }
+    RigComFinto& rig1() { return *com.omni->rig1; }
 
     PiattaformaRig piattaforma() {
         PiattaformaRig p;

@@ -4,11 +4,14 @@
 #include "gui/main_window.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "gui/theme_manager.h"
+#include "theme.h"
 #include "utils/errore.h"
 
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,21 +21,24 @@
 namespace zok {
 
 CabrilloExportDialog::CabrilloExportDialog(QWidget* parent, QsoList qsos, const QString& mio_call,
-                                           const QString& log_path)
-    : QDialog(parent), m_qsos(std::move(qsos)), m_log_path(log_path) {
-    setWindowTitle(QStringLiteral("Esporta Cabrillo Contest"));
+                                           const QString& log_path, bool forma_editor)
+    : QDialog(parent), m_qsos(std::move(qsos)), m_log_path(log_path), m_editor(forma_editor) {
+    setWindowTitle(m_editor ? QStringLiteral("Esporta Cabrillo") : QStringLiteral("Esporta Cabrillo Contest"));
     setObjectName(QStringLiteral("esporta_cabrillo"));
-    setFixedSize(480, 460);
+    if (m_editor)
+        setFixedSize(460, 420);
+    else
+        setFixedSize(480, 460);
     auto* v = new QVBoxLayout(this);
     auto* titolo = new QLabel(T("dv_esporta_cbr"), this);
     QFont f = titolo->font();
-    f.setPointSize(13);
+    f.setPointSize(m_editor ? 12 : 13);
     f.setBold(true);
     titolo->setFont(f);
     v->addWidget(titolo);
 
     auto* area = new QScrollArea(this);
-    area->setFixedHeight(300);
+    area->setFixedHeight(m_editor ? 260 : 300);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* corpo = new QWidget(area);
@@ -44,9 +50,9 @@ CabrilloExportDialog::CabrilloExportDialog(QWidget* parent, QsoList qsos, const 
     m_contest = new QComboBox(corpo);
     m_contest->addItems(contest_list());
     m_contest->setCurrentText(CONTEST_PREDEFINITO);
-    m_contest->setFixedWidth(260);
+    m_contest->setFixedWidth(m_editor ? 240 : 260);
     auto* lbl_contest = new QLabel(T("cm_contest"), corpo);
-    lbl_contest->setFixedWidth(140);
+    lbl_contest->setFixedWidth(m_editor ? 130 : 140);
     lbl_contest->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->addRow(lbl_contest, m_contest);
     add_field(form, QStringLiteral("Category-Op:"), QStringLiteral("CATEGORY-OPERATOR"), base.categoria_operatore);
@@ -60,6 +66,33 @@ CabrilloExportDialog::CabrilloExportDialog(QWidget* parent, QsoList qsos, const 
     area->setWidget(corpo);
     v->addWidget(area);
 
+    if (m_editor) {
+        QFont fc = corpo->font();
+        fc.setPointSize(10);
+        corpo->setFont(fc);
+        m_genera = new QPushButton(T("dv_genera_cbr"), this);
+        m_genera->setFixedHeight(34);
+        colora_bottone(m_genera, theme::SUCCESS_H, theme::SUCCESS, QStringLiteral("font-weight: bold;"));
+        connect(m_genera, &QPushButton::clicked, this, [this] { genera_cbr(); });
+        auto* annulla = new QPushButton(T("cm_annulla"), this);
+        annulla->setObjectName(QStringLiteral("cbr_annulla"));
+        annulla->setFixedHeight(34);
+        annulla->setStyleSheet(QStringLiteral("QPushButton { background: #718096; color: white; border: none; "
+                                              "border-radius: 6px; }"));
+        connect(annulla, &QPushButton::clicked, this, [this] {
+            reject();
+            if (parentWidget()) {
+                parentWidget()->raise();
+                parentWidget()->activateWindow();
+            }
+        });
+        auto* riga = new QHBoxLayout;
+        riga->addWidget(m_genera, 1);
+        riga->addWidget(annulla, 1);
+        v->addLayout(riga);
+        v->addStretch();
+        return;
+    }
     m_genera = new QPushButton(QStringLiteral("📄 Genera Cabrillo"), this);
     m_genera->setFixedHeight(38);
     m_genera->setStyleSheet(QStringLiteral("QPushButton { background: #4A5568; color: white; border: none; "
@@ -74,10 +107,10 @@ QLineEdit* CabrilloExportDialog::add_field(QFormLayout* form, const QString& eti
                                            const QString& iniziale, const QString& segnaposto) {
     QWidget* corpo = form->parentWidget();
     auto* lbl = new QLabel(etichetta, corpo);
-    lbl->setFixedWidth(140);
+    lbl->setFixedWidth(m_editor ? 130 : 140);
     lbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* e = new QLineEdit(iniziale, corpo);
-    e->setFixedWidth(260);
+    e->setFixedWidth(m_editor ? 240 : 260);
     e->setPlaceholderText(segnaposto);
     e->setObjectName(QStringLiteral("cbr_") + tag);
     form->addRow(lbl, e);
@@ -123,6 +156,15 @@ bool CabrilloExportDialog::genera_cbr() {
     }
     m_scritto = path;
     accept();
+    if (m_editor) {
+        if (QWidget* p = parentWidget()) {
+            p->raise();
+            p->activateWindow();
+        }
+        prompter().informazione(parentWidget(), QStringLiteral("Esportato"),
+                                QStringLiteral("%1 QSO in Cabrillo:\n%2").arg(m_qsos.size()).arg(QFileInfo(path).fileName()));
+        return true;
+    }
     prompter().informazione(parentWidget(), QStringLiteral("Esportato"),
                             QStringLiteral("%1 QSO esportati in Cabrillo:\n%2")
                                 .arg(m_qsos.size())

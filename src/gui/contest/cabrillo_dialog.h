@@ -19,8 +19,11 @@ class BrannocApp;
 class CabrilloExportDialog : public QDialog {
     Q_OBJECT
 public:
-    // `mio_call` fills the callsign and operators; `log_path` names the file proposed.
-    CabrilloExportDialog(QWidget* parent, QsoList qsos, const QString& mio_call, const QString& log_path);
+    // `mio_call` fills the callsign and operators; `log_path` names the file
+    // proposed. The old editor's form is smaller, has a Cancel button, and
+    // after writing only confirms (it does not open the file).
+    CabrilloExportDialog(QWidget* parent, QsoList qsos, const QString& mio_call, const QString& log_path,
+                         bool forma_editor = false);
 
     // The entry of a header tag ("CALLSIGN", "CLUB", ...); the contest is a menu.
     QLineEdit* campo(const QString& tag) const { return m_campi.value(tag); }
@@ -42,6 +45,7 @@ private:
     QComboBox* m_contest = nullptr;
     QPushButton* m_genera = nullptr;
     QString m_scritto;
+    bool m_editor = false;
 };
 
 // The export of the log's active list (no list given) or of the given list:

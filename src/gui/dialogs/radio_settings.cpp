@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zok {
 
@@ -175,8 +176,12 @@ RadioSettingsDialog::RadioSettingsDialog(BrannocApp& app) : QWidget(&app, Qt::Wi
     auto* riga_fine = new QHBoxLayout;
     btn_salva = new QPushButton(T("radio_salva"), this);
     colora_bottone(btn_salva, theme::SUCCESS_H, theme::SUCCESS,
-                   QStringLiteral("color: white; border: none; border-radius: 5px; padding: 7px; font-weight: bold;"));
+                   QStringLiteral("color: white; border: none; border-radius: 5px; padding: 5px 6px; font-weight: bold;"));
     btn_annulla = bottone(this, T("radio_annulla"), QStringLiteral("#718096"), 0);
+    // Save and Cancel side by side, one height.
+    const int alto = std::max(btn_salva->sizeHint().height(), btn_annulla->sizeHint().height());
+    btn_salva->setFixedHeight(alto);
+    btn_annulla->setFixedHeight(alto);
     riga_fine->addWidget(btn_salva, 1);
     riga_fine->addWidget(btn_annulla, 1);
     col->addLayout(riga_fine);
