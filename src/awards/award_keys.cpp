@@ -282,9 +282,10 @@ std::optional<AwardKey> _kf_iota(const QsoRecord& q, const FieldReader& get) {
     return AwardKey{id, id};
 }
 
-std::optional<AwardKey> _kf_cnty(const QsoRecord& q, const FieldReader& get) {
-    if (rifila(get(q, CampoAward::cnty)).size() < 3) return std::nullopt;
-    QString t = maiuscolo_pulito(get, q, CampoAward::cnty);
+namespace {
+
+std::optional<AwardKey> chiave_contea(QStringView grezzo) {
+    QString t = rifila(grezzo).toString().toUpper();
     t.replace(u'/', u',').replace(u';', u',');
     QStringList parti;
     for (const QString& p : t.split(u','))
@@ -293,6 +294,22 @@ std::optional<AwardKey> _kf_cnty(const QsoRecord& q, const FieldReader& get) {
     const QString stato = parti.takeFirst();
     const QString id = stato + u',' + titolo(parti.join(u' '));
     return AwardKey{id, id};
+}
+
+}  // namespace
+
+std::optional<AwardKey> _kf_cnty(const QsoRecord& q, const FieldReader& get) {
+    const QStringView grezzo = get(q, CampoAward::cnty);
+    if (rifila(grezzo).size() < 3) return std::nullopt;
+    // A log names the same counties again and again: each text is worked out once.
+    thread_local QHash<QString, std::optional<AwardKey>> visti;
+    const QString chiave = grezzo.toString();
+    const auto it = visti.constFind(chiave);
+    if (it != visti.constEnd()) return *it;
+    if (visti.size() >= 8192) visti.clear();
+    const std::optional<AwardKey> k = chiave_contea(grezzo);
+    visti.insert(chiave, k);
+    return k;
 }
 
 std::optional<AwardKey> _kf_waja(const QsoRecord& q, const FieldReader& get) {

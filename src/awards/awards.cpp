@@ -399,7 +399,13 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
         return r;
     };
 
-    for (const QsoPtr& p : qsos) {
+    const qsizetype n_qso = qsos.size();
+    for (qsizetype i = 0; i < n_qso; ++i) {
+        const QsoPtr& p = qsos[i];
+#if defined(__GNUC__)
+        // The records lie apart in memory: ask for the coming ones early.
+        if (i + 8 < n_qso) __builtin_prefetch(qsos[i + 8].get());
+#endif
         if (!p) continue;
         const QsoRecord& q = *p;
         get.prepara(q);

@@ -78,6 +78,11 @@ public:
         beginResetModel();
         endResetModel();
     }
+    // Values may have changed; rows, order and selection stay.
+    void valori_cambiati() {
+        if (!m_righe.isEmpty() && !m_colonne.isEmpty())
+            Q_EMIT dataChanged(index(0, 0), index(int(m_righe.size()) - 1, int(m_colonne.size()) - 1));
+    }
 
 private:
     const QStringList& m_colonne;
@@ -227,7 +232,7 @@ void EditorVecchioWindow::_log_cambiato_altrove() {
                 break;
             }
         if (uguale) {
-            m_modello->ricarica();  // values may have changed
+            m_modello->valori_cambiati();
             _aggiorna_titolo();
             return;
         }

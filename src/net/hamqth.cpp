@@ -21,7 +21,7 @@ EsitoLookup HamQTHClient::cerca(const QString& call, bool rinnova) {
     const QUrl url = url_con_query(base, {{QStringLiteral("id"), *sessione},
                                           {QStringLiteral("callsign"), call},
                                           {QStringLiteral("prg"), PRG}});
-    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password});
+    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password, username});
     if (r.errore) return {{}, r.errore};
     if (r.corpo.contains(QStringLiteral("<error>"))) {
         QString msg = valore_tag(r.corpo, QStringLiteral("error"), false);
@@ -31,7 +31,7 @@ EsitoLookup HamQTHClient::cerca(const QString& call, bool rinnova) {
             _session.clear();
             return cerca(call, false);
         }
-        return {{}, maschera(msg, {password})};
+        return {{}, maschera(msg, {password, username})};
     }
     return {record_hamqth(r.corpo, call), std::nullopt};
 }

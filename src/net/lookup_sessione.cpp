@@ -21,7 +21,7 @@ std::pair<std::optional<QString>, std::optional<QString>> ClientLookupSessione::
     const QUrl url = url_con_query(base, {{m_forma.par_utente, username},
                                           {m_forma.par_password, password},
                                           {m_forma.par_programma, m_forma.programma}});
-    const EsitoGet r = esegui_get(*m_http, url, m_forma.user_agent, timeout_ms, {password});
+    const EsitoGet r = esegui_get(*m_http, url, m_forma.user_agent, timeout_ms, {password, username});
     if (r.errore) return {std::nullopt, r.errore};
     const QString sessione = valore_tag(r.corpo, m_forma.tag_sessione, false);
     if (!sessione.isEmpty()) {
@@ -29,7 +29,7 @@ std::pair<std::optional<QString>, std::optional<QString>> ClientLookupSessione::
         return {_session, std::nullopt};
     }
     const QString errore = valore_tag(r.corpo, m_forma.tag_errore, false);
-    return {std::nullopt, errore.isEmpty() ? m_forma.senza_risposta : maschera(errore, {password})};
+    return {std::nullopt, errore.isEmpty() ? m_forma.senza_risposta : maschera(errore, {password, username})};
 }
 
 }  // namespace zok

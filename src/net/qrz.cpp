@@ -18,12 +18,12 @@ EsitoLookup QRZClient::cerca(const QString& call, bool rinnova) {
     const auto [chiave, errore_login] = _login();
     if (!chiave) return {{}, errore_login};
     const QUrl url = url_con_query(base, {{QStringLiteral("s"), *chiave}, {QStringLiteral("callsign"), call}});
-    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password});
+    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password, username});
     if (r.errore) return {{}, r.errore};
     if (r.corpo.contains(QStringLiteral("<Error>"))) {
         QString msg = valore_tag(r.corpo, QStringLiteral("Error"), false);
         if (msg.isEmpty()) msg = QStringLiteral("Errore sconosciuto");
-        msg = maschera(msg, {password});
+        msg = maschera(msg, {password, username});
         const QString basso = msg.toLower();
         if (basso.contains(QStringLiteral("not found"))) return {{}, LOOKUP_NOT_FOUND};
         if (rinnova && (basso.contains(QStringLiteral("session")) || basso.contains(QStringLiteral("timeout")) ||

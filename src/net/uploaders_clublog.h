@@ -39,7 +39,7 @@ public:
     int timeout_prova_ms = 0;  // tests: replaces every time-out when > 0
 
 private:
-    QStringList segreti() const { return {password, api_key}; }
+    QStringList segreti() const { return {password, api_key, email}; }
     int timeout(int ms) const { return timeout_prova_ms > 0 ? timeout_prova_ms : ms; }
     ClientHttp* m_http;
 };

@@ -47,7 +47,7 @@ EsitoDownload LotwDownloader::download(const QString& qsl_since, const QString& 
         return fallito(QStringLiteral("Credenziali LoTW non valide o account bloccato."));
     if (!eoh && !basso.contains(QLatin1String("<eor>")))
         return fallito(uploaders::maschera_segreti(QStringLiteral("Risposta inattesa da LoTW:\n") + testo.left(300),
-                                                   {password}));
+                                                   segreti));
     static const QRegularExpression ultimo(QStringLiteral("<APP_LoTW_LASTQSL:\\d+(?::[^>]*)?>\\s*(\\d{4}-\\d{2}-\\d{2})"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = ultimo.match(testo);
@@ -112,7 +112,9 @@ EsitoDownload EqslDownloader::download(const QString& rcvd_since) {
     if (!f.ok) return fallito(uploaders::descrizione_fallimento(f, url_file, segreti));
     const QString testo = uploaders::testo_utf8(f.corpo);
     if (!testo.toLower().contains(QLatin1String("<eor>")))
-        return fallito(QStringLiteral("File scaricato non sembra ADIF valido:\n") + testo.left(200));
+        return fallito(
+            uploaders::maschera_segreti(QStringLiteral("File scaricato non sembra ADIF valido:\n") + testo.left(200),
+                                        segreti));
     return {true, testo, QStringLiteral("OK")};
 }
 

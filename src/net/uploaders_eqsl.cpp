@@ -58,7 +58,7 @@ EsitoImportEqsl EqslUploader::leggi_risposta(const QString& pagina) {
 }
 
 EsitoImportEqsl EqslUploader::upload_adif(const QString& adif_text) {
-    const QStringList segreti{password};
+    const QStringList segreti{password, username};
     QString errore;
     const std::optional<QByteArray> body = corpo(adif_text, &errore);
     if (!body) return {false, errore, std::nullopt, std::nullopt};

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "radio/coastlines.h"
+#include "utils/scrittura_atomica.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -236,6 +237,85 @@ TEST_F(AwardMap, UsGeometry) {
     }
     // The small north-eastern states are labelled beside the coast.
     for (const char* c : {"CT", "DC", "DE", "MA", "MD", "NH", "NJ", "RI", "VT"}) EXPECT_GT(US_ANCHORS.value(c).x(), 900);
+}
+
+namespace {
+
+// Even-odd test of a point against a ring (lon, lat), also shifted by a full
+// turn for the zones drawn past the 180th meridian.
+bool in_anello(const award_map::Anello& a, double lon, double lat) {
+    for (const double s : {0.0, 360.0, -360.0}) {
+        bool dentro = false;
+        const double x = lon + s;
+        for (qsizetype i = 0, j = a.size() - 1; i < a.size(); j = i++) {
+            const QPointF& p = a[i];
+            const QPointF& q = a[j];
+            if ((p.y() > lat) != (q.y() > lat) && x < p.x() + (lat - p.y()) * (q.x() - p.x()) / (q.y() - p.y()))
+                dentro = !dentro;
+        }
+        if (dentro) return true;
+    }
+    return false;
+}
+
+QList<int> zone_di(double lon, double lat) {
+    QList<int> z;
+    for (auto it = award_map::CQ_ZONES.constBegin(); it != award_map::CQ_ZONES.constEnd(); ++it)
+        if (in_anello(it.value(), lon, lat)) z << it.key();
+    return z;
+}
+
+}  // namespace
+
+TEST_F(AwardMap, CqZonesHoldKnownPlaces) {
+    struct Luogo {
+        const char* nome;
+        double lat, lon;
+        int zona;
+    };
+    // Places on both sides of the boundaries that follow borders, and the capitals of each zone.
+    const Luogo luoghi[] = {
+        {"Anchorage", 61.2, -149.9, 1},     {"Montreal", 45.5, -73.57, 2},      {"Vancouver", 49.28, -123.12, 3},
+        {"Boise", 43.6, -116.2, 3},         {"Helena", 46.6, -112.0, 4},        {"Toronto", 43.65, -79.38, 4},
+        {"New York", 40.71, -74.0, 5},      {"Miami", 25.76, -80.19, 5},        {"Halifax", 44.65, -63.57, 5},
+        {"Mexico City", 19.43, -99.13, 6},  {"Albuquerque", 35.08, -106.65, 4}, {"Chihuahua", 28.63, -106.07, 6},
+        {"Guatemala", 14.63, -90.5, 7},     {"Havana", 23.11, -82.37, 8},       {"Nassau", 25.05, -77.35, 8},
+        {"Bogotá", 4.71, -74.07, 9},        {"Lima", -12.05, -77.04, 10},       {"La Paz", -16.5, -68.15, 10},
+        {"Manaus", -3.1, -60.02, 11},       {"Rio", -22.9, -43.2, 11},          {"Asunción", -25.26, -57.58, 11},
+        {"Santiago", -33.45, -70.67, 12},   {"Mendoza", -32.89, -68.83, 13},    {"Buenos Aires", -34.6, -58.38, 13},
+        {"London", 51.5, -0.13, 14},        {"Munich", 48.14, 11.58, 14},       {"Geneva", 46.2, 6.14, 14},
+        {"Rome", 41.9, 12.5, 15},           {"Milan", 45.46, 9.19, 15},         {"Linz", 48.3, 14.29, 15},
+        {"Warsaw", 52.23, 21.0, 15},        {"Vilnius", 54.69, 25.28, 15},      {"Minsk", 53.9, 27.57, 16},
+        {"Lviv", 49.84, 24.03, 16},         {"Moscow", 55.75, 37.62, 16},       {"Tashkent", 41.3, 69.2, 17},
+        {"Omsk", 54.99, 73.37, 17},         {"Novosibirsk", 55.0, 82.9, 18},    {"Vladivostok", 43.1, 131.9, 19},
+        {"Athens", 37.98, 23.73, 20},       {"Damascus", 33.51, 36.29, 20},     {"Baghdad", 33.3, 44.4, 21},
+        {"Tehran", 35.7, 51.4, 21},         {"Lahore", 31.55, 74.34, 21},       {"Amritsar", 31.63, 74.87, 22},
+        {"New Delhi", 28.6, 77.2, 22},      {"Kathmandu", 27.7, 85.32, 22},     {"Lhasa", 29.65, 91.1, 23},
+        {"Ulaanbaatar", 47.9, 106.9, 23},   {"Beijing", 39.9, 116.4, 24},       {"Kunming", 25.04, 102.7, 24},
+        {"Tokyo", 35.68, 139.69, 25},       {"Hanoi", 21.0, 105.8, 26},         {"Manila", 14.6, 121.0, 27},
+        {"Jakarta", -6.2, 106.8, 28},       {"Perth", -31.95, 115.86, 29},      {"Sydney", -33.87, 151.2, 30},
+        {"Honolulu", 21.3, -157.86, 31},    {"Auckland", -36.85, 174.76, 32},   {"Algiers", 36.75, 3.06, 33},
+        {"Tunis", 36.8, 10.18, 33},         {"Tripoli", 32.9, 13.2, 34},        {"Cairo", 30.04, 31.24, 34},
+        {"Dakar", 14.7, -17.45, 35},        {"Niamey", 13.51, 2.11, 35},        {"Lagos", 6.5, 3.4, 35},
+        {"N'Djamena", 12.13, 15.05, 36},    {"Yaoundé", 3.87, 11.52, 36},       {"Kinshasa", -4.3, 15.3, 36},
+        {"Lusaka", -15.4, 28.3, 36},        {"Nairobi", -1.29, 36.8, 37},       {"Maputo", -25.97, 32.57, 37},
+        {"Harare", -17.83, 31.05, 38},      {"Windhoek", -22.56, 17.08, 38},    {"Johannesburg", -26.2, 28.05, 38},
+        {"Antananarivo", -18.9, 47.5, 39},  {"Reykjavík", 64.1, -21.9, 40},     {"Longyearbyen", 78.2, 15.6, 40},
+    };
+    for (const Luogo& l : luoghi) EXPECT_EQ(zone_di(l.lon, l.lat), QList<int>{l.zona}) << l.nome;
+    // No place lies in two zones, and the outlines are fine enough to follow the borders.
+    int punti = 0;
+    for (const auto& a : award_map::CQ_ZONES) punti += int(a.size());
+    EXPECT_GE(punti, 1400);
+    for (int lat = -88; lat <= 84; lat += 2)
+        for (int lon = -179; lon <= 179; lon += 2) EXPECT_LE(zone_di(lon + 0.5, lat + 0.5).size(), 1) << lon << " " << lat;
+    // For a look at the map: ZOK_PNG_DIR=folder writes it there.
+    if (const QByteArray dir = qgetenv("ZOK_PNG_DIR"); !dir.isEmpty()) {
+        StatiMappa st;
+        const char* stati[] = {"lotw", "paper", "eqsl", "work", "none"};
+        for (int z = 1; z <= 40; ++z) st.insert(QString::number(z), StatoMappa{stati[z % 5], z});
+        scrivi_file_atomico(QString::fromUtf8(dir) + QStringLiteral("/waz.svg"), render_svg("WAZ", st, "WAZ").toUtf8());
+    }
 }
 
 TEST_F(AwardMap, CqAndWajaGeometry) {

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -392,6 +393,32 @@ TEST(DxClusterFinestra, MarcheENotificheUnaPerPrefissoEBanda) {
     EXPECT_EQ(w._bandmap.at(QStringLiteral("VK9ZZ|15M")).status, "norm");
 }
 
+TEST(DxClusterFinestra, ToastEntraRestaEsceEUnClicLoChiude) {
+    Banco b(R"({"evidenzia_nuovi": true, "suono_dxcc": false})");
+    DXClusterWindow& w = *b.win;
+    w._mostra_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 0);  // sound switched off
+    QPointer<ToastDxcc> t = w._toast;
+    ASSERT_TRUE(t);
+    EXPECT_DOUBLE_EQ(t->opacita(), 0.0);
+    b.pian.avanza(25 * 9);
+    EXPECT_DOUBLE_EQ(t->opacita(), 1.0);
+    b.pian.avanza(3499);
+    EXPECT_DOUBLE_EQ(t->opacita(), 1.0);
+    b.pian.avanza(1 + 25 * 13);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(t.isNull());
+
+    w._mostra_spot(spot("VK9AA", "14074", "20M", "FT8"));
+    QPointer<ToastDxcc> u = w._toast;
+    ASSERT_TRUE(u);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(u, &press);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(u.isNull());
+}
+
 TEST(DxClusterFinestra, TabellaTieneCinquecentoRigheEPulisciAzzera) {
     Banco b;
     DXClusterWindow& w = *b.win;
@@ -658,6 +685,18 @@ TEST(DxClusterFinestra, TreEsitiDelQsyPoiSempreIlRiempimento) {
         EXPECT_EQ(b.amb.prompt.ultima("avviso")->testo, T("dxc_omnirig_assente"));
         EXPECT_EQ(b.win->_diagnostica_modi(), nullptr);
     }
+}
+
+TEST(DxClusterFinestra, VoceDellaBandmapSintonizzaDalNumero) {
+    BancoRig b;
+    b.win->_mostra_spot(spot("ZL2AA", "14074.26", "20M", "FT8"));
+    b.win->_bandmap_apri(b.win->_bandmap.at(QStringLiteral("ZL2AA|20M")));
+    EXPECT_TRUE(b.rig1().registro.contains(QStringLiteral("call SetSimplexMode(14074260)")));
+    EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_qsy_fatto", {{"call", "ZL2AA"}, {"freq", "14074.3"}}));
+    b.pian.avanza(300);
+    ASSERT_TRUE(b.amb.app._aggiungi_qso_dlg);
+    EXPECT_EQ(b.amb.app._aggiungi_qso_dlg->_aq_freq->text(), "14.0743");
+    delete b.amb.app._aggiungi_qso_dlg.data();
 }
 
 TEST(DxClusterFinestra, MenuContestualeECopia) {

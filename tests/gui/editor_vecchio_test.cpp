@@ -288,9 +288,17 @@ TEST(EditorVecchioFinestra, UnAltraFinestraAccodaENelFrattempoIlRecordSparisce) 
     b.app._aggiorna_tree();
     EXPECT_EQ(b.ed->righe().size(), 6u);
     EXPECT_EQ(b.ed->windowTitle(), QStringLiteral("Editor Log ADIF — mio_log.adi (6 QSO)"));
+    // A refresh that changes no records keeps the sort and the selection.
+    b.ed->_sort_preview(0);
+    b.sel({2});
+    const QsoList scelto = b.ed->selezionati();
+    const QsoList ordine = b.ed->righe();
+    b.app._aggiorna_tree();
+    EXPECT_EQ(b.ed->righe(), ordine);
+    EXPECT_EQ(b.ed->selezionati(), scelto);
     // A selected row whose record leaves the log elsewhere is skipped.
-    b.sel({1});
     const QsoPtr via = b.app.qsos_caricati[1];
+    b.ed->seleziona({via});
     b.app.qsos_caricati.removeAt(1);  // no refresh yet
     b.ed->duplica();
     EXPECT_EQ(b.app.qsos_caricati.size(), 5);

@@ -100,6 +100,8 @@ TEST(QslManagerFinestre, RicercaSingolaEApplicaPiuRecente) {
         EXPECT_FALSE(d->righe[1]->styleSheet().contains("bold"));
         EXPECT_TRUE(d->righe[2]->styleSheet().contains("bold"));
         EXPECT_EQ(d->btn_applica_recente->text(), "✔ Applica più recente: G3ABC");
+        QTest::qWait(20);
+        test::salva_png(d, "qsl_manager.png");
         d->btn_web->click();
         d->btn_usa[1]->click();  // m0xyz
         EXPECT_FALSE(d->isVisible());
@@ -256,6 +258,8 @@ TEST(QslManagerFinestre, BatchRevisioneEApplica) {
     EXPECT_EQ(rev->tabella->item(0, 3)->text(), "2021");
     EXPECT_EQ(rev->tabella->item(0, 4)->text(), "3");
     EXPECT_EQ(rev->tabella->item(1, 1)->text(), "K1AA");
+    QTest::qWait(20);
+    test::salva_png(rev, "qsl_manager_revisione.png");
     // Untick K1AA with a click on its tick cell, then apply.
     rev->tabella->cellClicked(1, 0);
     EXPECT_EQ(rev->tabella->item(1, 0)->text(), "☐");

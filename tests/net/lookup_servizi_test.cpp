@@ -180,7 +180,7 @@ TEST(HamQTH, ErroreHttpDelLoginNonMostraLaPassword) {
     HamQTHClient c(QStringLiteral("IK1ABC"), PASSWORD, srv.base() + "/xml.php");
     const EsitoLookup e = c.lookup(QStringLiteral("OK2CQR"));
     ASSERT_TRUE(e.second);
-    EXPECT_TRUE(e.second->startsWith(QStringLiteral("HTTP 403: denied: u=IK1ABC&p=***"))) << e.second->toStdString();
+    EXPECT_TRUE(e.second->startsWith(QStringLiteral("HTTP 403: denied: u=***&p=***"))) << e.second->toStdString();
     senza_segreti(*e.second);
 }
 

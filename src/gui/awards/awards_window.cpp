@@ -217,8 +217,8 @@ void AwardsWindow::costruisci() {
                             .arg(COL.value("panel2"), COL.value("txt"), COL.value("grid"));
     struct Btn { const char* nome; QString testo; int w; void (AwardsWindow::*f)(); };
     for (const Btn& b : {Btn{"btn_mappa", T("btn_mappa"), 84, &AwardsWindow::_export_map},
-                         Btn{"btn_html", QStringLiteral("⭳ HTML"), 76, &AwardsWindow::_export_html},
-                         Btn{"btn_pdf", QStringLiteral("⭳ PDF"), 70, &AwardsWindow::_export_pdf}}) {
+                         Btn{"btn_html", QStringLiteral("⤓ HTML"), 76, &AwardsWindow::_export_html},
+                         Btn{"btn_pdf", QStringLiteral("⤓ PDF"), 70, &AwardsWindow::_export_pdf}}) {
         auto* p = new QPushButton(b.testo, this);
         p->setObjectName(QString::fromLatin1(b.nome));
         p->setFixedWidth(b.w);

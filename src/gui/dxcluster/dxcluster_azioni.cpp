@@ -394,8 +394,9 @@ void DXClusterWindow::_qsy_da_spot() {
 }
 
 void DXClusterWindow::_qsy_v(double khz, const QString& modo, const QString& call, const QString& khz_testo) {
+    // The Hz from the entry's number, not from its one-decimal text.
     esegui_qsy(
-        this, [khz_testo] { return khz_a_hz(khz_testo); }, modo, call,
+        this, [khz] { return khz_a_hz(QString::number(khz, 'f', 6)); }, modo, call,
         khz_testo.isEmpty() ? QString::number(khz, 'f', 1) : khz_testo, _opz.dig_come_usbd, _opz.usa_bandplan);
 }
 

@@ -123,6 +123,9 @@ void DXClusterWindow::_costruisci() {
     r1->addWidget(btn_conn);
     lbl_stato = new QLabel(T("dxc_disconnesso"), this);
     lbl_stato->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(GRIGIO));
+    // A long failure text must not widen the window.
+    lbl_stato->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbl_stato->setMinimumWidth(120);
     r1->addWidget(lbl_stato, 1);
     auto* b_pulisci = new QPushButton(T("dxc_pulisci"), this);
     connect(b_pulisci, &QPushButton::clicked, this, [this] { _pulisci(); });
@@ -403,6 +406,7 @@ void DXClusterWindow::_ui_stato(const QString& testo, const QString& colore, con
                                 const QString& colore_bottone, const QString& hover) {
     if (m_chiuso) return;
     lbl_stato->setText(testo);
+    lbl_stato->setToolTip(testo);
     lbl_stato->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colore));
     btn_conn->setText(testo_bottone);
     _stile_bottone_conn(colore_bottone, hover);
