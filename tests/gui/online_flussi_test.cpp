@@ -372,3 +372,58 @@ TEST(FlussiOnline, NessunaCredenzialeNelleFinestreNeiFallimenti) {
         for (const QsoPtr& q : app.qsos_caricati) EXPECT_FALSE(q->contiene(u"lotw_qsl_rcvd"));
     }
 }
+
+// The download windows' error box carries the client's exact text for each
+// way a service can fail.
+TEST(FlussiOnline, ScaricamentiConIlTestoEsattoDiOgniGuasto) {
+    Servita fermo;
+    fermo.blocca = true;
+    Servita caduta;
+    caduta.chiudi = true;
+    const QByteArray html = "<html><body>Service maintenance</body></html>";
+    const QByteArray inbox = "<html>Your ADIF log file has been built. <a href=\"/f/x.adi\">x</a></html>";
+    struct Caso {
+        const char* nome;
+        Servita pagina;  // LoTW's report, or eQSL's inbox page
+        Servita file;    // eQSL's file
+        QString lotw, eqsl;
+    };
+    const QString tempo = QStringLiteral("Nessuna risposta da 127.0.0.1: time-out dopo 0.3 s");
+    const Caso casi[] = {
+        {"html", Servita{200, "OK", {}, html}, Servita{200, "OK", {}, html},
+         QStringLiteral("Risposta inattesa da LoTW:\n") + QString::fromUtf8(html),
+         QStringLiteral("Link al file ADIF non trovato nella risposta eQSL.\nService maintenance")},
+        {"file html", Servita{200, "OK", {}, html}, Servita{200, "OK", {}, html}, {},
+         QStringLiteral("File scaricato non sembra ADIF valido:\n") + QString::fromUtf8(html)},
+        {"503", Servita{503, "Service Unavailable", {}, "busy"}, Servita{}, QStringLiteral("HTTP 503: Service Unavailable"),
+         QStringLiteral("HTTP 503: Service Unavailable")},
+        {"time-out", fermo, Servita{}, tempo, tempo},
+        {"caduta", caduta, Servita{}, QStringLiteral("Errore di rete: 127.0.0.1 ha chiuso la connessione"),
+         QStringLiteral("Errore di rete: 127.0.0.1 ha chiuso la connessione")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        test::AmbienteFinestra amb;
+        BrannocApp& app = amb.app;
+        profilo(app, amb.tmp);
+        app.qsos_caricati = {nuovo_qso({{"call", "W1AW"}, {"qso_date", "20231231"}, {"band", "20m"}, {"mode", "FT8"}})};
+        const bool con_file = QByteArray(c.nome) == "file html";
+        Servita pagina = con_file ? Servita{200, "OK", {}, inbox} : c.pagina;
+        ServerHttpLoopback srv([&](const Richiesta& r) { return r.percorso == "/f/x.adi" ? c.file : pagina; });
+        if (!c.lotw.isEmpty()) {
+            LotwDownloadDialog d(&app, LOGIN, PASSWORD, "IK1ABC");
+            d.downloader.base = srv.base();
+            d.downloader.timeout_prova_ms = 300;
+            d._scarica();
+            ASSERT_TRUE(amb.prompt.ultima("errore"));
+            EXPECT_EQ(amb.prompt.ultima("errore")->testo, T("lwd_err", {{"msg", c.lotw}}));
+        }
+        EqslDownloadDialog d(&app, LOGIN, PASSWORD, "");
+        d.downloader.base = srv.base();
+        d.downloader.timeout_prova_ms = 300;
+        d._scarica();
+        ASSERT_TRUE(amb.prompt.ultima("errore"));
+        EXPECT_EQ(amb.prompt.ultima("errore")->testo, T("eqd_err", {{"msg", c.eqsl}}));
+        EXPECT_FALSE(app._log_modificato);
+    }
+}
