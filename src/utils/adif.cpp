@@ -17,12 +17,6 @@ namespace zok {
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr const char* FINE_RIGA = "\r\n";
-#else
-constexpr const char* FINE_RIGA = "\n";
-#endif
-
 // Ids of the header names, for records whose names are already lower case.
 struct IdHeader {
     CampoId adif_ver = campi::id(u"adif_ver");

@@ -8,6 +8,13 @@
 
 namespace zok {
 
+// The line end of the files the program writes: CRLF on Windows, LF elsewhere.
+#ifdef Q_OS_WIN
+inline constexpr const char* FINE_RIGA = "\r\n";
+#else
+inline constexpr const char* FINE_RIGA = "\n";
+#endif
+
 // The bytes of an ADIF file for `qsos` (header, then one line per record).
 QByteArray adif_bytes(const QsoList& qsos);
 

@@ -13,12 +13,6 @@ namespace zok {
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr char FINE_RIGA[] = "\r\n";
-#else
-constexpr char FINE_RIGA[] = "\n";
-#endif
-
 // Lower band edges (kHz) for a QSO without a usable frequency.
 int bordo_banda(const QString& banda) {
     static const QHash<QString, int> bordi = {

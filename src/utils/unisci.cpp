@@ -14,12 +14,6 @@ namespace zok {
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr const char* FINE_RIGA = "\r\n";
-#else
-constexpr const char* FINE_RIGA = "\n";
-#endif
-
 QString maiuscolo(const QsoRecord& q, CampoId id) { return q.vista(id).trimmed().toString().toUpper(); }
 
 int due_cifre(QStringView s, qsizetype i) {
