@@ -4,6 +4,7 @@
 #include "gui/contest/cabrillo_dialog.h"
 #include "gui/main_window.h"
 #include "gui/theme_manager.h"
+#include "gui/widgets.h"
 #include "gui/tooltip.h"
 #include "platform/pianificatore.h"
 #include "platform/prompts.h"
@@ -151,14 +152,7 @@ EditorVecchioWindow::EditorVecchioWindow(QWidget* parent, BrannocApp* app) : QWi
     tree->setObjectName(QStringLiteral("tree"));
     m_modello = new ModelloEditorVecchio(this, m_colonne, m_righe);
     tree->setModel(m_modello);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->verticalHeader()->hide();
-    tree->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tree->verticalHeader()->setDefaultSectionSize(22);
-    tree->setShowGrid(false);
-    tree->setWordWrap(false);
+    imposta_tabella_righe(tree, QAbstractItemView::ExtendedSelection);
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tree->horizontalHeader()->setMinimumSectionSize(36);

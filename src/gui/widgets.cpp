@@ -9,15 +9,28 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace zok {
 
 bool aspetto_scuro() { return theme_manager().scuro(); }
+
+void imposta_tabella_righe(QTableView* tabella, QAbstractItemView::SelectionMode selezione) {
+    tabella->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabella->setSelectionMode(selezione);
+    tabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabella->verticalHeader()->hide();
+    tabella->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tabella->verticalHeader()->setDefaultSectionSize(22);
+    tabella->setShowGrid(false);
+    tabella->setWordWrap(false);
+}
 
 CalendarPopup::CalendarPopup(QWidget* parent, QLineEdit* entry_widget, std::optional<QDate> initial_date)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_entry(entry_widget) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared widgets of the windows.
 
+#include <QAbstractItemView>
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
@@ -8,6 +9,7 @@
 
 class QLineEdit;
 class QLabel;
+class QTableView;
 
 namespace zok {
 
@@ -36,5 +38,9 @@ private:
 
 // Whether the application shows its dark appearance (read from its palette).
 bool aspetto_scuro();
+
+// A read-only table chosen by whole rows: no row header, fixed 22-pixel rows,
+// no grid, no word wrap.
+void imposta_tabella_righe(QTableView* tabella, QAbstractItemView::SelectionMode selezione);
 
 }  // namespace zok

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "gui/main_window.h"
 #include "gui/theme_manager.h"
+#include "gui/widgets.h"
 #include "platform/pianificatore.h"
 #include "platform/prompts.h"
 
@@ -152,14 +153,7 @@ DuplicatiDialog::DuplicatiDialog(QWidget* parent, BrannocApp* app) : QWidget(par
     tree->setObjectName(QStringLiteral("tree"));
     m_modello = new ModelloDuplicati(this, m_righe);
     tree->setModel(m_modello);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->verticalHeader()->hide();
-    tree->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tree->verticalHeader()->setDefaultSectionSize(22);
-    tree->setShowGrid(false);
-    tree->setWordWrap(false);
+    imposta_tabella_righe(tree, QAbstractItemView::ExtendedSelection);
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tree->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < N_COLONNE; ++c) tree->setColumnWidth(c, COLONNE[c].larghezza);

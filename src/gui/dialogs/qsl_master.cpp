@@ -236,16 +236,9 @@ void QSLMasterDialog::_costruisci() {
     tree = new QTableView;
     m_modello = new ModelloEtichetteQsl(m_sel.get(), this);
     tree->setModel(m_modello);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    imposta_tabella_righe(tree, QAbstractItemView::SingleSelection);
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tree->verticalHeader()->hide();
-    tree->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    tree->verticalHeader()->setDefaultSectionSize(22);
-    tree->setShowGrid(false);
-    tree->setWordWrap(false);
     const int larghezze[] = {30, 80, 55, 90, 55, 55, 50, 50, 160, 65};
     for (int c = 0; c < 10; ++c) tree->setColumnWidth(c, larghezze[c]);
     tree->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);

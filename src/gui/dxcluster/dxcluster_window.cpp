@@ -5,6 +5,7 @@
 #include "gui/dxcluster/dxcluster_toast.h"
 #include "gui/main_window.h"
 #include "gui/theme_manager.h"
+#include "gui/widgets.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
@@ -207,14 +208,7 @@ void DXClusterWindow::_costruisci() {
     tree = new QTableView(this);
     tree->setObjectName(QStringLiteral("dxc_tree"));
     tree->setModel(modello);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setShowGrid(false);
-    tree->setWordWrap(false);
-    tree->verticalHeader()->hide();
-    tree->verticalHeader()->setDefaultSectionSize(22);
-    tree->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    imposta_tabella_righe(tree, QAbstractItemView::SingleSelection);
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tree->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < 7; ++c) tree->setColumnWidth(c, ModelloSpot::larghezza(c));
