@@ -2,10 +2,8 @@
 
 #include "net/lotw_align.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QVarLengthArray>
 
 namespace zok {
 
@@ -20,14 +18,6 @@ QString _normalizza_modo_merge(const QString& modo, const QString& submode) {
 bool _date_vicine(const QString& d1, const QString& d2) { return lotw_align::_date_vicine(d1, d2, 1); }
 
 namespace {
-
-struct Voce {
-    QsoPtr qso;
-    QString data;
-    QString banda;
-    QString modo;
-    std::optional<qint64> giorno;
-};
 
 // Sets a field, telling whether its value changed.
 // Sets a field to a non-empty value, telling whether it changed.
@@ -48,33 +38,12 @@ EsitoMerge _merge_download_in_log(const QsoList& log, const QsoList& scaricati, 
                                             lotw_align::NomeRisolto::di(QStringLiteral("lotw_qslrdate")),
                                             lotw_align::NomeRisolto::di(QStringLiteral("eqsl_qslrdate"))};
     const QString Y = QStringLiteral("Y");
-    QHash<QString, QList<Voce>> indice;
-    indice.reserve(log.size());
-    for (const QsoPtr& q : log) {
-        if (!q) continue;
-        Chiave k = lettore.chiave(*q);
-        if (k.call.isEmpty() || k.data.isEmpty()) continue;
-        const auto g = lotw_align::_giorno(k.data);
-        indice[k.call].append(Voce{q, std::move(k.data), std::move(k.banda), std::move(k.modo), g});
-    }
+    const lotw_align::IndiceAbbinamento indice(log, lettore);
 
     for (const QsoPtr& r : scaricati) {
         if (!r) continue;
         const Chiave k = lettore.chiave(*r);
-        QVarLengthArray<const Voce*, 4> trovati;
-        const auto it = k.call.isEmpty() ? indice.constEnd() : indice.constFind(k.call);
-        if (it != indice.constEnd()) {
-            for (const Voce& v : *it)
-                if (v.data == k.data && v.banda == k.banda && v.modo == k.modo) trovati.append(&v);
-            if (trovati.isEmpty()) {
-                const auto g = lotw_align::_giorno(k.data);
-                for (const Voce& v : *it) {
-                    if (v.banda != k.banda || v.modo != k.modo) continue;
-                    const bool vicine = (g && v.giorno) ? std::abs(*g - *v.giorno) <= 1 : v.data == k.data;
-                    if (vicine) trovati.append(&v);
-                }
-            }
-        }
+        const lotw_align::IndiceAbbinamento::Trovati trovati = indice.abbinati(k);
         if (trovati.isEmpty()) {
             out.senza_match << r;
             continue;
@@ -85,7 +54,7 @@ EsitoMerge _merge_download_in_log(const QsoList& log, const QsoList& scaricati, 
             if (!data_conferma.isEmpty()) break;
         }
         const bool con_data = !data_conferma.isEmpty() && data_conferma != u"00000000";
-        for (const Voce* v : trovati) {
+        for (const lotw_align::IndiceAbbinamento::Voce* v : trovati) {
             if (imposta(*v->qso, id_rcvd, Y)) out.modificato = true;
             if (con_data && imposta(*v->qso, id_date, data_conferma)) out.modificato = true;
         }

@@ -155,17 +155,33 @@ std::optional<QString> _decidi(const QString& vecchio, const QString& nuovo, con
     return n.toString();
 }
 
-namespace {
+IndiceAbbinamento::IndiceAbbinamento(const QsoList& log, const LettoreChiave& lettore) {
+    m_per_call.reserve(log.size());
+    for (const QsoPtr& q : log) {
+        if (!q) continue;
+        Chiave k = lettore.chiave(*q);
+        if (k.call.isEmpty() || k.data.isEmpty()) continue;
+        const auto g = _giorno(k.data);
+        m_per_call[k.call].append(Voce{q, std::move(k.data), std::move(k.banda), std::move(k.modo), g});
+    }
+}
 
-struct Voce {
-    QsoPtr qso;
-    QString data;
-    QString banda;
-    QString modo;
-    std::optional<qint64> giorno;
-};
-
-}  // namespace
+IndiceAbbinamento::Trovati IndiceAbbinamento::abbinati(const Chiave& k) const {
+    Trovati trovati;
+    const auto it = m_per_call.constFind(k.call);
+    if (it == m_per_call.constEnd()) return trovati;
+    for (const Voce& v : *it)
+        if (v.data == k.data && v.banda == k.banda && v.modo == k.modo) trovati.append(&v);
+    if (trovati.isEmpty()) {
+        const auto g = _giorno(k.data);
+        for (const Voce& v : *it) {
+            if (v.banda != k.banda || v.modo != k.modo) continue;
+            const bool vicine = (g && v.giorno) ? std::abs(*g - *v.giorno) <= 1 : v.data == k.data;
+            if (vicine) trovati.append(&v);
+        }
+    }
+    return trovati;
+}
 
 Allineamento calcola_allineamento(const QsoList& app_qsos, const QsoList& scaricati, const QStringList& campi,
                                   const Politiche& politiche) {
@@ -182,40 +198,19 @@ Allineamento calcola_allineamento(const QsoList& app_qsos, const QsoList& scaric
     }
 
     const LettoreChiave lettore;
-    QHash<QString, QList<Voce>> indice;
-    indice.reserve(app_qsos.size());
-    for (const QsoPtr& q : app_qsos) {
-        if (!q) continue;
-        Chiave k = lettore.chiave(*q);
-        if (k.call.isEmpty() || k.data.isEmpty()) continue;
-        const auto g = _giorno(k.data);
-        indice[k.call].append(Voce{q, std::move(k.data), std::move(k.banda), std::move(k.modo), g});
-    }
+    const IndiceAbbinamento indice(app_qsos, lettore);
 
     QSet<const QsoRecord*> contati;
     QHash<QString, int> posizione_campo;
     for (const QsoPtr& r : scaricati) {
         if (!r) continue;
         const Chiave k = lettore.chiave(*r);
-        const auto it = indice.constFind(k.call);
-        QVarLengthArray<const Voce*, 4> trovati;
-        if (it != indice.constEnd()) {
-            for (const Voce& v : *it)
-                if (v.data == k.data && v.banda == k.banda && v.modo == k.modo) trovati.append(&v);
-            if (trovati.isEmpty()) {
-                const auto g = _giorno(k.data);
-                for (const Voce& v : *it) {
-                    if (v.banda != k.banda || v.modo != k.modo) continue;
-                    const bool vicine = (g && v.giorno) ? std::abs(*g - *v.giorno) <= 1 : v.data == k.data;
-                    if (vicine) trovati.append(&v);
-                }
-            }
-        }
+        const IndiceAbbinamento::Trovati trovati = indice.abbinati(k);
         if (trovati.isEmpty()) {
             ++out.stats.senza_match;
             continue;
         }
-        for (const Voce* v : trovati) {
+        for (const IndiceAbbinamento::Voce* v : trovati) {
             if (!contati.contains(v->qso.get())) {
                 contati.insert(v->qso.get());
                 ++out.stats.match;

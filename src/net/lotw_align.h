@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <optional>
 
 namespace zok::lotw_align {
@@ -74,6 +75,28 @@ public:
 
 private:
     NomeRisolto m_call, m_data, m_banda, m_freq, m_modo, m_sub;
+};
+
+// The log by call, for finding the log QSOs a downloaded record matches
+// (QSOs without call or date are left out).
+class IndiceAbbinamento {
+public:
+    struct Voce {
+        QsoPtr qso;
+        QString data;
+        QString banda;
+        QString modo;
+        std::optional<qint64> giorno;
+    };
+    using Trovati = QVarLengthArray<const Voce*, 4>;
+
+    IndiceAbbinamento(const QsoList& log, const LettoreChiave& lettore);
+    // The QSOs with the key's call, date, band and mode; when there are none,
+    // those with its call, band and mode a day apart at most.
+    Trovati abbinati(const Chiave& k) const;
+
+private:
+    QHash<QString, QList<Voce>> m_per_call;
 };
 
 // The log's value of a field, trimmed.
