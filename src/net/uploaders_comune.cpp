@@ -45,6 +45,10 @@ QString base_servizio(const QString& base, ServizioOnline servizio) {
     return b;
 }
 
+AccessoEqsl::AccessoEqsl(const QString& u, const QString& p, const QString& nick, const QString& b, ClientHttp* http)
+    : username(u.trimmed()), password(p.trimmed()), qth_nickname(nick.trimmed()),
+      base(base_servizio(b, ServizioOnline::Eqsl)), m_http(http ? http : &client_http_predefinito()) {}
+
 namespace uploaders {
 
 QByteArray codifica_form(const QString& valore) {

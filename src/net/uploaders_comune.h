@@ -55,6 +55,24 @@ QString indirizzo_servizio_online(ServizioOnline servizio);       // reads the s
 // `base` without trailing slashes, or the service's address when empty.
 QString base_servizio(const QString& base, ServizioOnline servizio);
 
+// The account the eQSL clients share: login and QTH nickname trimmed, the
+// site's address through base_servizio, the program's HTTP client when none
+// is given.
+class AccessoEqsl {
+public:
+    QString username;
+    QString password;
+    QString qth_nickname;
+    QString base;
+    int timeout_prova_ms = 0;  // tests: replaces the time-out when > 0
+
+protected:
+    AccessoEqsl(const QString& username, const QString& password, const QString& qth_nickname, const QString& base,
+                ClientHttp* http);
+
+    ClientHttp* m_http;
+};
+
 namespace uploaders {
 
 inline const QByteArray USER_AGENT = QByteArrayLiteral("ADIF-ZOK/2.3");

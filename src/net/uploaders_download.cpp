@@ -57,8 +57,7 @@ EsitoDownload LotwDownloader::download(const QString& qsl_since, const QString& 
 
 EqslDownloader::EqslDownloader(const QString& u, const QString& p, const QString& nick, const QString& b,
                                ClientHttp* http)
-    : username(u.trimmed()), password(p.trimmed()), qth_nickname(nick.trimmed()),
-      base(base_servizio(b, ServizioOnline::Eqsl)), m_http(http ? http : &client_http_predefinito()) {}
+    : AccessoEqsl(u, p, nick, b, http) {}
 
 QUrl EqslDownloader::url_inbox(const QString& rcvd_since) const {
     QList<QPair<QString, QString>> q{{QStringLiteral("UserName"), username}, {QStringLiteral("Password"), password}};

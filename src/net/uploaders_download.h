@@ -37,7 +37,7 @@ private:
     ClientHttp* m_http;
 };
 
-class EqslDownloader {
+class EqslDownloader : public AccessoEqsl {
 public:
     static constexpr int TIMEOUT_INBOX_MS = 60000;
     static constexpr int TIMEOUT_FILE_MS = 120000;
@@ -53,15 +53,6 @@ public:
     QUrl url_inbox(const QString& rcvd_since) const;
     // The link of an inbox page made absolute; empty when the page has none.
     QString link_adif(const QString& pagina) const;
-
-    QString username;
-    QString password;
-    QString qth_nickname;
-    QString base;
-    int timeout_prova_ms = 0;
-
-private:
-    ClientHttp* m_http;
 };
 
 }  // namespace zok

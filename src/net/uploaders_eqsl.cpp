@@ -6,8 +6,7 @@ namespace zok {
 
 EqslUploader::EqslUploader(const QString& u, const QString& p, const QString& nick, const QString& b,
                            ClientHttp* http)
-    : username(u.trimmed()), password(p.trimmed()), qth_nickname(nick.trimmed()),
-      base(base_servizio(b, ServizioOnline::Eqsl)), m_http(http ? http : &client_http_predefinito()) {}
+    : AccessoEqsl(u, p, nick, b, http) {}
 
 std::optional<QByteArray> EqslUploader::corpo(const QString& adif_text, QString* errore) const {
     QList<uploaders::ParteMultipart> parti{{QStringLiteral("EQSL_USER"), username},

@@ -8,7 +8,7 @@
 
 namespace zok {
 
-class EqslUploader {
+class EqslUploader : public AccessoEqsl {
 public:
     static inline const QString PERCORSO = QStringLiteral("/qslcard/ImportADIF.cfm");
     static inline const QByteArray BOUNDARY = QByteArrayLiteral("----VIRARIZBoundaryEQSL9b3c");
@@ -25,15 +25,6 @@ public:
     std::optional<QByteArray> corpo(const QString& adif_text, QString* errore) const;
     // The result of a success answer's page.
     static EsitoImportEqsl leggi_risposta(const QString& pagina);
-
-    QString username;
-    QString password;
-    QString qth_nickname;
-    QString base;
-    int timeout_prova_ms = 0;
-
-private:
-    ClientHttp* m_http;
 };
 
 }  // namespace zok
