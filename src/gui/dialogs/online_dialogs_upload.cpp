@@ -147,6 +147,40 @@ void FinestraUpload::barra_in_moto(bool si, bool piena) {
     barra->setValue(piena ? 1 : 0);
 }
 
+FinestraUpload::ConteggiUpload FinestraUpload::carica_uno_per_uno(
+    const QsoList& lista, const std::function<UploadResult(const QsoRecord&)>& invia, const QString& nota_dup,
+    int pausa_ms, QStringList* errori) {
+    ConteggiUpload n;
+    const int totale = int(lista.size());
+    for (int i = 1; i <= totale; ++i) {
+        if (_annulla) break;
+        const QsoPtr& q = lista[i - 1];
+        metti_barra(i, totale);
+        etichetta->setText(T("cl_in_corso", {{"n", i}, {"tot", totale}}));
+        aggiorna_display();
+        if (_annulla) break;
+        const UploadResult r = invia(*q);
+        if (chiusa()) break;
+        const QString call = q->get(campi::CALL).toUpper();
+        if (r.ok && r.dup) {
+            ++n.dup;
+            scrivi_log(QStringLiteral("⊘ ") + call + nota_dup);
+        } else if (r.ok) {
+            ++n.ok;
+            scrivi_log(QStringLiteral("✓ ") + call + QStringLiteral(" — caricato"));
+        } else {
+            ++n.err;
+            if (errori) *errori << call + QStringLiteral(": ") + r.msg;
+            scrivi_log(QStringLiteral("✗ ") + call + QStringLiteral(" — ERRORE: ") + r.msg);
+        }
+        if (pausa_ms > 0) {
+            pausa(pausa_ms);
+            if (chiusa()) break;
+        }
+    }
+    return n;
+}
+
 void FinestraUpload::esegui(const std::function<void()>& corpo) {
     if (m_in_corso) return;
     m_in_corso = true;
@@ -230,37 +264,16 @@ void CloudlogUploadDialog::_carica() {
     }
     esegui([this, &lista] {
         _annulla = false;
-        int ok = 0, dup = 0, err = 0;
         QStringList errori;
-        const int totale = int(lista.size());
-        for (int i = 1; i <= totale; ++i) {
-            if (_annulla) break;
-            const QsoPtr& q = lista[i - 1];
-            metti_barra(i, totale);
-            etichetta->setText(T("cl_in_corso", {{"n", i}, {"tot", totale}}));
-            aggiorna_display();
-            if (_annulla) break;
-            const UploadResult r = client->upload_qso(*q);
-            if (chiusa()) break;
-            const QString call = q->get(campi::CALL).toUpper();
-            if (r.ok && r.dup) {
-                ++dup;
-                scrivi_log(QStringLiteral("⊘ ") + call + QStringLiteral(" — duplicato, scartato da Cloudlog"));
-            } else if (r.ok) {
-                ++ok;
-                scrivi_log(QStringLiteral("✓ ") + call + QStringLiteral(" — caricato"));
-            } else {
-                ++err;
-                errori << call + QStringLiteral(": ") + r.msg;
-                scrivi_log(QStringLiteral("✗ ") + call + QStringLiteral(" — ERRORE: ") + r.msg);
-            }
-        }
+        const ConteggiUpload n = carica_uno_per_uno(
+            lista, [this](const QsoRecord& q) { return client->upload_qso(q); },
+            QStringLiteral(" — duplicato, scartato da Cloudlog"), 0, &errori);
         if (chiusa()) return;
-        QString testo = T("cl_riepilogo", {{"ok", ok}, {"dup", dup}, {"err", err}});
+        QString testo = T("cl_riepilogo", {{"ok", n.ok}, {"dup", n.dup}, {"err", n.err}});
         if (!errori.isEmpty())
             testo += QStringLiteral("\n\n") + T("cl_dettaglio_errori") + u'\n' + errori.mid(0, 10).join(u'\n');
         // With a failed QSO the summary is a warning, not a success.
-        if (err == 0) prompter().informazione(this, T("successo"), testo);
+        if (n.err == 0) prompter().informazione(this, T("successo"), testo);
         else prompter().avviso(this, T("attenzione"), testo);
     });
 }
@@ -304,35 +317,13 @@ void ClublogUploadDialog::_carica() {
             else prompter().errore(this, T("errore"), e.msg);
             return;
         }
-        int ok = 0, dup = 0, err = 0;
         const QsoList lista = qsos_coda;
-        const int totale = int(lista.size());
-        for (int i = 1; i <= totale; ++i) {
-            if (_annulla) break;
-            const QsoPtr& q = lista[i - 1];
-            metti_barra(i, totale);
-            etichetta->setText(T("cl_in_corso", {{"n", i}, {"tot", totale}}));
-            aggiorna_display();
-            if (_annulla) break;
-            const UploadResult r = client->upload_qso_realtime(*q);
-            if (chiusa()) break;
-            const QString call = q->get(campi::CALL).toUpper();
-            if (r.ok && r.dup) {
-                ++dup;
-                scrivi_log(QStringLiteral("⊘ ") + call + QStringLiteral(" — duplicato"));
-            } else if (r.ok) {
-                ++ok;
-                scrivi_log(QStringLiteral("✓ ") + call + QStringLiteral(" — caricato"));
-            } else {
-                ++err;
-                scrivi_log(QStringLiteral("✗ ") + call + QStringLiteral(" — ERRORE: ") + r.msg);
-            }
-            pausa(300);
-            if (chiusa()) break;
-        }
+        const ConteggiUpload n = carica_uno_per_uno(
+            lista, [this](const QsoRecord& q) { return client->upload_qso_realtime(q); },
+            QStringLiteral(" — duplicato"), 300);
         if (chiusa()) return;
-        const QString testo = T("cb_riepilogo_rt", {{"ok", ok}, {"dup", dup}, {"err", err}});
-        if (err == 0) prompter().informazione(this, T("successo"), testo);
+        const QString testo = T("cb_riepilogo_rt", {{"ok", n.ok}, {"dup", n.dup}, {"err", n.err}});
+        if (n.err == 0) prompter().informazione(this, T("successo"), testo);
         else prompter().avviso(this, T("attenzione"), testo);
     });
 }

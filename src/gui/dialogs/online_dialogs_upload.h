@@ -25,6 +25,7 @@ class CloudlogUploader;
 class ClublogUploader;
 class EqslUploader;
 class QO100Uploader;
+struct UploadResult;
 
 // The frame every upload window shares: heading, subtitle, the window's own
 // controls, the scope, a progress bar with its label, the log box and the
@@ -78,6 +79,16 @@ protected:
     void reject() override;
     void metti_barra(int i, int totale);
     void barra_in_moto(bool si, bool piena = false);
+
+    struct ConteggiUpload {
+        int ok = 0, dup = 0, err = 0;
+    };
+    // Uploads `lista` one QSO at a time through `invia`, with the bar, the
+    // label and a log line per QSO (a duplicate's call followed by `nota_dup`);
+    // stops on cancel or close. A failure's "CALL: message" goes to `errori`
+    // when given; `pausa_ms` > 0 waits that long after each QSO.
+    ConteggiUpload carica_uno_per_uno(const QsoList& lista, const std::function<UploadResult(const QsoRecord&)>& invia,
+                                      const QString& nota_dup, int pausa_ms, QStringList* errori = nullptr);
 
 private:
     bool m_in_corso = false;
