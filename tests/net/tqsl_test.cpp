@@ -3,6 +3,7 @@
 // certificate. The input file is gone on every way out; the certificate
 // password never reaches a Qt message.
 #include "net/tqsl.h"
+#include "messaggi_qt.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 
 using namespace zok;
+using zok::test::MessaggiQt;
 
 namespace {
 
@@ -50,17 +52,6 @@ QStringList argv_visti(const QString& dir) {
     if (!righe.isEmpty() && righe.last().isEmpty()) righe.removeLast();
     return righe;
 }
-
-// Collects every Qt message while alive.
-struct MessaggiQt {
-    static inline QStringList visti;
-    QtMessageHandler prima;
-    MessaggiQt() {
-        visti.clear();
-        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { visti << m; });
-    }
-    ~MessaggiQt() { qInstallMessageHandler(prima); }
-};
 
 const QsoList QSOS{nuovo_qso({{"call", "DL1AB"}, {"qso_date", "20261224"}, {"name", "Jörg"}}),
                    nuovo_qso({{"call", "K1A"}, {"programid", "X"}})};
