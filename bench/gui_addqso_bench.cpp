@@ -12,6 +12,7 @@
 #include "banco_gui.h"
 #include "log_generato.h"
 #include "rig_fisso.h"
+#include "principale_qt.h"
 
 using namespace zok;
 
@@ -99,12 +100,4 @@ BENCHMARK(BM_AggiornaTree)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inserimento)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PollRadio)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_banco.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { g_banco.reset(); }); }

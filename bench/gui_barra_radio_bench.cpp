@@ -13,6 +13,7 @@
 
 #include "banco_gui.h"
 #include "rig_fisso.h"
+#include "principale_qt.h"
 
 using namespace zok;
 
@@ -61,12 +62,4 @@ BENCHMARK(BM_PollBarraSenzaAttesaRadio)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_banco.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { g_banco.reset(); }); }

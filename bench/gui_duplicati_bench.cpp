@@ -16,6 +16,7 @@
 
 #include "banco_gui.h"
 #include "log_generato.h"
+#include "principale_qt.h"
 
 using namespace zok;
 
@@ -141,12 +142,4 @@ BENCHMARK(BM_EditorApri)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorOrdina)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorColonna)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    banco().w.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { banco().w.reset(); }); }

@@ -8,6 +8,7 @@
 #include "utils/qso_record.h"
 #include "banco_gui.h"
 #include "log_generato.h"
+#include "principale_qt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,11 +62,4 @@ BENCHMARK(BM_Passi)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv); }
