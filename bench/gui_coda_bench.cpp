@@ -185,4 +185,4 @@ BENCHMARK(BM_TrovaEditor)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassoEditor)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PannelloSelezione)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv); }
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { banco().w.reset(); }); }
