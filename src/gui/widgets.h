@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+class QLayout;
 class QLineEdit;
 class QLabel;
 
@@ -36,5 +37,9 @@ private:
 
 // Whether the application shows its dark appearance (read from its palette).
 bool aspetto_scuro();
+
+// Empties a layout, nested layouts included; its widgets are hidden at once
+// and deleted later.
+void svuota_layout(QLayout* layout);
 
 }  // namespace zok
