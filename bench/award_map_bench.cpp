@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 
+#include "principale_qt.h"
+
 using namespace zok;
 using namespace zok::award_map;
 
@@ -36,11 +38,4 @@ BENCHMARK(BM_Diploma)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QGuiApplication>(argc, argv); }

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "principale_qt.h"
+
 using namespace zok;
 
 namespace {
@@ -116,11 +118,4 @@ BENCHMARK(BM_PdfDxcc)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // The PDF needs a GUI application for its fonts.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QGuiApplication>(argc, argv); }

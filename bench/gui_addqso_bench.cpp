@@ -11,33 +11,17 @@
 
 #include "banco_gui.h"
 #include "log_generato.h"
+#include "rig_fisso.h"
+#include "principale_qt.h"
 
 using namespace zok;
 
 namespace {
 
-class RigFisso : public RigControl {
-public:
-    bool disponibile() const override { return true; }
-    bool connetti(bool) override { return true; }
-    bool _assicura() override { return true; }
-    HzOpt get_freq() override { return 14074000; }
-    std::pair<HzOpt, HzOpt> get_freq_ab() override { return {14074000, 14074000}; }
-    ModoOpt get_modo() override { return QStringLiteral("USB-D"); }
-    std::pair<ModoOpt, ModoOpt> get_modo_ab() override { return {get_modo(), get_modo()}; }
-    std::optional<bool> is_split() override { return false; }
-    std::optional<QString> nome_radio() override { return QStringLiteral("bench"); }
-    bool set_freq(qint64) override { return true; }
-    bool set_modo(const QString&, bool) override { return true; }
-    std::optional<bool> toggle_split() override { return false; }
-    bool vfo_swap() override { return true; }
-    bool chiudi_omnirig(bool) override { return false; }
-};
-
 struct Banco : bench::BancoGui {
     BrannocApp* app = w.get();
     QPointer<AddQsoWindow> finestra;
-    Banco() { app->_omnirig = std::make_shared<RigFisso>(); }
+    Banco() { app->_omnirig = std::make_shared<bench::RigFisso>(QStringLiteral("USB-D")); }
     AddQsoWindow& con_log(int n) {
         if (app->qsos_caricati.size() != n) {
             app->qsos_caricati = bench::log_generato(n);
@@ -116,12 +100,4 @@ BENCHMARK(BM_AggiornaTree)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inserimento)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PollRadio)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_banco.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { g_banco.reset(); }); }

@@ -15,6 +15,7 @@
 
 #include "banco_gui.h"
 #include "log_generato.h"
+#include "principale_qt.h"
 
 using namespace zok;
 
@@ -184,11 +185,4 @@ BENCHMARK(BM_TrovaEditor)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassoEditor)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PannelloSelezione)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { banco().w.reset(); }); }

@@ -3,7 +3,6 @@
 #include "gui/editor_vecchio.h"
 #include "gui/main_window.h"
 #include "platform/prompts.h"
-#include "platform/shell.h"
 #include "utils/adif.h"
 #include "utils/duplicati.h"
 #include "utils/editor_vecchio.h"
@@ -13,10 +12,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "banco_gui.h"
 #include "log_generato.h"
+#include "principale_qt.h"
 
 using namespace zok;
 
@@ -34,22 +34,9 @@ QsoList log_con_doppi(int n) {
     return l;
 }
 
-struct Banco {
-    class ShellTemp : public Shell {
-    public:
-        explicit ShellTemp(QString b) : base(std::move(b)) {}
-        QString cartella_home() const override { return base; }
-        QString cartella_appdata() const override { return base; }
-        QString cartella_programma() const override { return base; }
-        QString base;
-    };
-    QTemporaryDir dir;
-    ShellTemp sh{dir.path()};
-    std::unique_ptr<BrannocApp> w;
-    Banco() {
-        imposta_shell(&sh);
-        w = std::make_unique<BrannocApp>(OpzioniAvvio{false});
-    }
+// The main window, not shown.
+struct Banco : bench::BancoGui {
+    Banco() : BancoGui(false) {}
 };
 
 Banco& banco() {
@@ -155,12 +142,4 @@ BENCHMARK(BM_EditorApri)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorOrdina)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorColonna)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    banco().w.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { banco().w.reset(); }); }

@@ -7,6 +7,7 @@
 
 #include "banco_gui.h"
 #include "log_generato.h"
+#include "principale_qt.h"
 
 using namespace zok;
 
@@ -52,12 +53,4 @@ void BM_RicoloraFuoco(benchmark::State& st) {
 BENCHMARK(BM_AggiornaLingua)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RicoloraFuoco)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_banco.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { g_banco.reset(); }); }

@@ -1,13 +1,14 @@
 // File > Open of a large log through the main window: read, decode, repair,
 // strict parse, sort, hand to the table.
 #include "gui/main_window.h"
-#include "platform/shell.h"
 #include "platform/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/file_log.h"
 #include <QFile>
 #include "utils/qso_record.h"
+#include "banco_gui.h"
 #include "log_generato.h"
+#include "principale_qt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,24 +20,11 @@ using zok::bench::log_generato;
 
 namespace {
 
-class ShellBench : public Shell {
-public:
-    explicit ShellBench(QString base) : m_base(std::move(base)) {}
-    QString cartella_home() const override { return m_base; }
-    QString cartella_appdata() const override { return m_base; }
-    QString cartella_programma() const override { return m_base; }
-
-private:
-    QString m_base;
-};
-
 void BM_ApriLog(benchmark::State& st) {
-    QTemporaryDir dir;
-    ShellBench sh(dir.path());
-    imposta_shell(&sh);
-    const QString path = dir.filePath(QStringLiteral("grande.adi"));
+    bench::BancoGui b(false);
+    BrannocApp& w = *b.w;
+    const QString path = b.file("grande.adi");
     scrivi_adif(path, log_generato(int(st.range(0)), true));
-    BrannocApp w(OpzioniAvvio{false});
     for (auto _ : st) {
         w._carica_adif_da_path(path);
         benchmark::DoNotOptimize(w.qsos_caricati.size());
@@ -74,11 +62,4 @@ BENCHMARK(BM_Passi)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv); }

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "banco_gui.h"
+#include "principale_qt.h"
 
 using namespace zok;
 using json = nlohmann::ordered_json;
@@ -93,12 +94,4 @@ BENCHMARK(BM_EsportaConCredenziali)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportaConCredenziali)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplicaProfiloSenzaLog)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_banco.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { g_banco.reset(); }); }

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "log_generato.h"
+#include "principale_qt.h"
 
 using namespace zok;
 
@@ -59,11 +60,4 @@ BENCHMARK(BM_SelezionaTutti)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv); }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "principale_qt.h"
+
 using namespace zok;
 
 namespace {
@@ -78,11 +80,4 @@ BENCHMARK(BM_StratoFisso)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickLive)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Tabella48Ore)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv); }

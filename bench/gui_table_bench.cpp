@@ -11,6 +11,7 @@
 
 #include "banco_gui.h"
 #include "log_generato.h"
+#include "principale_qt.h"
 
 using namespace zok;
 
@@ -114,15 +115,7 @@ BENCHMARK(BM_TastoRicerca)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_OrdinaColonna)->ArgsProduct({{100000}, benchmark::CreateDenseRange(0, 20, 1)})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticheBarra)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    banco().w.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc, argv, [] { banco().w.reset(); }); }
 namespace {
 // The search alone, without the refresh.
 void BM_FiltroRicerca(benchmark::State& st) {

@@ -180,8 +180,10 @@ EditorVecchioWindow::~EditorVecchioWindow() = default;
 void EditorVecchioWindow::_porta_avanti() {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     after(this, 100, [this] {
+        // Changing a window flag hides the window: show it again if it was shown.
+        const bool visibile = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        if (isVisible()) show();
+        if (visibile) show();
     });
 }
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -178,6 +179,18 @@ void CalendarPopup::_select(int day) {
                              .arg(m_mese, 2, 10, QLatin1Char('0'))
                              .arg(m_anno, 4, 10, QLatin1Char('0')));
     close();
+}
+
+void svuota_layout(QLayout* layout) {
+    if (!layout) return;
+    while (QLayoutItem* it = layout->takeAt(0)) {
+        if (QWidget* w = it->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* sub = it->layout()) svuota_layout(sub);
+        delete it;
+    }
 }
 
 }  // namespace zok

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class QLayout;
 class QLineEdit;
 class QLabel;
 class QTableView;
@@ -38,6 +39,10 @@ private:
 
 // Whether the application shows its dark appearance (read from its palette).
 bool aspetto_scuro();
+
+// Empties a layout, nested layouts included; its widgets are hidden at once
+// and deleted later.
+void svuota_layout(QLayout* layout);
 
 // A read-only table chosen by whole rows: no row header, fixed 22-pixel rows,
 // no grid, no word wrap.

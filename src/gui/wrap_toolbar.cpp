@@ -1,4 +1,5 @@
 #include "gui/wrap_toolbar.h"
+#include "gui/widgets.h"
 
 #include "gui/theme_manager.h"
 
@@ -103,11 +104,6 @@ QWidget* _WrapToolbar::aggiungi_separatore() {
     return sep;
 }
 
-void _WrapToolbar::svuota() {
-    while (QLayoutItem* it = m_layout->takeAt(0)) {
-        if (QWidget* w = it->widget()) w->deleteLater();
-        delete it;
-    }
-}
+void _WrapToolbar::svuota() { svuota_layout(m_layout); }
 
 }  // namespace zok

@@ -4,6 +4,7 @@
 
 #include "ambiente_finestra.h"
 #include "gui/contest/cabrillo_dialog.h"
+#include "platform/pianificatore.h"
 #include "qso_util.h"
 
 #include <QAbstractItemModel>
@@ -55,6 +56,18 @@ struct Banco {
 };
 
 }  // namespace
+
+// On top of the others only at first; it stays open once that ends.
+TEST(EditorVecchioFinestra, RestaApertoDopoEssereStatoInPrimoPiano) {
+    PianificatoreManuale pian;
+    Banco b;
+    ASSERT_TRUE(b.ed);
+    EXPECT_TRUE(b.ed->isVisible());
+    EXPECT_TRUE(b.ed->windowFlags() & Qt::WindowStaysOnTopHint);
+    pian.avanza(100);
+    EXPECT_TRUE(b.ed->isVisible());
+    EXPECT_FALSE(b.ed->windowFlags() & Qt::WindowStaysOnTopHint);
+}
 
 TEST(EditorVecchioFinestra, LogVuotoColonneETitolo) {
     {

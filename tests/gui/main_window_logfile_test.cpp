@@ -25,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include "qso_util.h"
+#include "disco_pieno.h"
 
 using namespace zok;
+using zok::test::DiscoPieno;
 
 namespace {
 
@@ -340,21 +342,6 @@ TEST(Salva, FallitoTieneIlSegnoEIlVecchioFile) {
     EXPECT_EQ(a.prompter.conta("errore"), 2);
     EXPECT_NE(a.w->filepath, uff);
 }
-
-namespace {
-// A disk with no room left: every write of the atomic writer finds it full.
-struct DiscoPieno : PassiFile {
-    DiscoPieno() { imposta_passi_file(this); }
-    ~DiscoPieno() override { imposta_passi_file(nullptr); }
-    int apri(const QString& t, const QString& d, int& fd) override { return passi_sistema().apri(t, d, fd); }
-    int scrivi(int, const char*, qint64, qint64&) override { return ENOSPC; }
-    int sincronizza(int fd) override { return passi_sistema().sincronizza(fd); }
-    int chiudi(int fd) override { return passi_sistema().chiudi(fd); }
-    int rinomina(const QString& a, const QString& b) override { return passi_sistema().rinomina(a, b); }
-    int sincronizza_cartella(const QString& c) override { return passi_sistema().sincronizza_cartella(c); }
-    int rimuovi(const QString& p) override { return passi_sistema().rimuovi(p); }
-};
-}  // namespace
 
 TEST(Salva, DiscoPienoNonDaSuccessoETieneIlLogUfficiale) {
     Ambiente a;

@@ -17,6 +17,7 @@
 
 #include "ambiente_finestra.h"
 #include "http_server.h"
+#include "messaggi_qt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 using namespace zok;
+using zok::test::MessaggiQt;
 using zok::test::ServerHttpLoopback;
 using Richiesta = ServerHttpLoopback::Richiesta;
 using Servita = ServerHttpLoopback::Risposta;
@@ -230,16 +232,6 @@ TEST(FlussiOnline, AllineamentoApplicatoPoiAnnullatoConCtrlZDaTastiera) {
 // --- No credential anywhere in the windows ---
 
 namespace {
-
-struct MessaggiQt {
-    static inline QStringList visti;
-    QtMessageHandler prima;
-    MessaggiQt() {
-        visti.clear();
-        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { visti << m; });
-    }
-    ~MessaggiQt() { qInstallMessageHandler(prima); }
-};
 
 // Every text the operator can see: boxes, window titles, labels, buttons,
 // log boxes, tables and plain entries (not the header that is the login).

@@ -10,6 +10,7 @@
 #include "ambiente_finestra.h"
 #include "http_server.h"
 #include "qso_util.h"
+#include "xvfb.h"
 
 #include <QApplication>
 #include <QFile>
@@ -537,53 +538,18 @@ TEST(UploadOnline, LotwPercorsoMancanteENessunAvvio) {
 
 // --- Debian's tqsl, under Xvfb, without a station location ---
 
-namespace {
-
-struct XvfbServer {
-    QProcess p;
-    QString display;
-    XvfbServer() {
-        p.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
-        if (!p.waitForStarted(5000)) return;
-        QByteArray out;
-        while (!out.contains('\n') && p.waitForReadyRead(5000)) out += p.readAllStandardOutput();
-        if (!out.trimmed().isEmpty()) display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-    }
-    ~XvfbServer() {
-        p.terminate();
-        if (!p.waitForFinished(3000)) p.kill();
-        p.waitForFinished(1000);
-    }
-};
-
-struct Variabile {
-    QByteArray nome, prima;
-    bool c_era;
-    Variabile(const char* n, const QString& v) : nome(n), prima(qgetenv(n)), c_era(qEnvironmentVariableIsSet(n)) {
-        qputenv(n, v.toLocal8Bit());
-    }
-    ~Variabile() {
-        if (c_era) qputenv(nome.constData(), prima);
-        else qunsetenv(nome.constData());
-    }
-};
-
-}  // namespace
-
 TEST(UploadOnline, LotwConIlVeroTqsl) {
     const QString tqsl = QStandardPaths::findExecutable(QStringLiteral("tqsl"));
     if (tqsl.isEmpty()) GTEST_SKIP() << "tqsl (Debian package trustedqsl) is not installed";
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "Xvfb (Debian package xvfb) is not installed";
-    XvfbServer x;
+    test::Xvfb x;
     ASSERT_FALSE(x.display.isEmpty()) << "Xvfb did not start";
     Banco b({QStringLiteral("IK0AAA")});
     QTemporaryDir casa;
-    Variabile home("HOME", casa.path());
-    Variabile disp("DISPLAY", x.display);
-    Variabile wayland("WAYLAND_DISPLAY", QString());
+    test::VariabileAmbiente home("HOME", casa.path());
+    test::VariabileAmbiente disp("DISPLAY", x.display);
+    test::VariabileAmbiente wayland("WAYLAND_DISPLAY", QString());
     LotwUploadDialog d(&b.app, &b.app.qsos_caricati, {}, tqsl, QStringLiteral("Casa"));
     d.timeout_prova_ms = 60000;
     d.password->setText(PASSWORD);

@@ -11,6 +11,7 @@
 
 #include "ambiente_finestra.h"
 #include "support/json_python.h"
+#include "disco_pieno.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace zok;
+using zok::test::DiscoPieno;
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -37,18 +39,6 @@ void alla_finestra(std::function<void(D*)> azione) {
         azione(d);
     });
 }
-
-struct ScritturaFallita : PassiFile {
-    ScritturaFallita() { imposta_passi_file(this); }
-    ~ScritturaFallita() override { imposta_passi_file(nullptr); }
-    int apri(const QString& t, const QString& d, int& fd) override { return passi_sistema().apri(t, d, fd); }
-    int scrivi(int, const char*, qint64, qint64&) override { return ENOSPC; }
-    int sincronizza(int fd) override { return passi_sistema().sincronizza(fd); }
-    int chiudi(int fd) override { return passi_sistema().chiudi(fd); }
-    int rinomina(const QString& a, const QString& b) override { return passi_sistema().rinomina(a, b); }
-    int sincronizza_cartella(const QString& c) override { return passi_sistema().sincronizza_cartella(c); }
-    int rimuovi(const QString& p) override { return passi_sistema().rimuovi(p); }
-};
 
 struct Banco {
     test::AmbienteFinestra amb;
@@ -246,7 +236,7 @@ TEST(Preferenze, ScritturaFallitaLasciaLaFinestraAperta) {
     d.cb_controlla->setChecked(!b.w.var_controllo_post_apertura);
     const bool controllo = b.w.var_controllo_post_apertura;
     {
-        ScritturaFallita guasto;
+        DiscoPieno guasto;
         d.salva();
     }
     EXPECT_TRUE(d.isVisible());
@@ -301,7 +291,7 @@ TEST(FileLegacy, SalvaScriveLAspettoInVigore) {
 
 TEST(FileLegacy, SalvataggioFallito) {
     Banco b;
-    ScritturaFallita guasto;
+    DiscoPieno guasto;
     b.w.salva_profilo();
     EXPECT_TRUE(b.prompt.ultima("errore")->testo.startsWith("Impossibile salvare il profilo:\n"));
     EXPECT_FALSE(QFileInfo::exists(b.w.profilo_path));

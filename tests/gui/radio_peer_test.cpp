@@ -13,6 +13,7 @@
 #include "ambiente_finestra.h"
 #include "cat_peer.h"
 #include "fake_rig.h"
+#include "disco_pieno.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace zok;
+using zok::test::DiscoPieno;
 
 namespace {
 
@@ -190,23 +192,6 @@ TEST(RigReale, ImpostazioniConOmniRigTestEMonitor) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(b.w.findChildren<SplitMonitorWindow*>().size(), 2);
 }
-
-namespace {
-
-// The disk fills up while the profiles file is written.
-struct DiscoPieno : PassiFile {
-    DiscoPieno() { imposta_passi_file(this); }
-    ~DiscoPieno() override { imposta_passi_file(nullptr); }
-    int apri(const QString& t, const QString& d, int& fd) override { return passi_sistema().apri(t, d, fd); }
-    int scrivi(int, const char*, qint64, qint64&) override { return ENOSPC; }
-    int sincronizza(int fd) override { return passi_sistema().sincronizza(fd); }
-    int chiudi(int fd) override { return passi_sistema().chiudi(fd); }
-    int rinomina(const QString& a, const QString& b) override { return passi_sistema().rinomina(a, b); }
-    int sincronizza_cartella(const QString& c) override { return passi_sistema().sincronizza_cartella(c); }
-    int rimuovi(const QString& p) override { return passi_sistema().rimuovi(p); }
-};
-
-}  // namespace
 
 TEST(RigReale, SalvaCheNonRiesceAScrivereLoDice) {
     Banco b;

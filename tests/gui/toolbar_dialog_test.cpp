@@ -8,6 +8,7 @@
 #include "utils/scrittura_atomica.h"
 
 #include "ambiente_finestra.h"
+#include "disco_pieno.h"
 
 #include <QCheckBox>
 #include <QLayout>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace zok;
+using zok::test::DiscoPieno;
 
 namespace {
 
@@ -37,18 +39,6 @@ QStringList bottoni(BrannocApp& w) {
     for (const auto& [i, id] : pos) out << id;
     return out;
 }
-
-struct ScritturaFallita : PassiFile {
-    ScritturaFallita() { imposta_passi_file(this); }
-    ~ScritturaFallita() override { imposta_passi_file(nullptr); }
-    int apri(const QString& t, const QString& d, int& fd) override { return passi_sistema().apri(t, d, fd); }
-    int scrivi(int, const char*, qint64, qint64&) override { return ENOSPC; }
-    int sincronizza(int fd) override { return passi_sistema().sincronizza(fd); }
-    int chiudi(int fd) override { return passi_sistema().chiudi(fd); }
-    int rinomina(const QString& a, const QString& b) override { return passi_sistema().rinomina(a, b); }
-    int sincronizza_cartella(const QString& c) override { return passi_sistema().sincronizza_cartella(c); }
-    int rimuovi(const QString& p) override { return passi_sistema().rimuovi(p); }
-};
 
 struct Banco {
     test::AmbienteFinestra amb;
@@ -150,7 +140,7 @@ TEST(PersonalizzaToolbar, ScritturaFallitaLasciaAppertaENonApplica) {
     d->show();
     d->casella(1, "apri_adif")->setChecked(false);
     {
-        ScritturaFallita guasto;
+        DiscoPieno guasto;
         d->applica();
     }
     EXPECT_TRUE(d->isVisible());

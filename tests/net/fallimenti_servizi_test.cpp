@@ -6,6 +6,7 @@
 #include "net/swl.h"
 #include "net/uploaders.h"
 #include "http_server.h"
+#include "messaggi_qt.h"
 
 #include <QTcpServer>
 #include <QUrl>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace zok;
+using zok::test::MessaggiQt;
 using zok::test::ServerHttpLoopback;
 using Richiesta = ServerHttpLoopback::Richiesta;
 using Risposta = ServerHttpLoopback::Risposta;
@@ -31,16 +33,6 @@ void senza_credenziali(const QString& testo, const char* dove) {
     for (const QString& s : {LOGIN, PASSWORD, CHIAVE})
         for (const QString& f : forme(s)) EXPECT_FALSE(testo.contains(f)) << dove << ": " << testo.toStdString();
 }
-
-struct MessaggiQt {
-    static inline QStringList visti;
-    QtMessageHandler prima;
-    MessaggiQt() {
-        visti.clear();
-        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { visti << m; });
-    }
-    ~MessaggiQt() { qInstallMessageHandler(prima); }
-};
 
 QsoRecord un_qso() {
     QsoRecord q;

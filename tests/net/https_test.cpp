@@ -4,6 +4,7 @@
 // certificate for another host name is refused all the same.
 #include "net/uploaders.h"
 #include "http_server.h"
+#include "messaggi_qt.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 
 
 using namespace zok;
+using zok::test::MessaggiQt;
 using zok::test::CertificatoProva;
 using zok::test::ServerHttpLoopback;
 using Richiesta = ServerHttpLoopback::Richiesta;
@@ -26,17 +28,6 @@ std::optional<CertificatoProva> certificato(const QTemporaryDir& dir, const QStr
     EXPECT_TRUE(c.has_value()) << errore.toStdString();
     return c;
 }
-
-// Collects every Qt message while alive.
-struct MessaggiQt {
-    static inline QStringList visti;
-    QtMessageHandler prima;
-    MessaggiQt() {
-        visti.clear();
-        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { visti << m; });
-    }
-    ~MessaggiQt() { qInstallMessageHandler(prima); }
-};
 
 ServerHttpLoopback::Gestore report() {
     return [](const Richiesta&) { return Risposta{200, "OK", {}, "<eoh><CALL:4>K1AB<eor>"}; };

@@ -3,6 +3,8 @@
 // certificate. The input file is gone on every way out; the certificate
 // password never reaches a Qt message.
 #include "net/tqsl.h"
+#include "messaggi_qt.h"
+#include "xvfb.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 
 
 using namespace zok;
+using zok::test::MessaggiQt;
 
 namespace {
 
@@ -50,17 +53,6 @@ QStringList argv_visti(const QString& dir) {
     if (!righe.isEmpty() && righe.last().isEmpty()) righe.removeLast();
     return righe;
 }
-
-// Collects every Qt message while alive.
-struct MessaggiQt {
-    static inline QStringList visti;
-    QtMessageHandler prima;
-    MessaggiQt() {
-        visti.clear();
-        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { visti << m; });
-    }
-    ~MessaggiQt() { qInstallMessageHandler(prima); }
-};
 
 const QsoList QSOS{nuovo_qso({{"call", "DL1AB"}, {"qso_date", "20261224"}, {"name", "Jörg"}}),
                    nuovo_qso({{"call", "K1A"}, {"programid", "X"}})};
@@ -163,56 +155,17 @@ TEST(Tqsl, PercorsoTraVirgolette) {
     EXPECT_FALSE(LotwUploader::tqsl_presente(dir.path()));  // a folder is no program
 }
 
-namespace {
-
-// An Xvfb server on a free display, for the life of the object.
-struct Xvfb {
-    QProcess p;
-    QString display;
-    Xvfb() {
-        p.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
-        if (!p.waitForStarted(5000)) return;
-        QByteArray out;
-        while (!out.contains('\n') && p.waitForReadyRead(5000)) out += p.readAllStandardOutput();
-        if (!out.trimmed().isEmpty()) display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-    }
-    ~Xvfb() {
-        p.terminate();
-        if (!p.waitForFinished(3000)) p.kill();
-        p.waitForFinished(1000);
-    }
-};
-
-// Sets an environment variable for the life of the object.
-struct Ambiente {
-    QByteArray nome, prima;
-    bool c_era;
-    Ambiente(const char* n, const QString& v) : nome(n), prima(qgetenv(n)), c_era(qEnvironmentVariableIsSet(n)) {
-        qputenv(n, v.toLocal8Bit());
-    }
-    ~Ambiente() {
-        if (c_era)
-            qputenv(nome.constData(), prima);
-        else
-            qunsetenv(nome.constData());
-    }
-};
-
-}  // namespace
-
 TEST(TqslVero, SenzaCertificato) {
     const QString tqsl = QStandardPaths::findExecutable(QStringLiteral("tqsl"));
     if (tqsl.isEmpty()) GTEST_SKIP() << "tqsl (Debian package trustedqsl) is not installed";
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "Xvfb (Debian package xvfb) is not installed";
-    Xvfb x;
+    test::Xvfb x;
     ASSERT_FALSE(x.display.isEmpty()) << "Xvfb did not start";
     QTemporaryDir casa;
-    Ambiente home("HOME", casa.path());
-    Ambiente disp("DISPLAY", x.display);
-    Ambiente wayland("WAYLAND_DISPLAY", QString());
+    test::VariabileAmbiente home("HOME", casa.path());
+    test::VariabileAmbiente disp("DISPLAY", x.display);
+    test::VariabileAmbiente wayland("WAYLAND_DISPLAY", QString());
 
     // No station location at all: a syntax error (10).
     LotwUploader u(tqsl, QStringLiteral("Casa"), PASSWORD);

@@ -3,12 +3,14 @@
 // and no login in any text.
 #include "net/uploaders.h"
 #include "http_server.h"
+#include "messaggi_qt.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
 
 using namespace zok;
+using zok::test::MessaggiQt;
 using zok::test::ServerHttpLoopback;
 using Richiesta = ServerHttpLoopback::Richiesta;
 using Risposta = ServerHttpLoopback::Risposta;
@@ -236,21 +238,6 @@ TEST(IndirizziServizi, PredefinitiEBase) {
     EXPECT_EQ(EqslDownloader("a", "b", {}, "https://e.example/").INBOX_URL(),
               QStringLiteral("https://e.example/qslcard/DownloadInBox.cfm"));
 }
-
-namespace {
-
-// Collects every Qt message while alive.
-struct MessaggiQt {
-    static inline QStringList visti;
-    QtMessageHandler prima;
-    MessaggiQt() {
-        visti.clear();
-        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { visti << m; });
-    }
-    ~MessaggiQt() { qInstallMessageHandler(prima); }
-};
-
-}  // namespace
 
 TEST(Download, ConnessioneCadutaERispostaMalformata) {
     struct Caso {

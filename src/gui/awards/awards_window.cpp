@@ -1,4 +1,5 @@
 #include "gui/awards/awards_window.h"
+#include "gui/widgets.h"
 
 #include "awards/award_diploma.h"
 #include "awards/award_map.h"
@@ -370,10 +371,7 @@ void AwardsWindow::_render() {
                           .arg(m_vista.righe.size()));
 
     // Chips.
-    while (QLayoutItem* it = m_chips_layout->takeAt(0)) {
-        if (it->widget()) it->widget()->deleteLater();
-        delete it;
-    }
+    svuota_layout(m_chips_layout);
     auto* tot = new QPushButton(QStringLiteral("TOT · lav %1\nconf %2/%3").arg(worked).arg(confirmed).arg(target), m_chips);
     tot->setObjectName(QStringLiteral("chip_TOT"));
     tot->setFixedSize(104, 44);

@@ -320,6 +320,7 @@ void EqslUnconfirmedDialog::_fine_upload(const EsitoUploadSwl& e) {
         pr->chiudibile = true;
         pr->close();
         pr->deleteLater();
+        progresso = nullptr;  // gone for the window now, whenever the deletion runs
     }
     if (e.ok)
         prompter().informazione(this, QStringLiteral("Upload completato"),

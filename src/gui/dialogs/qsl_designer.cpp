@@ -414,16 +414,7 @@ void QSLCardDesignerDialog::_doppio_click(QPointF p) {
 // --- the properties box ------------------------------------------------------------------
 
 void QSLCardDesignerDialog::_ricostruisci_proprieta() {
-    while (QLayoutItem* it = lay_proprieta->takeAt(0)) {
-        if (QWidget* w = it->widget()) w->deleteLater();
-        if (QLayout* l = it->layout()) {
-            while (QLayoutItem* sub = l->takeAt(0)) {
-                if (sub->widget()) sub->widget()->deleteLater();
-                delete sub;
-            }
-        }
-        delete it;
-    }
+    svuota_layout(lay_proprieta);
     entry_testo = entry_dimensione = nullptr;
     chk_grassetto = chk_corsivo = nullptr;
     btn_colore = nullptr;

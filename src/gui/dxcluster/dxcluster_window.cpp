@@ -1,4 +1,5 @@
 #include "gui/dxcluster/dxcluster_window.h"
+#include "gui/widgets.h"
 
 #include "config.h"
 #include "gui/dxcluster/bandmap_window.h"
@@ -45,13 +46,6 @@ QString colore_modo(const QString& modo) {
                                              {"FT4", "#68D391"}, {"RTTY", "#9F7AEA"}, {"PSK", "#B794F4"},
                                              {"FM", "#ED8936"},  {"AM", "#FBB6CE"}};
     return c.value(modo.toUpper(), QStringLiteral("#4A5568"));
-}
-
-void svuota(QLayout* l) {
-    while (QLayoutItem* it = l->takeAt(0)) {
-        if (QWidget* w = it->widget()) w->deleteLater();
-        delete it;
-    }
 }
 
 QLabel* grigia(const QString& testo, QWidget* parent) {
@@ -565,7 +559,7 @@ QPushButton* DXClusterWindow::_chip(const QString& testo, const QString& fondo, 
 void DXClusterWindow::_aggiorna_watch_chips() {
     if (!m_chip_watch) return;
     try {
-        svuota(m_chip_watch);
+        svuota_layout(m_chip_watch);
         m_chip_watch->addWidget(grigia(T("dxc_monitor_lbl"), this));
         const QStringList l = _watch_list();
         if (l.isEmpty()) {
@@ -590,7 +584,7 @@ void DXClusterWindow::_aggiorna_watch_chips() {
 void DXClusterWindow::_aggiorna_box_bande() {
     if (!m_chip_bande) return;
     try {
-        svuota(m_chip_bande);
+        svuota_layout(m_chip_bande);
         m_chip_bande->addWidget(grigia(T("dxc_bande_attive"), this));
         const QStringList accese = _bande_accese();
         for (const QString& b : bande_filtro()) {
