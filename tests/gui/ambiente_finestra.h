@@ -3,6 +3,7 @@
 // and the PNG rendering of a window for a look at it.
 
 #include "gui/main_window.h"
+#include "utils/log_profili.h"
 #include "support/fake_prompter.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +24,14 @@ struct AmbienteFinestra {
     // Imports accept their records unchanged unless a test installs a review:
     // the real one is a modal window.
     AmbienteFinestra() { app._conferma_campi_fn = {}; }
+    // The profiles file in the temporary folder holding `profili`, with
+    // `attivo` the active profile; false when the file does not save.
+    bool usa_profili(const Profili& profili, const QString& attivo) {
+        app.profili_path = tmp.path() + QStringLiteral("/profili.json");
+        const bool salvato = salva_profili(app.profili_path, profili);
+        app.profilo_attivo = attivo;
+        return salvato;
+    }
 };
 
 // Saves the window's picture into $ZOK_PNG_DIR when it is set.

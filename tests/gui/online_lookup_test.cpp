@@ -72,7 +72,6 @@ struct Banco {
     test::AmbienteFinestra amb;
     BrannocApp& app = amb.app;
     explicit Banco(bool con_login = true) {
-        app.profili_path = amb.tmp.path() + QStringLiteral("/profili.json");
         Profili p = Profili::object();
         p["Casa"] = ProfileRecord::object();
         if (con_login) {
@@ -81,8 +80,7 @@ struct Banco {
             p["Casa"]["qrz_username"] = "ik1abc";
             p["Casa"]["qrz_password"] = PASSWORD.toStdString();
         }
-        EXPECT_TRUE(salva_profili(app.profili_path, p));
-        app.profilo_attivo = QStringLiteral("Casa");
+        EXPECT_TRUE(amb.usa_profili(p, QStringLiteral("Casa")));
         app.qsos_caricati << qso("OK2CQR", "20240101") << qso("W1AW", "20240202");
         app._aggiorna_tree();
     }

@@ -20,12 +20,10 @@ struct Banco {
     test::AmbienteFinestra amb;
     BrannocApp& app = amb.app;
     explicit Banco(const ProfileRecord& profilo, bool con_log = true) {
-        app.profili_path = amb.tmp.path() + QStringLiteral("/profili.json");
         Profili p = Profili::object();
         p["Altro"] = ProfileRecord{{"callsign", "IK0ZZZ"}};
         p["Casa"] = profilo;
-        EXPECT_TRUE(salva_profili(app.profili_path, p));
-        app.profilo_attivo = QStringLiteral("Casa");
+        EXPECT_TRUE(amb.usa_profili(p, QStringLiteral("Casa")));
         if (con_log) {
             auto q = std::make_shared<QsoRecord>();
             q->set(u"call", QStringLiteral("IK0AAA"));

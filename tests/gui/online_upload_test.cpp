@@ -73,11 +73,9 @@ struct Banco {
         for (const QsoPtr& q : originali) campi_prima << q->coppie();
     }
     void salva_profilo(const ProfileRecord& profilo) {
-        app.profili_path = amb.tmp.path() + QStringLiteral("/profili.json");
         Profili p = Profili::object();
         p["Casa"] = profilo;
-        ASSERT_TRUE(salva_profili(app.profili_path, p));
-        app.profilo_attivo = QStringLiteral("Casa");
+        ASSERT_TRUE(amb.usa_profili(p, QStringLiteral("Casa")));
     }
     // Uploads never change the log, its mark or the queue.
     void log_intatto(int coda = 0) {
