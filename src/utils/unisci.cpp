@@ -14,8 +14,6 @@ namespace zok {
 
 namespace {
 
-QString maiuscolo(const QsoRecord& q, CampoId id) { return q.vista(id).trimmed().toString().toUpper(); }
-
 int due_cifre(QStringView s, qsizetype i) {
     const char16_t a = s[i].unicode(), b = s[i + 1].unicode();
     if (a < u'0' || a > u'9' || b < u'0' || b > u'9') return -1;
