@@ -24,27 +24,28 @@ QsoList copia_profonda(const QsoList& l) {
     return out;
 }
 
-void BM_ArricchisciCountry(benchmark::State& s) {
-    const QsoList base = senza_country(int(s.range(0)));
+// Times `passo` on a fresh deep copy of `base` each round; the copying and the
+// freeing of the previous copy stay untimed.
+template <class Passo>
+void su_copie(benchmark::State& s, const QsoList& base, Passo passo) {
     QsoList l;
     for (auto _ : s) {
         s.PauseTiming();
-        l = copia_profonda(base);  // the previous copy is freed here, untimed
+        l = copia_profonda(base);
         s.ResumeTiming();
-        benchmark::DoNotOptimize(arricchisci_country_qsos(l));
+        benchmark::DoNotOptimize(passo(l));
     }
+}
+
+void BM_ArricchisciCountry(benchmark::State& s) {
+    const QsoList base = senza_country(int(s.range(0)));
+    su_copie(s, base, [&](QsoList& l) { return arricchisci_country_qsos(l); });
 }
 BENCHMARK(BM_ArricchisciCountry)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_DeduciCountry(benchmark::State& s) {
     const QsoList base = senza_country(int(s.range(0)));
-    QsoList l;
-    for (auto _ : s) {
-        s.PauseTiming();
-        l = copia_profonda(base);  // the previous copy is freed here, untimed
-        s.ResumeTiming();
-        benchmark::DoNotOptimize(deduci_country_qsos(l));
-    }
+    su_copie(s, base, [&](QsoList& l) { return deduci_country_qsos(l); });
 }
 BENCHMARK(BM_DeduciCountry)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -66,13 +67,7 @@ QsoList log_sat(int n) {
 
 void BM_CorreggiBandaSatellite(benchmark::State& s) {
     const QsoList base = log_sat(int(s.range(0)));
-    QsoList l;
-    for (auto _ : s) {
-        s.PauseTiming();
-        l = copia_profonda(base);  // the previous copy is freed here, untimed
-        s.ResumeTiming();
-        benchmark::DoNotOptimize(correggi_banda_satellite(l));
-    }
+    su_copie(s, base, [&](QsoList& l) { return correggi_banda_satellite(l); });
 }
 BENCHMARK(BM_CorreggiBandaSatellite)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -81,13 +76,7 @@ void BM_Fase1(benchmark::State& s) {
     // 15 fields each, 30 in the union: every tenth QSO brings 15 others
     for (int i = 0; i < base.size(); i += 10)
         for (int k = 0; k < 15; ++k) base[i]->set(QStringLiteral("app_extra_%1").arg(k), QStringLiteral("x"));
-    QsoList l;
-    for (auto _ : s) {
-        s.PauseTiming();
-        l = copia_profonda(base);  // the previous copy is freed here, untimed
-        s.ResumeTiming();
-        benchmark::DoNotOptimize(normalizza_fase1(l));
-    }
+    su_copie(s, base, [&](QsoList& l) { return normalizza_fase1(l); });
 }
 BENCHMARK(BM_Fase1)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -95,13 +84,7 @@ void BM_Fase2Applica(benchmark::State& s) {
     const QsoList base = bench::log_generato(int(s.range(0)));
     const QList<std::pair<QString, QString>> scelti{
         {"OPERATOR", "IK2ABC"}, {"MY_GRIDSQUARE", "JN45"}, {"QSL_SENT", "N"}, {"QSL_RCVD", "N"}, {"QSO_COMPLETE", "Y"}};
-    QsoList l;
-    for (auto _ : s) {
-        s.PauseTiming();
-        l = copia_profonda(base);  // the previous copy is freed here, untimed
-        s.ResumeTiming();
-        benchmark::DoNotOptimize(applica_fase2(l, scelti));
-    }
+    su_copie(s, base, [&](QsoList& l) { return applica_fase2(l, scelti); });
 }
 BENCHMARK(BM_Fase2Applica)->Arg(100000)->Unit(benchmark::kMillisecond);
 
