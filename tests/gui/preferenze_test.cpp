@@ -10,6 +10,7 @@
 #include "utils/scrittura_atomica.h"
 
 #include "ambiente_finestra.h"
+#include "banco_profili.h"
 #include "support/json_python.h"
 #include "disco_pieno.h"
 
@@ -40,18 +41,7 @@ void alla_finestra(std::function<void(D*)> azione) {
     });
 }
 
-struct Banco {
-    test::AmbienteFinestra amb;
-    BrannocApp& w = amb.app;
-    test::PrompterFinto& prompt = amb.prompt;
-    Banco() { w._set_tema("Light"); }
-    ~Banco() {
-        theme_manager().imposta_aspetto("Light");
-        if (w.var_lingua != u"IT") w._set_lingua("IT");
-    }
-    void profili(const char* testo) { ASSERT_TRUE(salva_profili(w.profili_path, json::parse(testo))); }
-    Profili su_file() { return carica_profili(w.profili_path); }
-};
+using Banco = test::BancoProfili;
 
 const char* FIXTURE = R"({
   "Casa": {"nome": "Casa", "callsign": "IK1ABC", "default": false, "ultimo_log_path": "/log/casa.adi"},

@@ -12,6 +12,7 @@
 #include "utils/log_profili.h"
 
 #include "ambiente_finestra.h"
+#include "banco_profili.h"
 #include "support/json_python.h"
 
 #include <QApplication>
@@ -54,18 +55,7 @@ QString log_di_prova(test::CartellaTemp& tmp, const char* nome, int n) {
     return tmp.scrivi(QString::fromLatin1(nome), adif);
 }
 
-struct Banco {
-    test::AmbienteFinestra amb;
-    BrannocApp& w = amb.app;
-    test::PrompterFinto& prompt = amb.prompt;
-    Banco() { w._set_tema("Light"); }
-    ~Banco() {
-        theme_manager().imposta_aspetto("Light");
-        if (w.var_lingua != u"IT") w._set_lingua("IT");
-    }
-    void profili(const char* testo) { ASSERT_TRUE(salva_profili(w.profili_path, json::parse(testo))); }
-    Profili su_file() { return carica_profili(w.profili_path); }
-};
+using Banco = test::BancoProfili;
 
 }  // namespace
 
