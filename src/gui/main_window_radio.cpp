@@ -180,32 +180,32 @@ void BrannocApp::_aggiorna_barra_radio() {
     _arma_barra_radio(RADIOBAR_PERIODO_MS);
 }
 
+namespace {
+
+// A bar button's action on an available rig; true when the rig was available.
+template <class Azione>
+bool su_rig_disponibile(const std::shared_ptr<RigControl>& rig, Azione azione) {
+    try {
+        if (!rig || !rig->disponibile()) return false;
+    } catch (...) {
+        return false;
+    }
+    try {
+        azione(*rig);
+    } catch (...) {
+    }
+    return true;
+}
+
+}  // namespace
+
 void BrannocApp::_radio_vfo_swap() {
-    const std::shared_ptr<RigControl> rig = _omnirig;
-    try {
-        if (!rig || !rig->disponibile()) return;
-    } catch (...) {
-        return;
-    }
-    try {
-        rig->vfo_swap();
-    } catch (...) {
-    }
-    _arma_barra_radio(RADIOBAR_DOPO_CLIC_MS);
+    if (su_rig_disponibile(_omnirig, [](RigControl& r) { r.vfo_swap(); })) _arma_barra_radio(RADIOBAR_DOPO_CLIC_MS);
 }
 
 void BrannocApp::_radio_toggle_split() {
-    const std::shared_ptr<RigControl> rig = _omnirig;
-    try {
-        if (!rig || !rig->disponibile()) return;
-    } catch (...) {
-        return;
-    }
-    try {
-        rig->toggle_split();
-    } catch (...) {
-    }
-    _arma_barra_radio(RADIOBAR_DOPO_CLIC_MS);
+    if (su_rig_disponibile(_omnirig, [](RigControl& r) { r.toggle_split(); }))
+        _arma_barra_radio(RADIOBAR_DOPO_CLIC_MS);
 }
 
 void BrannocApp::_imposta_backend_radio(const QString& backend, const QString& porta_sdr) {
