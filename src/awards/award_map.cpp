@@ -81,7 +81,7 @@ struct Cornice {
 };
 
 QStringList documento(const Cornice& c, const QStringList& corpo, const QString& title, const QString& subtitle,
-                      const QString& footer, const QMap<QString, QString>& pal, bool usa) {
+                      const QString& footer, const QMap<QString, QString>& pal, bool usa, const QString& credito) {
     const double top = title.isEmpty() ? 20 : 96;
     const double piede = footer.isEmpty() ? 8 : 26;
     const double W = c.w + 2 * MARGIN;
@@ -122,6 +122,10 @@ QStringList documento(const Cornice& c, const QStringList& corpo, const QString&
     r << corpo;
     r << QStringLiteral("</g>");
     r << _legend_svg(MARGIN, top + c.h + 30, pal);
+    // The map data's credit, in the legend band under the swatches.
+    if (!credito.isEmpty())
+        r << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"9\">%4</text>")
+                 .arg(fn(MARGIN), f1(top + c.h + 64), TESTO_TENUE, escape_testo(credito));
     if (!footer.isEmpty())
         r << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"11\">%4</text>")
                  .arg(fn(MARGIN), fn((c.interi ? std::round(H) : H) - 10), TESTO_TENUE, escape_testo(footer));
@@ -352,6 +356,8 @@ const QStringList GRIDS = {"WAS", "WAS250", "WAZ", "WAJA", "WAC"};
 const QMap<QString, QString> DEFAULT_COLORS = {
     {"lotw", "#2e9e5b"}, {"paper", "#3b82c4"}, {"eqsl", "#d9a441"}, {"work", "#5b6673"}, {"none", "#2a323b"}};
 
+QString CREDITO_WAJA() { return T("map_credito_waja"); }
+
 QString STATUS_LABEL(const QString& stato) {
     if (stato == u"lotw") return T("st_lotw");
     if (stato == u"paper") return T("st_paper");
@@ -411,7 +417,8 @@ QString render_svg(const QString& kind, const StatiMappa& statuses, const QStrin
     } else {
         return {};
     }
-    return documento(c, corpo, title, subtitle, footer, pal, usa).join(u'\n');
+    const QString credito = kind == u"WAJA" ? CREDITO_WAJA() : QString();
+    return documento(c, corpo, title, subtitle, footer, pal, usa, credito).join(u'\n');
 }
 
 StatiMappa statuses_from_model(const AwardModel& model, bool strict, const FnUnione& unione, const FnStato& stato,

@@ -34,6 +34,9 @@ extern const QStringList GRIDS;
 extern const QMap<QString, QString> DEFAULT_COLORS;
 // A status's label in the current language; any other text gives T of it.
 QString STATUS_LABEL(const QString& stato);
+// The credit line of the prefecture outlines (CC BY 4.0), in the current
+// language; every WAJA map carries it.
+QString CREDITO_WAJA();
 
 // --- geometry ---
 struct ViewBox { int x, y, w, h; };
