@@ -163,6 +163,7 @@ protected:
 private:
     BrannocApp& m_app;
     bool m_chiusa = false;
+    bool m_invio_al_popup = false;  // this Return was taken by an open list
     // The log by base call, rebuilt at the first keystroke after a change.
     IndiceNominativi m_indice;
     bool m_indice_valido = false;
