@@ -115,8 +115,8 @@ struct Banco {
         [this] { return log; },
         [this] { return owner; },
         [this](const QsoPtr& q) {
-            aggiungi_qso_da_fuori(log, filtrati, modificato, q);
             ++refresh;
+            return aggiungi_qso_da_fuori(log, filtrati, modificato, q);
         },
         [this] { return backup; },
         [this] { return ora; },
