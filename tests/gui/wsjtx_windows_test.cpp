@@ -285,6 +285,22 @@ TEST(WsjtxListenerWindow, RigheSelezioneEAggiuntaUnaVolta) {
     EXPECT_EQ(b.win->etichetta_stato()->text(), T("wsx_fermo"));
 }
 
+// A QSO the log already holds (the monitor logged it first): not added again,
+// not counted as added, and the row counts as logged.
+TEST(WsjtxListenerWindow, QsoGiaNelLogNonContato) {
+    BancoListener b;
+    const QByteArray d = test::logged_completo({}).bytes();
+    b.amb.app.qsos_caricati = {wsjtx::copia_per_log(*wsjtx::decodifica_listener(d))};
+    b.win->bottone_avvia()->click();
+    b.invia(d);
+    b.attendi_righe(1);
+    b.win->tabella()->selectAll();
+    b.win->bottone_aggiungi()->click();
+    EXPECT_EQ(b.amb.prompt.ultima("info")->testo, T("wsx_n_aggiunti", {{"n", 0}}));
+    EXPECT_EQ(b.amb.app.qsos_caricati.size(), 1);
+    EXPECT_TRUE(b.win->_qso_ricevuti()[0].nel_log);
+}
+
 TEST(WsjtxListenerWindow, PortaNonValidaEPortaImpossibile) {
     BancoListener b;
     b.win->entry_porta()->setText(QString());
