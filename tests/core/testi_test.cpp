@@ -82,6 +82,10 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("rec_altro_log"),
     QStringLiteral("rec_scrittura_fallita"),
     QStringLiteral("rec_stato_fallito"),
+    QStringLiteral("dest_log_aperto"),
+    QStringLiteral("dest_log_ufficiale"),
+    QStringLiteral("about_crediti"),
+    QStringLiteral("map_credito_waja"),
 };
 const int VOCI_INVENTARIO = 1096;
 
