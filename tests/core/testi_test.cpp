@@ -72,6 +72,20 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("cl_test_stazione_assente"),
     QStringLiteral("cl_test_chiave_non_valida"),
     QStringLiteral("dxc_inserisci_call_freq"),
+    QStringLiteral("rec_titolo"),
+    QStringLiteral("rec_log_senza_file"),
+    QStringLiteral("rec_offri"),
+    QStringLiteral("rec_offri_altro"),
+    QStringLiteral("rec_altro_log_aperto"),
+    QStringLiteral("rec_da_parte"),
+    QStringLiteral("rec_danneggiato"),
+    QStringLiteral("rec_altro_log"),
+    QStringLiteral("rec_scrittura_fallita"),
+    QStringLiteral("rec_stato_fallito"),
+    QStringLiteral("dest_log_aperto"),
+    QStringLiteral("dest_log_ufficiale"),
+    QStringLiteral("about_crediti"),
+    QStringLiteral("map_credito_waja"),
 };
 const int VOCI_INVENTARIO = 1096;
 

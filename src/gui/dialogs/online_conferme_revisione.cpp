@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "utils/lavori.h"
 #include "utils/scrittura_atomica.h"
+#include "utils/destinazione.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -230,6 +231,7 @@ void EqslUnconfirmedDialog::_salva_swl() {
         if (!prompter().chiedi_si_no(this, QStringLiteral("Attenzione — SWL senza QSO"), testo)) return;
     }
     const QString path = entry_path->text().trimmed();
+    if (!destinazione_consentita(this, path)) return;
     const EsitoSalvaSwl e = salva_swl_log(path, swl);
     if (!e.ok) {
         prompter().errore(this, T("dxc_errore"), e.errore);
@@ -248,7 +250,7 @@ void EqslUnconfirmedDialog::_salva_non_swl() {
                                                QStringLiteral("eqsl_non_abbinati.adi"),
                                                {{QStringLiteral("ADIF"), QStringLiteral("*.adi *.adif")}},
                                                QStringLiteral(".adi"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     QString errore;
     if (!scrivi_file_atomico(path, testo_non_swl(altri), &errore)) {
         prompter().errore(this, T("dxc_errore"), errore);
