@@ -1,6 +1,7 @@
 // ADIF ZOK: starts the main window and runs the event loop until it closes.
 #include "config.h"
 #include "gui/main_window.h"
+#include "net/avviso_in_chiaro.h"
 #include "net/lookup_servizi.h"
 #include "platform/prompts_qt.h"
 #include "platform/shell_qt.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     zok::ShellQt shell;
     zok::imposta_shell(&shell);
     zok::installa_client_lookup();
+    zok::installa_avviso_http_in_chiaro();
 
     zok::BrannocApp finestra;
     finestra.show();

@@ -72,6 +72,8 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("cl_test_stazione_assente"),
     QStringLiteral("cl_test_chiave_non_valida"),
     QStringLiteral("dxc_inserisci_call_freq"),
+    QStringLiteral("http_in_chiaro_titolo"),
+    QStringLiteral("http_in_chiaro"),
 };
 const int VOCI_INVENTARIO = 1096;
 
