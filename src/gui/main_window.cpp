@@ -219,6 +219,7 @@ bool BrannocApp::_chiudi_app() {
     if (_log_modificato && !qsos_caricati.isEmpty()) {
         const Risposta r = prompter().chiedi_si_no_annulla(this, T("chiudi_titolo"), T("chiudi_msg"));
         if (r == Risposta::Annulla) return false;
+        if (r == Risposta::No) _area.scarta_modifiche();
         if (r == Risposta::Si) {
             try {
                 salva_adif();

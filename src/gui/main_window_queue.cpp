@@ -232,12 +232,10 @@ void BrannocApp::_undo_main() {
         prompter().informazione(this, QStringLiteral("Annulla"), QStringLiteral("Nessuna operazione da annullare."));
         return;
     }
-    qsos_caricati = _undo_stack.takeLast();
+    // Which records the log holds has changed: unsaved until it is saved.
+    _area.annulla();
     _filtro_attivo = false;
     _filtro_rapido.reset();
-    qsos_filtrati = qsos_caricati;
-    // Which records the log holds has changed: unsaved until it is saved.
-    _log_modificato = true;
     _coda_export.svuota();
     _ultima_riga_toggle.reset();
     _aggiorna_tree();
@@ -266,9 +264,8 @@ void BrannocApp::_elimina_selezione() {
                                      .arg(n)))
         return;
     _push_undo();
-    const int tolti = elimina_record(qsos_caricati, qsos_filtrati, _filtro_attivo, scelti);
+    const int tolti = _area.rimuovi(scelti, _filtro_attivo);
     _vista_segue_log();
-    _log_modificato = true;
     _coda_export.svuota();
     _ultima_riga_toggle.reset();
     _selezione.clear();

@@ -1,6 +1,9 @@
 #include "net/http_get.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -9,13 +12,42 @@
 #include <QSet>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 #include <memory>
+#include <mutex>
+
+#include "utils/lavori.h"
 
 namespace zok {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRete, "zok.net")
+
+// How often a request looks at its job's cancel flag.
+constexpr int CONTROLLO_ANNULLO_MS = 20;
+
+std::mutex g_mutex_sentinella;
+std::function<void(const QString&)> g_sentinella;
+
+// The thread of a windowed application's event loop.
+bool sul_thread_ui() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && qobject_cast<QGuiApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+void segnala_se_thread_ui(const QString& host) {
+    if (!sul_thread_ui()) return;
+    qCWarning(lcRete).noquote() << QStringLiteral("HTTP request to %1 made on the UI thread").arg(host);
+    std::function<void(const QString&)> s;
+    {
+        std::lock_guard<std::mutex> l(g_mutex_sentinella);
+        s = g_sentinella;
+    }
+    if (s) s(host);
+}
 
 constexpr int MAX_RINVII = 10;
 
@@ -53,6 +85,13 @@ RispostaHttp fallita(TipoErroreHttp tipo, const QString& errore) {
 }
 
 }  // namespace
+
+std::function<void(const QString& host)> imposta_sentinella_thread_ui(
+    std::function<void(const QString& host)> sentinella) {
+    std::lock_guard<std::mutex> l(g_mutex_sentinella);
+    std::swap(g_sentinella, sentinella);
+    return sentinella;
+}
 
 QString testo_dimensione(qint64 byte) {
     // Rounded up: a size shown is never below the true one.
@@ -121,6 +160,8 @@ RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniH
     RispostaHttp r;
     const QString host = url.host();
     const qint64 limite = std::max<qint64>(0, opz.limite_byte);
+    segnala_se_thread_ui(host);
+    if (lavoro_annullato()) return fallita(TipoErroreHttp::Annullato, QStringLiteral("Richiesta annullata"));
     try {
         if (opz.credenziali) avvisa_se_in_chiaro(url);
         QNetworkAccessManager rete;
@@ -190,8 +231,21 @@ RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniH
             ciclo.quit();
         });
         QObject::connect(rp, &QNetworkReply::finished, &ciclo, &QEventLoop::quit);
+        // A cancelled job stops waiting for its answer.
+        QTimer annullo;
+        bool annullata = false;
+        QObject::connect(&annullo, &QTimer::timeout, &ciclo, [&] {
+            if (!lavoro_annullato()) return;
+            annullata = true;
+            ciclo.quit();
+        });
+        annullo.start(CONTROLLO_ANNULLO_MS);
         timer.start(timeout_ms);
         if (!rp->isFinished()) ciclo.exec(QEventLoop::ExcludeUserInputEvents);
+        if (annullata && !rp->isFinished()) {
+            rp->abort();
+            return fallita(TipoErroreHttp::Annullato, QStringLiteral("Richiesta annullata"));
+        }
 
         if (troppo) {
             const QString oltre = annunciati > limite

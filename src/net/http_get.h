@@ -29,6 +29,7 @@ enum class TipoErroreHttp {
     TimeOut,       // no whole answer within the time-out
     Tls,           // the secure connection was refused (certificate, handshake)
     Rete,          // no connection, a connection dropped before any answer, an unknown host...
+    Annullato,     // the job the request ran in was cancelled
     Incompleta,    // the answer began but its connection ended before the end of the body
     TroppoGrande,  // the body went past the request's bound (nothing kept)
     Rinvio,        // a redirect the request may not follow
@@ -110,5 +111,12 @@ void dimentica_avvisi_http_in_chiaro();
 
 // "512 KB", "4 MB", "1 GB", "812 byte": a size as the failure texts give it.
 QString testo_dimensione(qint64 byte);
+
+// A request of ClientHttpQt made on the UI thread of a windowed application
+// (where it would hold every window) is written to the diagnostics and handed
+// to this watcher, when one is set; the window tests set one that fails the
+// test. An empty function removes it. Answers the watcher it replaces.
+std::function<void(const QString& host)> imposta_sentinella_thread_ui(
+    std::function<void(const QString& host)> sentinella);
 
 }  // namespace zok

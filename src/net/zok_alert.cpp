@@ -470,7 +470,7 @@ void Monitor::registra(const QsoPtr& qso) {
                               colori::ERRORE);
                 return;
             }
-            const EsitoContest e = aggiungi_a_file_contest(*path, qso);
+            const EsitoContest e = aggiungi_a_file_contest_da_fuori(*path, qso);
             if (!e.ok || !e.errore.isEmpty()) {
                 imposta_stato(QStringLiteral("● Errore AutoLog: %1").arg(e.errore), colori::ERRORE);
                 try {

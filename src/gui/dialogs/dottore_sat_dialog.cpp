@@ -124,7 +124,11 @@ void DottoreSatDialog::applica() {
     const int n_man = applica_correzioni_sat(scritte);
     if (n_auto + n_man > 0) {
         // Corrections are changes to the log: it must not close without asking.
-        m_app._log_modificato = true;
+        QsoList corretti;
+        for (const QList<CorrezioneSat>* l : {&spuntate, &scritte})
+            for (const CorrezioneSat& c : *l)
+                if (c.qso && !corretti.contains(c.qso)) corretti << c.qso;
+        m_app._area.modificati(corretti);
         m_app._aggiorna_tree();
         QString msg = T("sat_msg_applicate", {{"n", n_auto}});
         if (n_man > 0) msg += T("sat_msg_manuali", {{"n", n_man}});

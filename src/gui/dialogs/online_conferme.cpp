@@ -28,7 +28,7 @@ using namespace conferme_stile;
 EsitoMerge _merge_download_in_log(BrannocApp& app_ref, const QsoList& qsos_scaricati, const QString& campo_rcvd,
                                   const QString& campo_date) {
     EsitoMerge e = _merge_download_in_log(app_ref.qsos_caricati, qsos_scaricati, campo_rcvd, campo_date);
-    if (e.modificato) app_ref._log_modificato = true;
+    if (e.modificato) app_ref._area.modificati(app_ref.qsos_caricati);
     return e;
 }
 

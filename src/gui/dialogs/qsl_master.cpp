@@ -510,7 +510,7 @@ void QSLMasterDialog::_genera() {
     const int aggiunti = marca_stampati(sel, _oggi());
     if (aggiunti > 0) {
         _modifiche_pendenti = true;
-        if (app_ref) app_ref->_log_modificato = true;
+        if (app_ref) app_ref->_area.modificati(sel);
     }
     _aggiorna_lbl_memoria();
     _aggiorna_righe();
@@ -537,7 +537,7 @@ void QSLMasterDialog::_aggiorna_sent() {
     }
     int cambiati = 0;
     const int n = marca_aggiornati(sel, _oggi(), &cambiati);
-    if (cambiati > 0 && app_ref) app_ref->_log_modificato = true;
+    if (cambiati > 0 && app_ref) app_ref->_area.modificati(sel);
     _aggiorna_lbl_memoria();
     _aggiorna_righe();
 
@@ -586,8 +586,9 @@ void QSLMasterDialog::_reset_qsl_sent() {
             this, u"Reset QSL_SENT"_s,
             u"Azzera QSL_SENT=Y in memoria per tutti i QSO?\n\nIl file su disco NON viene modificato."_s))
         return;
-    const int n = azzera_inviati(m_sel->tutti());
-    if (n > 0 && app_ref) app_ref->_log_modificato = true;
+    const QsoList tutti = m_sel->tutti();
+    const int n = azzera_inviati(tutti);
+    if (n > 0 && app_ref) app_ref->_area.modificati(tutti);
     _modifiche_pendenti = false;
     _aggiorna_lbl_memoria();
     _aggiorna_righe();
