@@ -4,7 +4,7 @@
 #include "net/zok_alert.h"
 #include "utils/importa.h"
 #include "utils/qso_da_fuori.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "../tests/support/wsjtx_datagrammi.h"
 
 #include <benchmark/benchmark.h>
@@ -59,7 +59,7 @@ void BM_DecodificaListener(benchmark::State& st) {
 
 // One decode classified against a 100k-QSO log (the index is built once).
 void BM_ClassificaDecode(benchmark::State& st) {
-    QsoList log = bench::log_generato(int(st.range(0)));
+    QsoList log = bench::log_realistico(int(st.range(0)));
     zok_alert::IndiceLog indice;
     indice.ricostruisci(log);
     int i = 0;
@@ -71,7 +71,7 @@ void BM_ClassificaDecode(benchmark::State& st) {
 }
 
 void BM_IndiceLog(benchmark::State& st) {
-    QsoList log = bench::log_generato(int(st.range(0)));
+    QsoList log = bench::log_realistico(int(st.range(0)));
     for (auto _ : st) {
         zok_alert::IndiceLog indice;
         indice.ricostruisci(log);
@@ -81,7 +81,7 @@ void BM_IndiceLog(benchmark::State& st) {
 
 // One received QSO added to a sorted 100k-QSO log (no table refresh).
 void BM_AggiungiAlLog(benchmark::State& st) {
-    QsoList base = bench::log_generato(int(st.range(0)));
+    QsoList base = bench::log_realistico(int(st.range(0)));
     ordina_log(base);
     for (auto _ : st) {
         st.PauseTiming();
@@ -97,7 +97,7 @@ void BM_AggiungiAlLog(benchmark::State& st) {
 
 // The slowest pump tick while 2,000 decodes wait, against a 100k-QSO log.
 void BM_TickRaffica(benchmark::State& st) {
-    QsoList log = bench::log_generato(100000);
+    QsoList log = bench::log_realistico(100000);
     for (auto _ : st) {
         st.PauseTiming();
         double ora = 0;

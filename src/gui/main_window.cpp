@@ -7,6 +7,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "utils/adif.h"
+#include "utils/destinazione.h"
 #include "utils/errore.h"
 #include "utils/profilo_legacy.h"
 
@@ -81,6 +82,11 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     theme_manager().imposta_aspetto(var_tema);
     var_tema = theme_manager().aspetto();
 
+    // No command writing a chosen file may land on the open or the official log.
+    imposta_fonte_log_protetti(this, [w = QPointer<BrannocApp>(this)] {
+        return w ? LogProtetti{w->filepath, w->_log_ufficiale_attivo()} : LogProtetti{};
+    });
+
     crea_interfaccia();
     _prepara_menu_e_lanciatori();
     _prepara_coda_e_modifica();
@@ -97,7 +103,7 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     }
 }
 
-BrannocApp::~BrannocApp() = default;
+BrannocApp::~BrannocApp() { togli_fonte_log_protetti(this); }
 
 void BrannocApp::_arma_orologio(int ms) { m_timer_orologio->start(ms); }
 

@@ -11,6 +11,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "utils/adif.h"
+#include "utils/destinazione.h"
 #include "utils/errore.h"
 #include "utils/file_log.h"
 #include "utils/settings.h"
@@ -393,6 +394,7 @@ void BrannocApp::esporta_adif() {
         prompter().avviso(this, T("esporta_adif"), T("msg_exp_e_loguff"));
         return;
     }
+    if (!destinazione_consentita(this, path)) return;  // the open log
     try {
         scrivi_adif(path, qsos);
     } catch (const std::exception& e) {

@@ -74,6 +74,8 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("dxc_inserisci_call_freq"),
     QStringLiteral("http_in_chiaro_titolo"),
     QStringLiteral("http_in_chiaro"),
+    QStringLiteral("dest_log_aperto"),
+    QStringLiteral("dest_log_ufficiale"),
     QStringLiteral("about_crediti"),
     QStringLiteral("map_credito_waja"),
 };

@@ -711,6 +711,8 @@ TEST(DxClusterFinestra, MenuContestualeECopia) {
     ASSERT_TRUE(m);
     ASSERT_EQ(m->actions().size(), 3);
     m->actions()[2]->trigger();
+    // The command runs once the menu has closed.
+    QCoreApplication::processEvents();
     EXPECT_EQ(b.amb.tmp.shell.appunti, "ZL2AA");
     m->close();
 }

@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "utils/errore.h"
 #include "utils/log_profili.h"
+#include "utils/destinazione.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -37,7 +38,7 @@ void _salva_non_match(BrannocApp& app_ref, QWidget* parent_win, const QsoList& s
         parent_win, T("dl_salva_nonmatch"), QString(), prefisso + QStringLiteral("_non_confermati.adif"),
         {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")}, {QStringLiteral("All files"), QStringLiteral("*.*")}},
         QStringLiteral(".adif"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(parent_win, path)) return;
     try {
         app_ref._scrivi_adif(path, senza_match);
         prompter().informazione(parent_win, T("successo"),
