@@ -88,6 +88,10 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("dest_log_ufficiale"),
     QStringLiteral("about_crediti"),
     QStringLiteral("map_credito_waja"),
+    QStringLiteral("dxc_err_rifiutata"),
+    QStringLiteral("dxc_err_host"),
+    QStringLiteral("dxc_err_tempo"),
+    QStringLiteral("dxc_err_rete"),
 };
 const int VOCI_INVENTARIO = 1096;
 
