@@ -47,33 +47,11 @@ QsoList leggi(const QString& path) {
     return lettore_adif_rigoroso().leggi(QString::fromUtf8(test::CartellaTemp::leggi(path))).record;
 }
 
-// Runs the test program's child case below on `base` until it has logged its
-// QSOs, then kills it outright; the records it logged, as it kept them.
-QsoList logga_e_uccidi(const QString& base) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(VAR_FIGLIO), base);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RecuperoFiglio.Logga")});
-    EXPECT_TRUE(p.waitForStarted(10000));
-    QByteArray uscita;
-    while (!uscita.contains("PRONTO") && p.state() == QProcess::Running && p.waitForReadyRead(30000))
-        uscita += p.readAll();
-    EXPECT_TRUE(uscita.contains("PRONTO")) << uscita.toStdString();
-    p.kill();  // SIGKILL: nothing of the program runs after this
-    p.waitForFinished(10000);
-    return leggi(QDir(base).filePath(QStringLiteral("inseriti.adi")));
-}
-
-}  // namespace
-
-// The child: logs from every source that inserts a QSO, then waits to be
-// killed. Skipped unless the test above starts it.
-TEST(RecuperoFiglio, Logga) {
+// The child: the test program run again by logga_e_uccidi logs from every
+// source that inserts a QSO, writes what it logged beside the log, says so
+// and waits to be killed.
+void logga_come_figlio() {
     const QString base = qEnvironmentVariable(VAR_FIGLIO);
-    if (base.isEmpty()) GTEST_SKIP() << "run by Recupero.UnProgrammaUccisoNonPerdeIQso";
     test::ShellFinta shell(base);
     imposta_shell(&shell);
     test::PrompterFinto prompt;
@@ -111,18 +89,48 @@ TEST(RecuperoFiglio, Logga) {
         inseriti << app.qsos_caricati.last();
     }
     QFile f(QDir(base).filePath(QStringLiteral("inseriti.adi")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    if (!f.open(QIODevice::WriteOnly)) std::exit(2);
     f.write(adif_bytes(inseriti));
     f.close();
     std::printf("PRONTO %d\n", int(inseriti.size()));
     std::fflush(stdout);
     for (int i = 0; i < 600; ++i) QTest::qWait(100);
-    FAIL() << "not killed";
+    std::exit(3);  // never killed
 }
+
+// Runs this test again as the child above, on `base`, until it has logged its
+// QSOs, then kills it outright; the records it logged, as it kept them.
+QsoList logga_e_uccidi(const QString& base) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(VAR_FIGLIO), base);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(info->test_suite_name()),
+                                                        QString::fromLatin1(info->name()))});
+    EXPECT_TRUE(p.waitForStarted(10000));
+    QByteArray uscita;
+    while (!uscita.contains("PRONTO") && p.state() == QProcess::Running && p.waitForReadyRead(30000))
+        uscita += p.readAll();
+    EXPECT_TRUE(uscita.contains("PRONTO")) << uscita.toStdString();
+    p.kill();  // SIGKILL: nothing of the program runs after this
+    p.waitForFinished(10000);
+    return leggi(QDir(base).filePath(QStringLiteral("inseriti.adi")));
+}
+
+}  // namespace
+
+// In the child run of a test, the test is the child.
+#define SE_FIGLIO_LOGGA() \
+    if (!qEnvironmentVariableIsEmpty(VAR_FIGLIO)) logga_come_figlio()
 
 // Killed after logging from each source: the next start of the same log offers
 // exactly those QSOs, and Yes puts them back as they were.
 TEST(Recupero, UnProgrammaUccisoNonPerdeIQso) {
+    SE_FIGLIO_LOGGA();
     test::CartellaTemp tmp;
     const QString log = tmp.scrivi(QStringLiteral("casa.adi"), log_iniziale());
     const QsoList inseriti = logga_e_uccidi(tmp.path());
@@ -155,6 +163,7 @@ TEST(Recupero, UnProgrammaUccisoNonPerdeIQso) {
 
 // No keeps the file, set aside; the log opens as it is on disk.
 TEST(Recupero, NoMetteDaParteIlFile) {
+    SE_FIGLIO_LOGGA();
     test::CartellaTemp tmp;
     const QString log = tmp.scrivi(QStringLiteral("casa.adi"), log_iniziale());
     const QsoList inseriti = logga_e_uccidi(tmp.path());
