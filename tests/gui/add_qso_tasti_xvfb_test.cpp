@@ -83,13 +83,14 @@ struct Figlio {
         xdotool({QStringLiteral("mousemove"), QString::number(q.x()), QString::number(q.y()), QStringLiteral("click"),
                  QStringLiteral("1")});
     }
-    // A click opens the list; on a loaded machine the click's release may
-    // already close it again (choosing the item it stands on), and then F4
-    // opens it from the keyboard.
+    // The list gets the focus from the entry beside it (Shift+Tab: a click
+    // on the list itself would open and, on a loaded machine, maybe close it
+    // again), then F4 opens it.
     void apri_lista(const char* nome) {
-        clic(nome);
+        clic(QByteArray(nome) == "banda" ? "freq" : "sat");
+        tasti({QStringLiteral("shift+Tab")});
         fermo();
-        if (s().value(QStringLiteral("popup")) != QStringLiteral("1")) tasti({QStringLiteral("F4")});
+        tasti({QStringLiteral("F4")});
     }
     void tasti(const QStringList& k) { xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + k); }
     void scrivi(const QString& t) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), t}); }
@@ -174,14 +175,14 @@ TEST(AddQsoTastiReali, DISABLED_FinestraDelFiglio) {
     QElapsedTimer t;
     t.start();
     while (!QFile::exists(stato + QStringLiteral(".fine")) && t.elapsed() < 120000) {
-        const QPoint c = centro(w->_aq_call), b = centro(w->om_banda), m = centro(w->om_modo), r = centro(w->e_rst_tx);
+        const QPoint c = centro(w->_aq_call), b = centro(w->_aq_freq), m = centro(w->_aq_sat), r = centro(w->e_rst_tx);
         QString ultimo;
         if (!amb.app.qsos_caricati.isEmpty()) {
             const QsoRecord& q = *amb.app.qsos_caricati.last();
             ultimo = q.get(u"call") + u',' + q.get(u"band") + u',' + q.get(u"mode");
         }
         const QString riga =
-            QStringLiteral("call_x=%1 call_y=%2 banda_x=%3 banda_y=%4 modo_x=%5 modo_y=%6 rst_x=%7 rst_y=%8 "
+            QStringLiteral("call_x=%1 call_y=%2 freq_x=%3 freq_y=%4 sat_x=%5 sat_y=%6 rst_x=%7 rst_y=%8 "
                            "log=%9 banda=%10 modo=%11 popup=%12 call=%13 ultimo=%14\n")
                 .arg(c.x()).arg(c.y()).arg(b.x()).arg(b.y()).arg(m.x()).arg(m.y()).arg(r.x()).arg(r.y())
                 .arg(amb.app.qsos_caricati.size())
