@@ -7,6 +7,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "utils/adif.h"
+#include "utils/chiusura_contest.h"
 #include "utils/errore.h"
 #include "utils/profilo_legacy.h"
 
@@ -216,6 +217,8 @@ void BrannocApp::_applica_profilo_avvio() {
 }
 
 bool BrannocApp::_chiudi_app() {
+    // Contest QSOs that wait for their file are unsaved work too.
+    if (!conferma_chiusura_contest(this, ChiusuraContest::Programma)) return false;
     if (_log_modificato && !qsos_caricati.isEmpty()) {
         const Risposta r = prompter().chiedi_si_no_annulla(this, T("chiudi_titolo"), T("chiudi_msg"));
         if (r == Risposta::Annulla) return false;

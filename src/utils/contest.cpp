@@ -38,6 +38,12 @@ QHash<QString, QsoList>& in_attesa() {
     return h;
 }
 
+// Why the last write of each file with waiting QSOs failed.
+QHash<QString, QString>& ultimo_errore() {
+    static QHash<QString, QString> h;
+    return h;
+}
+
 QString chiave(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
 }  // namespace
@@ -132,15 +138,18 @@ EsitoContest aggiungi_a_file_contest(const QString& path, const QsoPtr& qso) {
     esito.sessione = tutti;
     if (!leggibile) {
         esito.in_attesa = int(attesa.size());
+        ultimo_errore().insert(chiave(path), esito.errore);
         return esito;
     }
     QString err;
     if (!scrivi_file_atomico(path, adif_bytes(tutti), &err)) {
         esito.errore = err;
         esito.in_attesa = int(attesa.size());
+        ultimo_errore().insert(chiave(path), err);
         return esito;
     }
     in_attesa().remove(chiave(path));
+    ultimo_errore().remove(chiave(path));
     esito.ok = true;
     return esito;
 }
@@ -148,6 +157,7 @@ EsitoContest aggiungi_a_file_contest(const QString& path, const QsoPtr& qso) {
 bool azzera_file_contest(const QString& path, QString* errore) {
     QMutexLocker l(&g_mutex);
     in_attesa().remove(chiave(path));
+    ultimo_errore().remove(chiave(path));
     if (!QFileInfo::exists(path)) return true;
     QFile f(path);
     if (f.remove()) return true;
@@ -166,6 +176,54 @@ QString nome_file_contest(const QString& nome_contest, const QString& mio_call) 
 int qso_in_attesa_contest(const QString& path) {
     QMutexLocker l(&g_mutex);
     return int(in_attesa().value(chiave(path)).size());
+}
+
+QList<AttesaContest> qso_contest_in_attesa() {
+    QList<AttesaContest> r;
+    {
+        QMutexLocker l(&g_mutex);
+        for (auto it = in_attesa().cbegin(); it != in_attesa().cend(); ++it)
+            if (!it.value().isEmpty()) r.append({it.key(), it.value(), ultimo_errore().value(it.key())});
+    }
+    std::sort(r.begin(), r.end(), [](const AttesaContest& a, const AttesaContest& b) { return a.path < b.path; });
+    return r;
+}
+
+int totale_qso_contest_in_attesa(const QList<AttesaContest>& attese) {
+    int n = 0;
+    for (const AttesaContest& a : attese) n += int(a.qsos.size());
+    return n;
+}
+
+QList<AttesaContest> riprova_file_contest(const QList<AttesaContest>& attese, QStringList* errori) {
+    QList<AttesaContest> restano;
+    for (const AttesaContest& a : attese) {
+        const EsitoContest e = aggiungi_a_file_contest(a.path, nullptr);
+        if (e.ok) continue;
+        if (errori) errori->append(e.errore);
+        QMutexLocker l(&g_mutex);
+        const QsoList q = in_attesa().value(chiave(a.path));
+        if (!q.isEmpty()) restano.append({a.path, q, ultimo_errore().value(chiave(a.path))});
+    }
+    return restano;
+}
+
+bool salva_qso_contest_in_attesa(const QString& path, const QList<AttesaContest>& attese, QString* errore) {
+    QsoList tutti;
+    for (const AttesaContest& a : attese) tutti.append(a.qsos);
+    if (!scrivi_file_atomico(path, adif_bytes(tutti), errore)) return false;
+    // Only the QSOs written go: one logged meanwhile keeps waiting.
+    QMutexLocker l(&g_mutex);
+    for (const AttesaContest& a : attese) {
+        auto it = in_attesa().find(chiave(a.path));
+        if (it == in_attesa().end()) continue;
+        it->removeIf([&](const QsoPtr& q) { return a.qsos.contains(q); });
+        if (it->isEmpty()) {
+            in_attesa().erase(it);
+            ultimo_errore().remove(chiave(a.path));
+        }
+    }
+    return true;
 }
 
 }  // namespace zok

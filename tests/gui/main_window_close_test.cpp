@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "radio/omnirig.h"
 #include "utils/adif.h"
+#include "utils/contest.h"
 #include "utils/log_profili.h"
 
 #include "fake_prompter.h"
@@ -324,4 +325,31 @@ TEST(AvvioFinestra, IconaNelleCartelleCandidate) {
     tmp.scrivi("b/assets/adif_zok.ico", "x");
     EXPECT_EQ(trova_icona({tmp.path("b")}), tmp.path("b/app.ico"));
     EXPECT_EQ(trova_icona({tmp.path("a")}), "");
+}
+
+// Contest QSOs waiting for a file that could not be written are asked about
+// first: Cancel keeps the window open, "exit without them" goes on to the
+// log's own question.
+TEST(ChiusuraFinestra, QsoDelContestNonScrittiChiedonoPrima) {
+    Ambiente a;
+    auto w = finestra();
+    con_un_qso(*w);
+    const QString blocco = a.tmp.scrivi("blocco", "x");
+    const QString path = *percorso_contest(blocco + "/bk", "CQ-WW-CW", "QA1AA");
+    aggiungi_a_file_contest(path, nuovo_qso({{"call", "QE7AA"}}));
+    aggiungi_a_file_contest(path, nuovo_qso({{"call", "QE7BB"}}));
+
+    a.prompter.scelte.enqueue(3);
+    EXPECT_FALSE(w->_chiudi_app());
+    ASSERT_EQ(a.prompter.domande.size(), 1);
+    EXPECT_EQ(a.prompter.domande[0].tipo, "scelta");
+    EXPECT_TRUE(a.prompter.domande[0].testo.contains("2 QSO del contest"));
+    EXPECT_TRUE(a.prompter.domande[0].testo.contains(QDir::toNativeSeparators(path)));
+
+    a.prompter.scelte.enqueue(2);
+    a.prompter.si_no_annulla.enqueue(Risposta::Annulla);
+    EXPECT_FALSE(w->_chiudi_app());
+    EXPECT_EQ(a.prompter.domande.last().tipo, "si_no_annulla");
+    EXPECT_EQ(qso_in_attesa_contest(path), 2);  // still in memory while the window is open
+    azzera_file_contest(path);
 }

@@ -2,8 +2,11 @@
 // keys, the exchanges, the side panel, the move into the log, and the session
 // file shared by two writers.
 #include "config.h"
+#include "fake_prompter.h"
 #include "support/qso_util.h"
+#include "temp_dir.h"
 #include "utils/adif.h"
+#include "utils/chiusura_contest.h"
 #include "utils/contest.h"
 
 #include <QDir>
@@ -271,4 +274,101 @@ TEST(ContestFile, CartellaNonScrivibileTieneIQsoInAttesa) {
     EXPECT_EQ(e2.in_attesa, 0);
     EXPECT_EQ(nel_file(path), QStringList({"QE7BB", "QE7CC"}));
     EXPECT_EQ(qso_in_attesa_contest(path), 0);
+}
+
+// Five QSOs wait for a contest file whose folder cannot be written (a path
+// below a regular file); a close then asks, naming them and the file, and
+// every answer leaves them where the operator can find them.
+TEST(ContestChiusura, QsoInAttesaAllaChiusura) {
+    enum class Esito { Scritti, Salvati, InMemoria, Lasciati };
+    struct Caso {
+        const char* nome;
+        QList<int> scelte;      // the buttons pressed, in order
+        bool cartella_riparata; // the folder becomes writable before the first answer
+        bool sceglie_file;      // the save chooser answers a file
+        bool chiude;
+        Esito esito;
+        int domande;            // how many times the question was asked
+    } casi[] = {
+        {"riprova riuscita", {0}, true, false, true, Esito::Scritti, 1},
+        {"riprova fallita, poi annulla", {0, 3}, false, false, false, Esito::InMemoria, 2},
+        {"salvati altrove", {1}, false, true, true, Esito::Salvati, 1},
+        {"scelta del file annullata, poi annulla", {1, 3}, false, false, false, Esito::InMemoria, 2},
+        {"annulla", {3}, false, false, false, Esito::InMemoria, 1},
+        {"finestra chiusa dalla cornice", {}, false, false, false, Esito::InMemoria, 1},
+        {"esci senza salvarli", {2}, false, false, true, Esito::Lasciati, 1},
+    };
+    for (const Caso& c : casi) {
+        test::CartellaTemp tmp;
+        test::PrompterFinto prompt;
+        const QString blocco = tmp.scrivi("blocco", "x");
+        const QString path = *percorso_contest(blocco + "/backup", "CQ-WW-CW", "QA1AA");
+        for (const char* chi : {"QE7AA", "QE7BB", "QE7CC", "QE7DD", "QE7EE"}) aggiungi_a_file_contest(path, qso(chi));
+        ASSERT_EQ(qso_in_attesa_contest(path), 5) << c.nome;
+        if (c.cartella_riparata) {
+            ASSERT_TRUE(QFile::remove(blocco));
+            ASSERT_TRUE(QDir().mkpath(blocco + "/backup"));
+        }
+        const QString altrove = tmp.path("salvati.adi");
+        if (c.sceglie_file) prompt.file.enqueue(altrove);
+        for (int s : c.scelte) prompt.scelte.enqueue(s);
+
+        EXPECT_EQ(conferma_chiusura_contest(nullptr, ChiusuraContest::Programma, QStringList{path}), c.chiude)
+            << c.nome;
+        ASSERT_EQ(prompt.conta("scelta"), c.domande) << c.nome;
+        const QString domanda = prompt.domande.front().testo;
+        EXPECT_TRUE(domanda.contains("5 QSO del contest")) << c.nome << ": " << domanda.toStdString();
+        EXPECT_TRUE(domanda.contains(QDir::toNativeSeparators(path))) << c.nome;
+        EXPECT_TRUE(domanda.contains("Se esci senza salvarli andranno persi.")) << c.nome;
+        const QStringList cinque = {"QE7AA", "QE7BB", "QE7CC", "QE7DD", "QE7EE"};
+        switch (c.esito) {
+        case Esito::Scritti:
+            EXPECT_EQ(nel_file(path), cinque) << c.nome;
+            EXPECT_EQ(qso_in_attesa_contest(path), 0) << c.nome;
+            EXPECT_TRUE(prompt.ultima("info")->testo.contains("5 QSO")) << c.nome;
+            break;
+        case Esito::Salvati:
+            EXPECT_EQ(nel_file(altrove), cinque) << c.nome;
+            EXPECT_EQ(qso_in_attesa_contest(path), 0) << c.nome;
+            EXPECT_TRUE(prompt.ultima("info")->testo.contains(QDir::toNativeSeparators(altrove))) << c.nome;
+            break;
+        case Esito::InMemoria:
+        case Esito::Lasciati:
+            EXPECT_EQ(qso_in_attesa_contest(path), 5) << c.nome;
+            EXPECT_EQ(test::chiamate(carica_sessione_contest(path).sessione), cinque) << c.nome;
+            break;
+        }
+        // A failed retry asks again with the reason of the failure.
+        if (c.domande > 1 && c.scelte.value(0) == 0)
+            EXPECT_TRUE(prompt.domande.back().testo.contains("Impossibile scrivere")) << c.nome;
+        azzera_file_contest(path);
+    }
+}
+
+// The window's close keeps the QSOs in memory and says so; a QSO of another
+// file is not its business.
+TEST(ContestChiusura, FinestraESoloISuoiFile) {
+    test::CartellaTemp tmp;
+    test::PrompterFinto prompt;
+    const QString blocco = tmp.scrivi("blocco", "x");
+    const QString mio = *percorso_contest(blocco + "/bk", "ARI", "QA1AA");
+    const QString altro = *percorso_contest(blocco + "/bk", "EU-HF", "QA1AA");
+    aggiungi_a_file_contest(altro, qso("QE7ZZ"));
+    EXPECT_TRUE(conferma_chiusura_contest(nullptr, ChiusuraContest::Finestra, QStringList{mio}));
+    EXPECT_TRUE(prompt.domande.isEmpty());
+
+    aggiungi_a_file_contest(mio, qso("QE7AA"));
+    prompt.scelte.enqueue(2);
+    EXPECT_TRUE(conferma_chiusura_contest(nullptr, ChiusuraContest::Finestra, QStringList{mio}));
+    ASSERT_EQ(prompt.conta("scelta"), 1);
+    EXPECT_TRUE(prompt.domande.front().testo.contains("restano in memoria"));
+    EXPECT_FALSE(prompt.domande.front().testo.contains(QDir::toNativeSeparators(altro)));
+    EXPECT_EQ(qso_in_attesa_contest(mio), 1);
+
+    // The list of every waiting QSO holds both files.
+    QStringList files;
+    for (const AttesaContest& a : qso_contest_in_attesa()) files << a.path;
+    EXPECT_TRUE(files.contains(mio) && files.contains(altro));
+    azzera_file_contest(mio);
+    azzera_file_contest(altro);
 }
