@@ -73,6 +73,8 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     profilo_path = home.filePath(QStringLiteral(".brannoc_profilo.json"));
     profili_path = percorso_profili();
     migra_profili(profili_path);
+    // What an earlier run left half-written in the folders the program writes.
+    pulisci_temporanei_in_sottofondo({QFileInfo(profili_path).absolutePath(), _cartella_backup()});
     storico_path = home.filePath(QStringLiteral(".brannoc_storico.json"));
     formati_qsl_path = home.filePath(QStringLiteral(".adif_zok_formati_qsl.json"));
     impostazioni_apertura_path = home.filePath(QStringLiteral(".adif_zok_apertura.json"));

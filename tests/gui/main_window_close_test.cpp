@@ -7,6 +7,7 @@
 #include "utils/adif.h"
 #include "utils/contest.h"
 #include "utils/log_profili.h"
+#include "utils/settings.h"
 
 #include "fake_prompter.h"
 #include "fake_rig.h"
@@ -352,4 +353,34 @@ TEST(ChiusuraFinestra, QsoDelContestNonScrittiChiedonoPrima) {
     EXPECT_EQ(a.prompter.domande.last().tipo, "si_no_annulla");
     EXPECT_EQ(qso_in_attesa_contest(path), 2);  // still in memory while the window is open
     azzera_file_contest(path);
+}
+
+// A start removes what an earlier run left half-written in the data folder
+// and the backup folder, and opening a log does so in the log's folder; files
+// of the operator stay.
+TEST(AvvioFinestra, TemporaneiDiUnAvvioPrecedenteTolti) {
+    Ambiente a;
+    const QString dati = QFileInfo(percorso_profili()).absolutePath();
+    const QString backup = cartella_backup();
+    const QString cartella_log = a.tmp.path("logs");
+    QDir().mkpath(cartella_log);
+    const QString log = a.tmp.scrivi("logs/log.adi", "<eoh>\n<call:5>QA1AA<eor>\n");
+    QStringList avanzi;
+    for (const QString& c : {dati, backup, cartella_log}) {
+        const QString p = QDir(c).filePath(prefisso_temporaneo("log.adi") + "k9");
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mezzo");
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+        avanzi << p;
+    }
+    imposta_avvio_programma(QDateTime::currentDateTimeUtc());
+    auto w = finestra();
+    EXPECT_TRUE(attendi_finche([&] { return !QFile::exists(avanzi[0]) && !QFile::exists(avanzi[1]); }));
+    EXPECT_TRUE(QFile::exists(avanzi[2]));  // not a folder of this run yet
+    w->_carica_adif_da_path(log);
+    EXPECT_TRUE(attendi_finche([&] { return !QFile::exists(avanzi[2]); }));
+    EXPECT_TRUE(QFile::exists(log));
+    EXPECT_EQ(w->qsos_caricati.size(), 1);
 }
