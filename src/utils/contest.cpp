@@ -4,6 +4,7 @@
 #include "net/zok_alert.h"
 #include "platform/adif_strict.h"
 #include "utils/adif.h"
+#include "utils/db.h"
 #include "utils/settings.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -50,6 +52,27 @@ QString chiave(const QString& path) { return QFileInfo(path).absoluteFilePath();
 
 QString nome_sicuro_contest(const QString& nome) { return rendi_sicuro(nome); }
 
+namespace {
+
+// The contest name of a session file: that of its first record that has one,
+// read straight from the beginning of the text.
+QString contest_del_file(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression re(QStringLiteral("<contest_id:(\\d{1,6})(?::[^>]*)?>"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QString testo = QString::fromUtf8(f.read(64 * 1024));
+    QRegularExpressionMatchIterator it = re.globalMatch(testo);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString v = testo.mid(m.capturedEnd(), m.captured(1).toInt()).trimmed();
+        if (!v.isEmpty()) return v;
+    }
+    return {};
+}
+
+}  // namespace
+
 std::optional<QString> percorso_contest(const QString& cartella, const QString& nome_contest,
                                         const QString& mio_call) {
     const QString nome = nome_contest.trimmed();
@@ -58,9 +81,23 @@ std::optional<QString> percorso_contest(const QString& cartella, const QString& 
     QString call = rendi_sicuro(mio_call.trimmed().toUpper());
     if (call.isEmpty()) call = QStringLiteral("NOCALL");
     const QDir dir(cartella);
+    auto dentro = [&](const QString& p) {
+        return QFileInfo(p).absolutePath() == QFileInfo(dir.absolutePath()).absoluteFilePath();
+    };
     const QString path = dir.absoluteFilePath(QStringLiteral("contest_%1_%2.adi").arg(safe, call));
-    if (QFileInfo(path).absolutePath() != QFileInfo(dir.absolutePath()).absoluteFilePath()) return std::nullopt;
-    return path;
+    const QString marcato =
+        dir.absoluteFilePath(QStringLiteral("contest_%1_%2.%3.adi").arg(safe, call, marca_nome(nome)));
+    if (!dentro(path) || !dentro(marcato)) return std::nullopt;
+    // Different names share the plain file name ("CQ WW", "CQ/WW", "CQ_WW"):
+    // the file is its contest's when its QSOs carry that name; a name whose
+    // safe form is itself also keeps a file without names, as it always had.
+    // Any other takes a file with a mark of its own name.
+    const bool intero = safe == nome;
+    if (QFileInfo::exists(marcato)) return marcato;
+    if (!QFileInfo::exists(path)) return intero ? path : marcato;
+    const QString di = contest_del_file(path);
+    if (di == nome || (di.isEmpty() && intero)) return path;
+    return marcato;
 }
 
 namespace {

@@ -8,9 +8,12 @@
 #include "utils/adif.h"
 #include "utils/chiusura_contest.h"
 #include "utils/contest.h"
+#include "utils/db.h"
+#include "utils/scrittura_atomica.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,15 +53,17 @@ TEST(ContestNomi, FileDellaSessione) {
         const char* nome;
         const char* call;
         const char* file;  // empty: no file
+        bool marcato;      // the safe form changed the name: the file takes its mark
     } casi[] = {
-        {"CQ-WW-SSB", "QA1AA", "contest_CQ-WW-SSB_QA1AA.adi"},
-        {" Field Day / 2024 ", "QA1AA", "contest_Field_Day___2024_QA1AA.adi"},
-        {"CQ-WW-SSB", "  ", "contest_CQ-WW-SSB_NOCALL.adi"},
-        {"   ", "QA1AA", ""},
-        {"ARI", "qa1aa/p", "contest_ARI_QA1AA_P.adi"},
-        {"ARI", "EA8/QA1AA/MM", "contest_ARI_EA8_QA1AA_MM.adi"},
-        {"../../x", "../QA1AA", "contest_______x____QA1AA.adi"},
-        {"Città 𝔸", "QA1AA", "contest_Città_𝔸_QA1AA.adi"},
+        {"CQ-WW-SSB", "QA1AA", "contest_CQ-WW-SSB_QA1AA.adi", false},
+        {" Field Day / 2024 ", "QA1AA", "contest_Field_Day___2024_QA1AA.adi", true},
+        {"CQ-WW-SSB", "  ", "contest_CQ-WW-SSB_NOCALL.adi", false},
+        {"   ", "QA1AA", "", false},
+        {"ARI", "qa1aa/p", "contest_ARI_QA1AA_P.adi", false},
+        {"ARI", "EA8/QA1AA/MM", "contest_ARI_EA8_QA1AA_MM.adi", false},
+        {"../../x", "../QA1AA", "contest_______x____QA1AA.adi", true},
+        {"Città", "QA1AA", "contest_Città_QA1AA.adi", false},
+        {"Città 𝔸", "QA1AA", "contest_Città_𝔸_QA1AA.adi", true},
     };
     for (const Caso& c : casi) {
         const std::optional<QString> p = percorso_contest("/tmp/bk", QString::fromUtf8(c.nome), c.call);
@@ -67,11 +72,51 @@ TEST(ContestNomi, FileDellaSessione) {
             continue;
         }
         ASSERT_TRUE(p) << c.nome;
-        EXPECT_EQ(*p, QStringLiteral("/tmp/bk/") + QString::fromUtf8(c.file)) << c.nome;
+        QString atteso = QString::fromUtf8(c.file);
+        if (c.marcato) atteso.insert(atteso.size() - 4, u'.' + marca_nome(QString::fromUtf8(c.nome).trimmed()));
+        EXPECT_EQ(*p, QStringLiteral("/tmp/bk/") + atteso) << c.nome;
+        // A save of the session proposes the plain name.
         EXPECT_EQ(nome_file_contest(QString::fromUtf8(c.nome), c.call), QString::fromUtf8(c.file)) << c.nome;
     }
     // A save without a contest name proposes a name made from "contest".
     EXPECT_EQ(nome_file_contest("  ", "qa1aa"), QStringLiteral("contest_contest_QA1AA.adi"));
+}
+
+// Names that shared one file: each writes its own, and the existing file stays
+// with the contest whose QSOs it holds.
+TEST(ContestNomi, NomiDiversiMaiNelloStessoFile) {
+    QTemporaryDir dir;
+    const QStringList nomi = {"CQ WW", "CQ/WW", "CQ_WW", "CQ:WW", "CQ  WW"};
+    QSet<QString> file;
+    for (const QString& n : nomi) file.insert(*percorso_contest(dir.path(), n, "QA1AA"));
+    EXPECT_EQ(file.size(), nomi.size());
+    EXPECT_TRUE(file.contains(dir.filePath("contest_CQ_WW_QA1AA.adi")));  // "CQ_WW" keeps its name
+
+    // Today's shared file, written under "CQ WW": still that contest's.
+    const QString vecchio = dir.filePath("contest_CQ_WW_QA1AA.adi");
+    QsoPtr q = qso("QE7AA");
+    q->set(u"contest_id", "CQ WW");
+    ASSERT_TRUE(scrivi_file_atomico(vecchio, adif_bytes({q})));
+    EXPECT_EQ(*percorso_contest(dir.path(), "CQ WW", "QA1AA"), vecchio);
+    EXPECT_EQ(test::chiamate(carica_sessione_contest(*percorso_contest(dir.path(), " CQ WW ", "qa1aa")).sessione),
+              QStringList({"QE7AA"}));
+    EXPECT_NE(*percorso_contest(dir.path(), "CQ/WW", "QA1AA"), vecchio);
+    EXPECT_NE(*percorso_contest(dir.path(), "CQ_WW", "QA1AA"), vecchio);  // not its QSOs
+    // A file without contest names stays with the name whose safe form it is.
+    const QString senza = dir.filePath("contest_ARI_QA1AA.adi");
+    ASSERT_TRUE(scrivi_file_atomico(senza, adif_bytes({qso("QE7DD")})));
+    EXPECT_EQ(*percorso_contest(dir.path(), "ARI", "QA1AA"), senza);
+
+    // "CQ/WW" logs: its own file; the other's QSOs are untouched.
+    const QString suo = *percorso_contest(dir.path(), "CQ/WW", "QA1AA");
+    EXPECT_TRUE(aggiungi_a_file_contest(suo, qso("QE7BB")).ok);
+    EXPECT_EQ(nel_file(suo), QStringList({"QE7BB"}));
+    EXPECT_EQ(nel_file(vecchio), QStringList({"QE7AA"}));
+
+    // Once a marked file exists it is the one used.
+    const QString marcato = dir.filePath(QStringLiteral("contest_CQ_WW_QA1AA.%1.adi").arg(marca_nome("CQ WW")));
+    ASSERT_TRUE(scrivi_file_atomico(marcato, adif_bytes({qso("QE7CC")})));
+    EXPECT_EQ(*percorso_contest(dir.path(), "CQ WW", "QA1AA"), marcato);
 }
 
 TEST(ContestSeriale, LettoMostratoEContato) {
