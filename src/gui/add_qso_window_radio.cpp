@@ -179,7 +179,12 @@ void AddQsoWindow::inserisci() {
         // The contest session takes contest QSOs; the log is not touched.
         if (_contest) _contest->registra_qso(q);
     } else {
-        inserisci_nel_log(m_app.qsos_caricati, m_app.qsos_filtrati, m_app._filtro_attivo, m_app._log_modificato, q);
+        const bool filtro = m_app._filtro_attivo;
+        m_app._area.modifica([&](QsoList& log, QsoList& filtrati) -> std::optional<CambioLog> {
+            bool segnato = false;
+            inserisci_nel_log(log, filtrati, filtro, segnato, q);
+            return CambioLog{CambioLog::Tipo::Inserimento, {q}};
+        });
         m_app._aggiorna_tree();
     }
 

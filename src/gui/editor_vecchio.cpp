@@ -14,6 +14,7 @@
 #include "utils/editor_vecchio.h"
 #include "utils/errore.h"
 #include "utils/modifica_qso.h"
+#include "utils/destinazione.h"
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
@@ -239,7 +240,6 @@ void EditorVecchioWindow::_log_cambiato_altrove() {
 void EditorVecchioWindow::_cambiato(const QsoList& selezione) {
     m_modificato = true;
     if (app_ref) {
-        app_ref->_log_modificato = true;
         app_ref->_coda_export.reindicizza();
         m_in_azione = true;
         app_ref->_aggiorna_tree();
@@ -353,7 +353,10 @@ void EditorVecchioWindow::modifica() {
     connect(annulla, &QPushButton::clicked, &dlg, &QDialog::reject);
     dialogo_aperto = &dlg;
     const bool salvato = dlg.exec() == QDialog::Accepted;
-    if (salvato && app_ref && app_ref->qsos_caricati.contains(q)) _cambiato({q});
+    if (salvato && app_ref && app_ref->qsos_caricati.contains(q)) {
+        app_ref->_area.modificati({q});
+        _cambiato({q});
+    }
     raise();
     activateWindow();
 }
@@ -367,7 +370,7 @@ void EditorVecchioWindow::cancella() {
     if (!prompter().chiedi_si_no(this, QStringLiteral("Conferma"), QStringLiteral("Cancellare %1 QSO?").arg(sel.size())))
         return;
     if (!app_ref) return;
-    elimina_record(app_ref->qsos_caricati, app_ref->qsos_filtrati, app_ref->_filtro_attivo, sel);
+    app_ref->_area.rimuovi(sel, app_ref->_filtro_attivo);
     app_ref->_vista_segue_log();
     QsoList sel_main;
     QSet<const QsoRecord*> via;
@@ -385,15 +388,20 @@ void EditorVecchioWindow::duplica() {
         return;
     }
     if (!app_ref) return;
-    const QsoPtr copia = duplica_record(app_ref->qsos_caricati, app_ref->qsos_filtrati, app_ref->_filtro_attivo, sel[0]);
+    const bool filtro = app_ref->_filtro_attivo;
+    QsoPtr copia;
+    app_ref->_area.modifica([&](QsoList& log, QsoList& filtrati) -> std::optional<CambioLog> {
+        copia = duplica_record(log, filtrati, filtro, sel[0]);
+        if (!copia) return std::nullopt;
+        return CambioLog{CambioLog::Tipo::Aggiunta, {copia}};
+    });
     if (copia) _cambiato({copia});
 }
 
 void EditorVecchioWindow::_sposta(int verso) {
     const QsoList sel = _selezionati_vivi();
     if (sel.size() != 1 || !app_ref) return;
-    if (sposta_record(app_ref->qsos_caricati, app_ref->qsos_filtrati, app_ref->_filtro_attivo, sel[0], verso))
-        _cambiato({sel[0]});
+    if (app_ref->_area.sposta(sel[0], verso, app_ref->_filtro_attivo)) _cambiato({sel[0]});
 }
 
 void EditorVecchioWindow::su() { _sposta(-1); }
@@ -466,6 +474,7 @@ void EditorVecchioWindow::imposta_colonna() {
         scope = app_ref->qsos_caricati;
     }
     for (const QsoPtr& q : std::as_const(scope)) scrivi_campo_editor(*q, campo, valore->text());
+    app_ref->_area.modificati(scope);
     _cambiato(sel);
     raise();
     prompter().informazione(this, QStringLiteral("Fatto"),
@@ -483,6 +492,7 @@ void EditorVecchioWindow::normalizza() {
     m_in_azione = true;
     app._pulisci_ricerca();
     m_in_azione = false;
+    app._area.modificati(app.qsos_caricati);
     _cambiato();
     QPointer<EditorVecchioWindow> io(this);
     app._normalizza_fase2_dialogo(app.qsos_caricati, campi, n_omogenea, this,
@@ -519,7 +529,7 @@ void EditorVecchioWindow::esporta_selezionati() {
                                                {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")},
                                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
                                                QStringLiteral(".adif"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     try {
         scrivi_adif(path, sel);
     } catch (const std::exception& e) {
@@ -559,7 +569,7 @@ void EditorVecchioWindow::importa_cbr() {
         prompter().avviso(this, QStringLiteral("Attenzione"), QStringLiteral("Nessun QSO trovato nel file Cabrillo."));
         return;
     }
-    app_ref->qsos_caricati.append(letti);
+    app_ref->_area.aggiungi(letti, false);
     app_ref->_vista_segue_log();
     _cambiato();
     raise();

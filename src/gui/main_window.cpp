@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "utils/adif.h"
 #include "utils/chiusura_contest.h"
+#include "utils/destinazione.h"
 #include "utils/errore.h"
 #include "utils/profilo_legacy.h"
 
@@ -84,6 +85,11 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     theme_manager().imposta_aspetto(var_tema);
     var_tema = theme_manager().aspetto();
 
+    // No command writing a chosen file may land on the open or the official log.
+    imposta_fonte_log_protetti(this, [w = QPointer<BrannocApp>(this)] {
+        return w ? LogProtetti{w->filepath, w->_log_ufficiale_attivo()} : LogProtetti{};
+    });
+
     crea_interfaccia();
     _prepara_menu_e_lanciatori();
     _prepara_coda_e_modifica();
@@ -100,7 +106,7 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     }
 }
 
-BrannocApp::~BrannocApp() = default;
+BrannocApp::~BrannocApp() { togli_fonte_log_protetti(this); }
 
 void BrannocApp::_arma_orologio(int ms) { m_timer_orologio->start(ms); }
 
@@ -224,6 +230,7 @@ bool BrannocApp::_chiudi_app() {
     if (_log_modificato && !qsos_caricati.isEmpty()) {
         const Risposta r = prompter().chiedi_si_no_annulla(this, T("chiudi_titolo"), T("chiudi_msg"));
         if (r == Risposta::Annulla) return false;
+        if (r == Risposta::No) _area.scarta_modifiche();
         if (r == Risposta::Si) {
             try {
                 salva_adif();

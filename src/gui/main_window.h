@@ -11,6 +11,7 @@
 #include "reports/report_settings.h"
 #include "theme.h"
 #include "utils/aggiungi_qso.h"
+#include "utils/area_log.h"
 #include "utils/coda_export.h"
 #include "utils/log_profili.h"
 #include "utils/qso_record.h"
@@ -61,16 +62,17 @@ public:
     explicit BrannocApp(OpzioniAvvio opzioni = {});
     ~BrannocApp() override;
 
-    // --- log workspace ---
-    QString filepath;
-    QsoList qsos_caricati;
-    QsoList qsos_filtrati;
-    QList<QsoList> _undo_stack;
-    CodaExport _coda_export;  // the export queue (utils/coda_export.h)
+    // --- log workspace: its state under the program's names; the log changes only through _area ---
+    AreaLog _area;
+    QString& filepath = _area.stato().percorso;
+    QsoList& qsos_caricati = _area.stato().caricati;
+    QsoList& qsos_filtrati = _area.stato().filtrati;
+    QList<QsoList>& _undo_stack = _area.stato().undo;
+    CodaExport& _coda_export = _area.stato().coda;  // the export queue (utils/coda_export.h)
     std::optional<int> _ultima_riga_toggle;
     bool _ordine_inverso = false;
     int _limite_vista = 0;
-    bool _log_modificato = false;
+    bool& _log_modificato = _area.stato().modificato;
     QSet<QString> _campi_presenti_nel_log;
 
     // --- profile, identity and preferences ---
@@ -365,7 +367,7 @@ public:
     std::optional<UltimiAq> _addqso_ultimi;
     QString _addqso_ultima_data, _aq_geometria_iniziale();
     void _aq_salva_geometria(QWidget* finestra);
-    void _aggiungi_qso_da_fuori(const QsoPtr& qso);  // from outside: in log order, no filter, marked
+    bool _aggiungi_qso_da_fuori(const QsoPtr& qso);  // from outside: in log order, no filter; false: already there
     void apri_editor_qso(std::optional<int> idx = std::nullopt);
     void importa_adif_intelligente();
     void importa_cbr();

@@ -59,12 +59,17 @@ void BrannocApp::_aq_salva_geometria(QWidget* finestra) {
     }
 }
 
-void BrannocApp::_aggiungi_qso_da_fuori(const QsoPtr& qso) {
-    if (!qso) return;
-    aggiungi_qso_da_fuori(qsos_caricati, qsos_filtrati, _log_modificato, qso);
+bool BrannocApp::_aggiungi_qso_da_fuori(const QsoPtr& qso) {
+    if (!qso || qso_gia_nel_log(qsos_caricati, *qso)) return false;
+    const bool aggiunto = _area.modifica([&](QsoList& log, QsoList& filtrati) -> std::optional<CambioLog> {
+        bool segnato = false;
+        if (!aggiungi_qso_da_fuori(log, filtrati, segnato, qso)) return std::nullopt;
+        return CambioLog{CambioLog::Tipo::Inserimento, {qso}};
+    });
     _filtro_attivo = false;
     _filtro_rapido.reset();
     _aggiorna_tree();
+    return aggiunto;
 }
 
 }  // namespace zok

@@ -28,9 +28,10 @@ void BrannocApp::deduci_country_da_nominativo() {
         prompter().avviso(this, T("attenzione"), T("warn_carica_prima"));
         return;
     }
-    const EsitoDeduci e = deduci_country_qsos(_qsos_attivi());
+    const QsoList attivi = _qsos_attivi();
+    const EsitoDeduci e = deduci_country_qsos(attivi);
     // Filled countries are changes to the log: they must not be lost at close.
-    if (e.compilati > 0) _log_modificato = true;
+    if (e.compilati > 0) _area.modificati(attivi);
     _aggiorna_tree();
     prompter().informazione(this, T("deduci_titolo"), testo_esito_deduci(e));
 }
@@ -90,7 +91,7 @@ void BrannocApp::_normalizza_fase2_dialogo(QsoList& qsos, const QSet<QString>& t
                        on_done](const QList<std::pair<QString, QString>>& scelti) {
         const int n2 = applica_fase2(lista, scelti);
         // Values the operator chose are changes to the log.
-        if (n2 > 0) _log_modificato = true;
+        if (n2 > 0) _area.modificati(lista);
         in_primo_piano();
         prompter().informazione(sopra ? sopra.data() : this, T("completato"),
                                 avviso + sat +

@@ -44,11 +44,11 @@ void BrannocApp::importa_cbr() {
             if (!aggiungi && !_conferma_sostituzione_log()) return;
         }
         if (aggiungi) {
-            qsos_caricati.append(records);
+            _area.aggiungi(records, false);
         } else {
-            qsos_caricati = records;
-            filepath = path;
-            _undo_stack.clear();  // another log: the earlier steps belong to the one replaced
+            // Another log (the earlier undo steps belong to the one replaced), unsaved.
+            _area.apri(records, path);
+            _area.segna_modificato();
         }
         // Any filter is dropped: the view is the whole log again.
         _filtro_attivo = false;

@@ -135,7 +135,7 @@ void BrannocApp::_ep_applica() {
     QList<std::pair<QString, QString>> valori;
     for (const auto& [campo, e] : pannello(*this).entries) valori.append({campo, e->text()});
     if (applica_campi_pannello(*q, valori)) {
-        _log_modificato = true;
+        _area.modificati({q});
         _coda_export.reindicizza();
     }
     _aggiorna_tree();
@@ -147,25 +147,28 @@ void BrannocApp::_ep_applica() {
 void BrannocApp::_ep_duplica() {
     const auto [i, q] = _ep_get_qso_originale();
     if (!q) return;
-    if (!duplica_record(qsos_caricati, qsos_filtrati, _filtro_attivo, q)) return;
+    const bool filtro = _filtro_attivo;
+    const bool fatto = _area.modifica([&](QsoList& log, QsoList& filtrati) -> std::optional<CambioLog> {
+        const QsoPtr copia = duplica_record(log, filtrati, filtro, q);
+        if (!copia) return std::nullopt;
+        return CambioLog{CambioLog::Tipo::Aggiunta, {copia}};
+    });
+    if (!fatto) return;
     _vista_segue_log();
-    _log_modificato = true;
     _aggiorna_tree();
 }
 
 void BrannocApp::_ep_su() {
     const auto [i, q] = _ep_get_qso_originale();
-    if (!q || !sposta_record(qsos_caricati, qsos_filtrati, _filtro_attivo, q, -1)) return;
+    if (!q || !_area.sposta(q, -1, _filtro_attivo)) return;
     _vista_segue_log();
-    _log_modificato = true;
     _aggiorna_tree();
 }
 
 void BrannocApp::_ep_giu() {
     const auto [i, q] = _ep_get_qso_originale();
-    if (!q || !sposta_record(qsos_caricati, qsos_filtrati, _filtro_attivo, q, 1)) return;
+    if (!q || !_area.sposta(q, 1, _filtro_attivo)) return;
     _vista_segue_log();
-    _log_modificato = true;
     _aggiorna_tree();
 }
 
@@ -177,9 +180,8 @@ void BrannocApp::_ep_elimina() {
                                      QStringLiteral("?")))
         return;
     _push_undo();
-    elimina_record(qsos_caricati, qsos_filtrati, _filtro_attivo, QsoList{q});
+    _area.rimuovi({q}, _filtro_attivo);
     _vista_segue_log();
-    _log_modificato = true;
     pannello(*this).record.reset();
     if (_ep_modifica_lbl) _ep_modifica_lbl->setText(T("ep_seleziona"));
     for (const auto& [campo, e] : pannello(*this).entries) e->clear();
@@ -203,7 +205,7 @@ void BrannocApp::_ep_normalizza() {
     QSet<QString> campi;
     QStringList mancanti;
     const int n_omogenea = _normalizza_fase1_omogenizza(qsos_caricati, &campi, &mancanti);
-    if (n_sat > 0 || puliti > 0 || n_omogenea > 0) _log_modificato = true;
+    if (n_sat > 0 || puliti > 0 || n_omogenea > 0) _area.modificati(qsos_caricati);
     _coda_export.reindicizza();
     // Values changed inside the records: the table's pass over the log is
     // made afresh as the filter is dropped.

@@ -49,10 +49,24 @@ void BrannocApp::importa_adif_intelligente() {
     dlg->activateWindow();
 }
 
+namespace {
+
+// The records an import keeps: appended to the log, or the log replaced by
+// them; the log is sorted either way.
+void importa_nel_log(AreaLog& area, const QsoList& tenuti, bool aggiungi) {
+    area.modifica([&](QsoList& log, QsoList&) -> std::optional<CambioLog> {
+        applica_import(log, tenuti, aggiungi);
+        if (aggiungi) return CambioLog{CambioLog::Tipo::Aggiunta, tenuti};
+        return CambioLog{CambioLog::Tipo::Sostituzione, {}};
+    });
+}
+
+}  // namespace
+
 bool BrannocApp::_esegui_import_adif(const QsoList& candidati, bool aggiungi, bool salta_dup) {
     const EsitoImport e = filtra_duplicati(qsos_caricati, candidati, aggiungi, salta_dup);
     if (!aggiungi && !qsos_caricati.isEmpty()) _push_undo();
-    applica_import(qsos_caricati, e.tenuti, aggiungi);
+    importa_nel_log(_area, e.tenuti, aggiungi);
     _fine_import();
     _import_tenuti = e.tenuti;
     _import_saltati = e.saltati;
@@ -83,15 +97,13 @@ int BrannocApp::_conferma_campi_import(const QsoList& qsos) {
 void BrannocApp::_fine_import() {
     _filtro_attivo = false;
     _vista_segue_log();
-    _log_modificato = true;
     _aggiorna_tree();
 }
 
 void BrannocApp::_push_undo() { _push_undo(qsos_caricati); }
 
 void BrannocApp::_push_undo(QsoList istantanea) {
-    _undo_stack.append(std::move(istantanea));
-    while (_undo_stack.size() > 10) _undo_stack.removeFirst();
+    _area.push_undo(std::move(istantanea));
     if (btn_undo_main) btn_undo_main->setEnabled(true);
 }
 
@@ -142,7 +154,7 @@ void BrannocApp::_importa_database(bool hrd) {
             aggiungi = scelta == Risposta::Si;
             if (!aggiungi) _push_undo();
         }
-        applica_import(qsos_caricati, r.qsos, aggiungi);
+        importa_nel_log(_area, r.qsos, aggiungi);
         _fine_import();
         prompter().informazione(this, T("imp_completato"),
                                 T(hrd ? "imp_hrd_ok" : "imp_l4o_ok",
@@ -240,10 +252,9 @@ std::optional<QString> BrannocApp::_ripristina_file(const QString& path, QWidget
     if (!prompter().chiedi_si_no(sopra, T("ttl_ripristina"), T("msg_conferma_ripristino", {{"n", n}, {"f", f}})))
         return std::nullopt;
     _push_undo();
-    qsos_caricati = std::move(letti);
+    _area.sostituisci(std::move(letti));
     _filtro_attivo = false;
     _vista_segue_log();
-    _log_modificato = true;
     _aggiorna_tree();
     return T("msg_ripristino_ok", {{"n", n}, {"f", f}});
 }

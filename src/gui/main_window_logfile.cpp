@@ -11,6 +11,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "utils/adif.h"
+#include "utils/destinazione.h"
 #include "utils/errore.h"
 #include "utils/file_log.h"
 #include "utils/settings.h"
@@ -60,7 +61,10 @@ bool BrannocApp::_conferma_sostituzione_log() {
     if (!_log_modificato || qsos_caricati.isEmpty()) return true;
     const Risposta r = prompter().chiedi_si_no_annulla(this, T("sostituisci_log_titolo"), T("sostituisci_log_msg"));
     if (r == Risposta::Annulla) return false;
-    if (r == Risposta::No) return true;
+    if (r == Risposta::No) {
+        _area.scarta_modifiche();
+        return true;
+    }
     try {
         salva_adif();
     } catch (...) {
@@ -127,12 +131,9 @@ static std::optional<QsoList> leggi_per_aprire(BrannocApp* w, QsoList (*lettore)
 }
 
 void BrannocApp::_imposta_log_aperto(const QsoList& qsos, const QString& path) {
-    qsos_caricati = qsos;
+    _area.apri(qsos, path);  // not unsaved; an undo never brings another file's records back
     _filtro_attivo = false;
     _vista_segue_log();
-    filepath = path;
-    _log_modificato = false;
-    _undo_stack.clear();  // an undo never brings another file's records back
     mostra_stato_caricato(*this, "caricato_status", QFileInfo(path).fileName(), theme::PRIMARY);
     _aggiungi_storico(path);
     _aggiorna_tree();
@@ -253,11 +254,11 @@ void BrannocApp::apri_unisci() {
 void BrannocApp::_prendi_log_unito(const QsoList& qsos, const QString& nome_dato) {
     if (!_conferma_sostituzione_log()) return;
     const QString nome = nome_dato.isEmpty() ? QStringLiteral("log_unito") : nome_dato;
-    qsos_caricati = qsos;
+    const bool segnato = _log_modificato;
+    _area.apri(qsos, nome + QStringLiteral(".adif"));
+    if (segnato) _area.segna_modificato();
     _filtro_attivo = false;
     _vista_segue_log();
-    _undo_stack.clear();
-    filepath = nome + QStringLiteral(".adif");
     mostra_stato_caricato(*this, "log_unito_status", nome, C_UNITO);
     _aggiorna_tree();
 }
@@ -335,8 +336,8 @@ void BrannocApp::salva_adif() {
                 prompter().errore(this, T("errore"), T("salva_adif_err") + testo_errore(e));
                 return;
             }
-            filepath = ufficiale;
-            _log_modificato = false;
+            _area.imposta_percorso(ufficiale);
+            _area.segna_salvato(ufficiale);
             _mirror_db_async(ufficiale, qsos);
             prompter().informazione(this, T("successo"), T("salva_adif_ok", {{"f", QFileInfo(ufficiale).fileName()}}));
             return;
@@ -367,7 +368,7 @@ void BrannocApp::salva_adif() {
     }
     // Only the whole log clears the mark: after a filtered save the other
     // records are still unsaved.
-    if (!filtrato) _log_modificato = false;
+    if (!filtrato) _area.segna_salvato(path);
     prompter().informazione(this, T("successo"), T("salva_adif_ok", {{"f", QFileInfo(path).fileName()}}));
 }
 
@@ -394,6 +395,7 @@ void BrannocApp::esporta_adif() {
         prompter().avviso(this, T("esporta_adif"), T("msg_exp_e_loguff"));
         return;
     }
+    if (!destinazione_consentita(this, path)) return;  // the open log
     try {
         scrivi_adif(path, qsos);
     } catch (const std::exception& e) {

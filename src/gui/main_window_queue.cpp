@@ -5,6 +5,7 @@
 #include "config.h"
 #include "gui/dialogs/coda_export_dialog.h"
 #include "gui/qso_table_model.h"
+#include "gui/widgets.h"
 #include "platform/prompts.h"
 #include "utils/errore.h"
 #include "utils/modifica_qso.h"
@@ -138,8 +139,7 @@ void BrannocApp::_menu_esporta_selezione() { _menu_esporta_selezione_sotto(btn_e
 void BrannocApp::_menu_esporta_selezione_sotto(QWidget* anchor_widget) {
     if (_coda_export.isEmpty()) return;
     const QsoList lista = _qsos_da_selezione();
-    auto* m = new QMenu(this);
-    m->setTearOffEnabled(false);
+    QMenu* m = nuovo_menu_volante(this);
     const QString n = QStringLiteral("  (%1 QSO)").arg(lista.size());
     struct Voce {
         const char* testo;
@@ -156,13 +156,11 @@ void BrannocApp::_menu_esporta_selezione_sotto(QWidget* anchor_widget) {
             m->addSeparator();
             continue;
         }
-        QAction* a = m->addAction(QString::fromUtf8(v.testo) + n);
         const auto comando = v.comando;
-        connect(a, &QAction::triggered, this, [this, lista, comando] {
+        aggiungi_voce_volante(m, QString::fromUtf8(v.testo) + n, this, [this, lista, comando] {
             _esporta_con_subset(lista, [this, comando] { (this->*comando)(); });
         });
     }
-    connect(m, &QMenu::aboutToHide, m, &QObject::deleteLater);
     QWidget* sotto = anchor_widget ? anchor_widget : btn_esporta_sel;
     m->popup(sotto ? sotto->mapToGlobal(QPoint(0, sotto->height())) : QCursor::pos());
 }
@@ -232,12 +230,10 @@ void BrannocApp::_undo_main() {
         prompter().informazione(this, QStringLiteral("Annulla"), QStringLiteral("Nessuna operazione da annullare."));
         return;
     }
-    qsos_caricati = _undo_stack.takeLast();
+    // Which records the log holds has changed: unsaved until it is saved.
+    _area.annulla();
     _filtro_attivo = false;
     _filtro_rapido.reset();
-    qsos_filtrati = qsos_caricati;
-    // Which records the log holds has changed: unsaved until it is saved.
-    _log_modificato = true;
     _coda_export.svuota();
     _ultima_riga_toggle.reset();
     _aggiorna_tree();
@@ -266,9 +262,8 @@ void BrannocApp::_elimina_selezione() {
                                      .arg(n)))
         return;
     _push_undo();
-    const int tolti = elimina_record(qsos_caricati, qsos_filtrati, _filtro_attivo, scelti);
+    const int tolti = _area.rimuovi(scelti, _filtro_attivo);
     _vista_segue_log();
-    _log_modificato = true;
     _coda_export.svuota();
     _ultima_riga_toggle.reset();
     _selezione.clear();

@@ -145,20 +145,31 @@ bool Monitor::avvia(const QString& porta_testo) {
     const std::optional<qint64> p = wsjtx::porta_da_testo(porta_testo);
     OpzioniSocketUdp o;
     o.porta = p ? *p : PORTA_PREDEFINITA;
+    o.accanto_al_gruppo = true;
+    const std::optional<QHostAddress> gruppo =
+        o.porta > 0 && o.porta <= 65535 ? gruppo_sulla_porta(quint16(o.porta)) : std::nullopt;
     QString errore;
     std::shared_ptr<SocketUdp> s = apri_socket_udp(o, &errore);
     if (!s) {
-        imposta_stato(QStringLiteral("● errore: %1").arg(errore), colori::ERRORE);
+        imposta_stato(QStringLiteral("● errore: porta %1: %2").arg(o.porta).arg(errore), colori::ERRORE);
         return false;
     }
+    m_gruppo = gruppo;
     m_ricevitore.avvia(std::move(s), [this](const DatagrammaUdp& d) {
         decodifica(d.dati, std::make_pair(d.host, d.porta));
     });
-    imposta_stato(QStringLiteral("● in ascolto…"), colori::ASCOLTO);
+    if (m_gruppo)
+        imposta_stato(QStringLiteral("● in ascolto… (multicast %1 dell'ascolto WSJT-X)").arg(m_gruppo->toString()),
+                      colori::ASCOLTO);
+    else
+        imposta_stato(QStringLiteral("● in ascolto…"), colori::ASCOLTO);
     return true;
 }
 
-void Monitor::ferma() { m_ricevitore.ferma(); }
+void Monitor::ferma() {
+    m_ricevitore.ferma();
+    m_gruppo.reset();
+}
 
 quint16 Monitor::porta_locale() const {
     const auto s = m_ricevitore.socket();
@@ -166,6 +177,15 @@ quint16 Monitor::porta_locale() const {
 }
 
 bool Monitor::controlla_ricevitore() {
+    if (m_gruppo && m_ricevitore.socket() && !gruppo_sulla_porta(porta_locale())) {
+        // The monitor joins no group: without the listener's membership the
+        // group's datagrams no longer reach this host.
+        imposta_stato(QStringLiteral("● multicast %1 non più ricevuto: l'ascolto WSJT-X si è fermato (Riconnetti)")
+                          .arg(m_gruppo->toString()),
+                      colori::IGNORATO);
+        m_gruppo.reset();
+        return true;
+    }
     if (!m_ricevitore.terminato_per_errore() || m_ricevitore.socket() == nullptr) return false;
     const QString e = m_ricevitore.errore();
     m_ricevitore.ferma();
@@ -456,6 +476,7 @@ std::optional<QString> Monitor::contest_path() const {
 
 void Monitor::registra(const QsoPtr& qso) {
     if (!qso) return;
+    bool nuovo = true;
     try {
         if (m_modo == u"contest") {
             const QString nome = m_contest_id.trimmed();
@@ -470,7 +491,8 @@ void Monitor::registra(const QsoPtr& qso) {
                               colori::ERRORE);
                 return;
             }
-            const EsitoContest e = aggiungi_a_file_contest(*path, qso);
+            const EsitoContest e = aggiungi_a_file_contest_da_fuori(*path, qso);
+            nuovo = !e.gia_presente;
             if (!e.ok || !e.errore.isEmpty()) {
                 imposta_stato(QStringLiteral("● Errore AutoLog: %1").arg(e.errore), colori::ERRORE);
                 try {
@@ -485,7 +507,7 @@ void Monitor::registra(const QsoPtr& qso) {
             const bool indice_al_passo = m_indice_valido;
             m_in_registrazione = true;
             try {
-                if (m_ctx.aggiungi_al_log) m_ctx.aggiungi_al_log(qso);
+                if (m_ctx.aggiungi_al_log) nuovo = m_ctx.aggiungi_al_log(qso);
             } catch (...) {
                 m_in_registrazione = false;
                 throw;
@@ -502,7 +524,10 @@ void Monitor::registra(const QsoPtr& qso) {
                 m_indice_valido = false;
             }
         }
-        imposta_stato(QStringLiteral("● A LOG: ") + qso->get(campi::CALL), colori::REGISTRATO);
+        // A QSO the log already held (the listener heard it too, or WSJT-X
+        // sent it twice) counts as logged, and is not added again.
+        imposta_stato((nuovo ? QStringLiteral("● A LOG: ") : QStringLiteral("● GIÀ A LOG: ")) + qso->get(campi::CALL),
+                      colori::REGISTRATO);
         try {
             ricalcola();
         } catch (...) {

@@ -109,7 +109,9 @@ struct Box {
 struct ContestoMonitor {
     std::function<QsoList()> log;                       // qsos_caricati
     std::function<std::optional<QString>()> entry_owner;  // the own-call entry's text, if readable
-    std::function<void(const QsoPtr&)> aggiungi_al_log;  // log mode: the add-from-outside step and refresh
+    // Log mode: the add-from-outside step and refresh; false when the log
+    // already held that QSO.
+    std::function<bool(const QsoPtr&)> aggiungi_al_log;
     std::function<QString()> cartella_backup;
     std::function<double()> adesso;                     // seconds, from the program's clock
 };
@@ -124,13 +126,22 @@ public:
     ~Monitor();
 
     // --- listening ---
-    // Port from the entry (empty or not a number: 2237); status set either way.
+    // Port from the entry (empty or not a number: 2237); status set either
+    // way. The port is the monitor's alone, unless this program's live
+    // listener holds it on a multicast group: then the monitor shares it and
+    // hears that group's traffic.
     bool avvia(const QString& porta_testo);
     void ferma();
     bool in_ascolto() const { return m_ricevitore.in_ascolto(); }
     quint16 porta_locale() const;
-    // Called by the pump when the receive thread ended by an error.
+    // The group whose traffic the monitor hears through the listener, if any.
+    std::optional<QHostAddress> gruppo_ascoltato() const { return m_gruppo; }
+    // Called by the pump: the receive thread ended by an error, or the
+    // listener left the group the monitor was hearing.
     bool controlla_ricevitore();
+    // Datagrams received, and dropped by the system where it tells.
+    quint64 ricevuti() const { return m_ricevitore.ricevuti(); }
+    std::optional<quint64> persi() const { return m_ricevitore.persi(); }
 
     // The receive thread's handler (public for tests that feed datagrams).
     void decodifica(const QByteArray& dati, const std::optional<std::pair<QHostAddress, quint16>>& da);
@@ -194,6 +205,7 @@ private:
 
     ContestoMonitor m_ctx;
     RicevitoreUdp m_ricevitore;
+    std::optional<QHostAddress> m_gruppo;
     CodaSicura<Evento> m_q;
 
     // Shared with the receive thread.

@@ -5,6 +5,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "utils/contest.h"
+#include "utils/destinazione.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ bool conferma_chiusura_contest(QObject* parent, ChiusuraContest chi, const std::
                 {{QStringLiteral("ADIF"), QStringLiteral("*.adi *.adif")},
                  {QStringLiteral("Tutti i file"), QStringLiteral("*.*")}},
                 QStringLiteral(".adi"));
-            if (path.isEmpty()) continue;
+            if (path.isEmpty() || !destinazione_consentita(parent, path)) continue;
             QString errore;
             if (!salva_qso_contest_in_attesa(path, attese, &errore)) {
                 prompter().errore(parent, T("errore"), errore);

@@ -5,6 +5,7 @@
 #include "platform/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/db.h"
+#include "utils/qso_da_fuori.h"
 #include "utils/settings.h"
 
 #include <QDir>
@@ -164,14 +165,31 @@ EsitoContest carica_sessione_contest(const QString& path) {
     return esito;
 }
 
-EsitoContest aggiungi_a_file_contest(const QString& path, const QsoPtr& qso) {
+namespace {
+
+EsitoContest aggiungi_bloccato(const QString& path, const QsoPtr& qso, bool salta_se_presente) {
     EsitoContest esito;
-    QMutexLocker l(&g_mutex);
     QsoList& attesa = in_attesa()[chiave(path)];
-    if (qso) attesa.append(qso);
     QsoList tutti;
     const bool leggibile = leggi_file_contest(path, tutti, esito);
     tutti.append(attesa);
+    if (qso && salta_se_presente)
+        for (const QsoPtr& q : tutti)
+            if (q && stesso_qso(*q, *qso)) {
+                esito.gia_presente = true;
+                break;
+            }
+    if (esito.gia_presente && attesa.isEmpty()) {
+        // Nothing new to write.
+        in_attesa().remove(chiave(path));
+        esito.sessione = tutti;
+        esito.ok = leggibile;
+        return esito;
+    }
+    if (qso && !esito.gia_presente) {
+        attesa.append(qso);
+        tutti.append(qso);
+    }
     esito.sessione = tutti;
     if (!leggibile) {
         esito.in_attesa = int(attesa.size());
@@ -189,6 +207,18 @@ EsitoContest aggiungi_a_file_contest(const QString& path, const QsoPtr& qso) {
     ultimo_errore().remove(chiave(path));
     esito.ok = true;
     return esito;
+}
+
+}  // namespace
+
+EsitoContest aggiungi_a_file_contest(const QString& path, const QsoPtr& qso) {
+    QMutexLocker l(&g_mutex);
+    return aggiungi_bloccato(path, qso, false);
+}
+
+EsitoContest aggiungi_a_file_contest_da_fuori(const QString& path, const QsoPtr& qso) {
+    QMutexLocker l(&g_mutex);
+    return aggiungi_bloccato(path, qso, true);
 }
 
 bool azzera_file_contest(const QString& path, QString* errore) {

@@ -37,6 +37,7 @@ struct EsitoContest {
     QString errore;       // what went wrong, for the operator
     QString copia;        // where an unreadable file was kept before a new one was written
     int in_attesa = 0;    // QSOs kept in memory for the next write of this file
+    bool gia_presente = false;  // writing from outside: the session already held the QSO
     QsoList sessione;     // the file's records followed by the pending QSOs
 };
 
@@ -53,6 +54,10 @@ EsitoContest carica_sessione_contest(const QString& path);
 // the old file whole and keeps the QSOs pending.
 // `qso` may be null: the file is then rewritten with the pending QSOs only.
 EsitoContest aggiungi_a_file_contest(const QString& path, const QsoPtr& qso);
+// The same for a QSO from outside (the ZOK Alert): one the session already
+// holds (stesso_qso, in the file or pending) is not written again, and
+// `gia_presente` says so.
+EsitoContest aggiungi_a_file_contest_da_fuori(const QString& path, const QsoPtr& qso);
 
 // Ends a session: deletes its file and drops the QSOs pending for it.
 bool azzera_file_contest(const QString& path, QString* errore = nullptr);

@@ -35,21 +35,59 @@ int arricchisci_country(const QsoList& qsos) {
     return f ? f(qsos) : 0;
 }
 
-void aggiungi_qso_da_fuori(QsoList& log, QsoList& filtrati, bool& modificato, const QsoPtr& qso) {
-    if (!qso) return;
+namespace {
+
+bool in_ordine(const QsoList& log) {
+    for (const QsoPtr& q : log)
+        if (!q) return false;
+    for (qsizetype i = 1; i < log.size(); ++i)
+        if (confronta(*log[i - 1], *log[i]) > 0) return false;
+    return true;
+}
+
+bool uguali_piegati(QStringView a, QStringView b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The search of a log whose order is already known.
+bool gia_nel_log(const QsoList& log, const QsoRecord& qso, bool ordinato) {
+    if (!ordinato) {
+        for (const QsoPtr& q : log)
+            if (q && stesso_qso(*q, qso)) return true;
+        return false;
+    }
+    auto meno = [](const QsoPtr& a, const QsoRecord& b) { return confronta(*a, b) < 0; };
+    for (auto it = std::lower_bound(log.cbegin(), log.cend(), qso, meno); it != log.cend(); ++it) {
+        if (confronta(**it, qso) != 0) break;
+        if (stesso_qso(**it, qso)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool stesso_qso(const QsoRecord& a, const QsoRecord& b) {
+    return uguali_piegati(a.vista(campi::CALL), b.vista(campi::CALL)) &&
+           a.vista(campi::QSO_DATE).trimmed() == b.vista(campi::QSO_DATE).trimmed() &&
+           confronta_ora(a.vista(campi::TIME_ON).trimmed(), b.vista(campi::TIME_ON).trimmed()) == 0 &&
+           uguali_piegati(a.vista(campi::BAND), b.vista(campi::BAND)) &&
+           uguali_piegati(a.vista(campi::MODE), b.vista(campi::MODE));
+}
+
+bool qso_gia_nel_log(const QsoList& log, const QsoRecord& qso) { return gia_nel_log(log, qso, in_ordine(log)); }
+
+bool aggiungi_qso_da_fuori(QsoList& log, QsoList& filtrati, bool& modificato, const QsoPtr& qso) {
+    if (!qso) return false;
+    // A log already in order takes the record where a stable sort would put
+    // it; otherwise the whole log is sorted.
+    const bool ordinato = in_ordine(log);
+    if (gia_nel_log(log, *qso, ordinato)) return false;
     try {
         arricchisci_country(QsoList{qso});
     } catch (...) {
         // the QSO is added without it
     }
-    // A log already in order takes the record where a stable sort would put
-    // it; otherwise the whole log is sorted.
-    bool in_ordine = true;
-    for (qsizetype i = 1; i < log.size() && in_ordine; ++i)
-        if (log[i - 1] && log[i] && confronta(*log[i - 1], *log[i]) > 0) in_ordine = false;
-    for (const QsoPtr& q : log)
-        if (!q) in_ordine = false;
-    if (in_ordine) {
+    if (ordinato) {
         const auto pos = std::upper_bound(log.cbegin(), log.cend(), qso,
                                           [](const QsoPtr& a, const QsoPtr& b) { return confronta(*a, *b) < 0; });
         log.insert(pos - log.cbegin(), qso);
@@ -59,6 +97,7 @@ void aggiungi_qso_da_fuori(QsoList& log, QsoList& filtrati, bool& modificato, co
     }
     modificato = true;
     filtrati = log;
+    return true;
 }
 
 }  // namespace zok

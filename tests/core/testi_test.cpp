@@ -72,6 +72,10 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("cl_test_stazione_assente"),
     QStringLiteral("cl_test_chiave_non_valida"),
     QStringLiteral("dxc_inserisci_call_freq"),
+    QStringLiteral("dest_log_aperto"),
+    QStringLiteral("dest_log_ufficiale"),
+    QStringLiteral("about_crediti"),
+    QStringLiteral("map_credito_waja"),
 };
 const int VOCI_INVENTARIO = 1096;
 

@@ -128,9 +128,12 @@ TEST(DxClusterFinestra, ConnettePoiLoginESpotNellaTabella) {
     EXPECT_EQ(b.win->btn_pause->text(), T("dxc_riprendi"));
     b.nodo.invia("DX de IK2XYZ: 21074.0 VK2AB FT8 1240Z\nTo ALL de IK1ZZZ: buongiorno a tutti\n");
     ASSERT_TRUE(test::attendi([&] { return b.win->_code.spot_in_coda() == 1; }));
-    b.pian.avanza(400);
+    // The announcement may come in a later read than the spot.
+    EXPECT_TRUE(test::attendi([&] {
+        b.pian.avanza(400);
+        return b.win->_ticker_full.contains(QStringLiteral("buongiorno"));
+    }));
     EXPECT_EQ(b.righe(), 2);
-    EXPECT_TRUE(b.win->_ticker_full.contains(QStringLiteral("buongiorno")));
     b.win->_toggle_pausa();
     b.pian.avanza(400);
     ASSERT_EQ(b.righe(), 3);
@@ -711,6 +714,8 @@ TEST(DxClusterFinestra, MenuContestualeECopia) {
     ASSERT_TRUE(m);
     ASSERT_EQ(m->actions().size(), 3);
     m->actions()[2]->trigger();
+    // The command runs once the menu has closed.
+    QCoreApplication::processEvents();
     EXPECT_EQ(b.amb.tmp.shell.appunti, "ZL2AA");
     m->close();
 }

@@ -11,6 +11,7 @@
 #include "ambiente_finestra.h"
 #include "attendi.h"
 #include "qso_util.h"
+#include "rete_isolata.h"
 #include "wsjtx_datagrammi.h"
 
 #include <QApplication>
@@ -284,6 +285,22 @@ TEST(WsjtxListenerWindow, RigheSelezioneEAggiuntaUnaVolta) {
     EXPECT_EQ(b.win->etichetta_stato()->text(), T("wsx_fermo"));
 }
 
+// A QSO the log already holds (the monitor logged it first): not added again,
+// not counted as added, and the row counts as logged.
+TEST(WsjtxListenerWindow, QsoGiaNelLogNonContato) {
+    BancoListener b;
+    const QByteArray d = test::logged_completo({}).bytes();
+    b.amb.app.qsos_caricati = {wsjtx::copia_per_log(*wsjtx::decodifica_listener(d))};
+    b.win->bottone_avvia()->click();
+    b.invia(d);
+    b.attendi_righe(1);
+    b.win->tabella()->selectAll();
+    b.win->bottone_aggiungi()->click();
+    EXPECT_EQ(b.amb.prompt.ultima("info")->testo, T("wsx_n_aggiunti", {{"n", 0}}));
+    EXPECT_EQ(b.amb.app.qsos_caricati.size(), 1);
+    EXPECT_TRUE(b.win->_qso_ricevuti()[0].nel_log);
+}
+
 TEST(WsjtxListenerWindow, PortaNonValidaEPortaImpossibile) {
     BancoListener b;
     b.win->entry_porta()->setText(QString());
@@ -331,7 +348,7 @@ TEST(WsjtxListenerWindow, ErroreDiRicezioneMostraFermo) {
 // Multicast only inside a network namespace of its own, which the test makes
 // by running itself there.
 TEST(WsjtxListenerWindow, GruppoMulticastInUnNamespace) {
-    if (qEnvironmentVariableIsSet("ZOK_DENTRO_NETNS")) {
+    if (test::dentro_rete_isolata()) {
         test::AmbienteFinestra amb;
         PianificatoreManuale pian;
         WSJTXListener w(&amb.app, &amb.app);
@@ -348,25 +365,9 @@ TEST(WsjtxListenerWindow, GruppoMulticastInUnNamespace) {
         }));
         return;
     }
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/unshare"))) GTEST_SKIP() << "unshare (util-linux) is not installed";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZOK_DENTRO_NETNS", "1");
-    env.insert("PATH", env.value("PATH") + ":/usr/sbin:/sbin");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/usr/bin/unshare"),
-            {"-rn", "sh", "-c",
-             "ip link set lo up && ip link set lo multicast on && ip route add 224.0.0.0/4 dev lo && "
-             "exec \"$0\" --gtest_filter=WsjtxListenerWindow.GruppoMulticastInUnNamespace",
-             QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QByteArray out = p.readAll();
-    if (p.exitCode() != 0 && !out.contains("[  FAILED  ]") &&
-        (out.contains("unshare") || out.contains("Operation not permitted") || out.contains("RTNETLINK")))
-        GTEST_SKIP() << "cannot make a network namespace here: " << out.constData();
-    EXPECT_EQ(p.exitCode(), 0) << out.constData();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+    const auto r = test::esegui_in_rete_isolata("WsjtxListenerWindow.GruppoMulticastInUnNamespace");
+    if (r.saltato) GTEST_SKIP() << r.uscita;
+    EXPECT_TRUE(r.passato) << r.uscita;
 }
 
 TEST(WsjtxListenerWindow, TopRowFitsUncutInBothLanguages) {
@@ -384,4 +385,130 @@ TEST(WsjtxListenerWindow, TopRowFitsUncutInBothLanguages) {
         EXPECT_EQ(w.height(), 480);
         imposta_lingua("IT");
     }
+}
+
+// --- both windows on one port --------------------------------------------------------
+
+namespace {
+
+quint16 porta_libera() {
+    QUdpSocket s;
+    s.bind(QHostAddress::AnyIPv4, 0);
+    return s.localPort();
+}
+
+// The monitor opens on 2237; tests move it to their port with Riconnetti.
+void monitor_sulla_porta(ZOKAlertWindow& m, PianificatoreManuale& pian, quint16 porta) {
+    m.entry_porta()->setText(QString::number(porta));
+    m.bottone_riconnetti()->click();
+    pian.avanza(200);
+    pian.avanza(300);
+}
+
+}  // namespace
+
+// On a unicast port the first window hears everything; the second window and
+// another program are refused, and each window says why.
+TEST(WsjtxDueFinestre, PortaUnicastAUnaSolaFinestra) {
+    test::AmbienteFinestra amb;
+    PorteLibere porte;  // the monitor's first listening, on 2237, goes to a free port
+    PianificatoreManuale pian;
+    const quint16 porta = porta_libera();
+    QUdpSocket wsjtx;
+    wsjtx.bind(QHostAddress::LocalHost, 0);
+    {
+        // The listener first.
+        WSJTXListener l(&amb.app, &amb.app);
+        ZOKAlertWindow m(&amb.app, &amb.app);
+        l.entry_porta()->setText(QString::number(porta));
+        l.bottone_avvia()->click();
+        ASSERT_TRUE(l._running());
+        monitor_sulla_porta(m, pian, porta);
+        EXPECT_FALSE(m.monitor().in_ascolto());
+        EXPECT_TRUE(m.etichetta_stato()->text().startsWith(QStringLiteral("● errore: porta %1: ").arg(porta)))
+            << m.etichetta_stato()->text().toStdString();
+        QUdpSocket terzo;
+        EXPECT_FALSE(terzo.bind(QHostAddress::AnyIPv4, porta, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        CampiLogged c;
+        for (const char* call : {"ik1abc", "f4abc", "dl1xyz", "g4xyz", "ea1aa"}) {
+            c.call = QString::fromLatin1(call);
+            wsjtx.writeDatagram(test::logged_completo(c).bytes(), QHostAddress::LocalHost, porta);
+        }
+        EXPECT_TRUE(test::attendi([&] {
+            pian.avanza(400);
+            return l.tabella()->rowCount() == 5;
+        })) << l.tabella()->rowCount();
+        l.bottone_avvia()->click();
+    }
+    {
+        // The monitor first.
+        ZOKAlertWindow m(&amb.app, &amb.app);
+        monitor_sulla_porta(m, pian, porta);
+        ASSERT_TRUE(m.monitor().in_ascolto());
+        EXPECT_EQ(m.etichetta_stato()->text(), QStringLiteral("● in ascolto…"));
+        WSJTXListener l(&amb.app, &amb.app);
+        l.entry_porta()->setText(QString::number(porta));
+        l.bottone_avvia()->click();
+        EXPECT_FALSE(l._running());
+        ASSERT_TRUE(amb.prompt.ultima("errore"));
+        EXPECT_TRUE(amb.prompt.ultima("errore")->testo.startsWith(T("wsx_porta_apri_err", {{"porta", porta}, {"ex", ""}})));
+        QUdpSocket terzo;
+        EXPECT_FALSE(terzo.bind(QHostAddress::AnyIPv4, porta, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        CampiDecode d;
+        d.messaggio = QStringLiteral("CQ IK1ABC JN45");
+        wsjtx.writeDatagram(test::decode_completo(d).bytes(), QHostAddress::LocalHost, porta);
+        EXPECT_TRUE(test::attendi([&] {
+            pian.avanza(300);
+            return m.box("IK1ABC") != nullptr;
+        }));
+    }
+}
+
+// On a multicast group: the listener joins it, another program too, and the
+// monitor (which joins no group) shares the listener's port and hears the
+// group through it. A QSO that both windows hear reaches the log once; when
+// the listener stops, the monitor says that multicast no longer reaches it.
+TEST(WsjtxDueFinestre, GruppoMulticastConUnAltroProgramma) {
+    if (!test::dentro_rete_isolata()) {
+        const auto r = test::esegui_in_rete_isolata("WsjtxDueFinestre.GruppoMulticastConUnAltroProgramma");
+        if (r.saltato) GTEST_SKIP() << r.uscita;
+        EXPECT_TRUE(r.passato) << r.uscita;
+        return;
+    }
+    test::AmbienteFinestra amb;
+    PianificatoreManuale pian;
+    const QHostAddress gruppo("239.255.0.0");
+    WSJTXListener l(&amb.app, &amb.app);
+    l.entry_indirizzo()->setText(gruppo.toString());
+    l.check_auto()->setChecked(true);
+    l.bottone_avvia()->click();
+    ASSERT_TRUE(l._running());
+    QUdpSocket altro;
+    ASSERT_TRUE(altro.bind(QHostAddress::AnyIPv4, 2237, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    ASSERT_TRUE(altro.joinMulticastGroup(gruppo));
+    ZOKAlertWindow m(&amb.app, &amb.app);
+    ASSERT_TRUE(m.monitor().in_ascolto());
+    EXPECT_EQ(m.etichetta_stato()->text(), QStringLiteral("● in ascolto… (multicast 239.255.0.0 dell'ascolto WSJT-X)"));
+
+    QUdpSocket wsjtx;
+    wsjtx.bind(QHostAddress::AnyIPv4, 0);
+    wsjtx.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    CampiDecode d;
+    d.messaggio = QStringLiteral("CQ IK1ABC JN45");
+    wsjtx.writeDatagram(test::decode_completo(d).bytes(), gruppo, 2237);
+    wsjtx.writeDatagram(test::logged_completo({}).bytes(), gruppo, 2237);
+    int all_altro = 0;
+    EXPECT_TRUE(test::attendi([&] {
+        pian.avanza(400);
+        while (altro.hasPendingDatagrams()) altro.receiveDatagram(), ++all_altro;
+        return l.tabella()->rowCount() == 1 && m.box("IK1ABC") && all_altro == 2 &&
+               m.etichetta_stato()->text().contains(QStringLiteral("A LOG: IK1ABC"));
+    })) << l.tabella()->rowCount() << " " << all_altro << " " << m.etichetta_stato()->text().toStdString();
+    // Heard by both, logged once.
+    EXPECT_EQ(test::chiamate(amb.app.qsos_caricati), QStringList({"IK1ABC"}));
+
+    l.bottone_avvia()->click();
+    pian.avanza(300);
+    EXPECT_EQ(m.etichetta_stato()->text(),
+              QStringLiteral("● multicast 239.255.0.0 non più ricevuto: l'ascolto WSJT-X si è fermato (Riconnetti)"));
 }

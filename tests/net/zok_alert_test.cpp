@@ -115,8 +115,8 @@ struct Banco {
         [this] { return log; },
         [this] { return owner; },
         [this](const QsoPtr& q) {
-            aggiungi_qso_da_fuori(log, filtrati, modificato, q);
             ++refresh;
+            return aggiungi_qso_da_fuori(log, filtrati, modificato, q);
         },
         [this] { return backup; },
         [this] { return ora; },
@@ -301,6 +301,31 @@ TEST(ZokAlertRegistra, ModoContestNelFileDiBackup) {
     EXPECT_EQ(letti[2]->get(u"contest_id"), QStringLiteral("CQ WW/DX 2024"));
     // The file does not count for the class: the box stays NEW.
     EXPECT_EQ(b.m.cards()["DL1XYZ"].tag, QStringLiteral("NEW"));
+}
+
+// The same QSO heard twice (by both windows on a multicast group, or sent
+// again by WSJT-X): kept once, and the second time counted as logged.
+TEST(ZokAlertRegistra, QsoGiaPresenteContatoComeALog) {
+    QTemporaryDir dir;
+    for (const char* modo : {"Log", "Contest"}) {
+        SCOPED_TRACE(modo);
+        Banco b;
+        b.backup = dir.path();
+        b.m.cambia_modo(modo);
+        b.m.set_contest(QStringLiteral("ARI %1").arg(modo));
+        for (int volta = 0; volta < 2; ++volta)
+            b.logged(nuovo_qso({{"call", "IK1ABC"}, {"qso_date", "20240101"}, {"time_on", "1200"}, {"band", "20m"},
+                                {"mode", "FT8"}}));
+        EXPECT_EQ(b.m.stato().testo, QStringLiteral("● GIÀ A LOG: IK1ABC"));
+        EXPECT_EQ(b.m.stato().colore, QStringLiteral("#68D391"));
+        if (QString::fromLatin1(modo) == u"Log") {
+            EXPECT_EQ(test::chiamate(b.log), QStringList({"IK1ABC"}));
+        } else {
+            QFile f(*b.m.contest_path());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(test::chiamate(leggi_adif_sicuro(QString::fromUtf8(f.readAll()))), QStringList({"IK1ABC"}));
+        }
+    }
 }
 
 TEST(ZokAlertRegistra, FileContestIllegibileEScritturaFallita) {

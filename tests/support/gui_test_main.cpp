@@ -1,4 +1,6 @@
 // Entry point of the window tests: a widget application on the offscreen platform.
+#include "utils/lavori.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 #include <gtest/gtest.h>
@@ -8,5 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    zok::chiudi_lavori();
+    return rc;
 }

@@ -7,6 +7,7 @@
 #include "platform/prompts.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
+#include "utils/destinazione.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -310,11 +311,14 @@ void ContestAq::_contest_importa() {
     }
     if (!prompter().chiedi_si_no(m_finestra, titolo, T("aq_ctst_fine_chiedi", {{"n", int(_contest_qsos.size())}})))
         return;
-    const int n = importa_sessione_in_log(m_app.qsos_caricati, m_app.qsos_filtrati, _contest_qsos);
-    if (n > 0) {
-        m_app._log_modificato = true;
-        m_app._aggiorna_tree();
-    }
+    int n = 0;
+    m_app._area.modifica([&](QsoList& log, QsoList& filtrati) -> std::optional<CambioLog> {
+        const qsizetype prima = log.size();
+        n = importa_sessione_in_log(log, filtrati, _contest_qsos);
+        if (n <= 0) return std::nullopt;
+        return CambioLog{CambioLog::Tipo::Aggiunta, log.mid(prima)};
+    });
+    if (n > 0) m_app._aggiorna_tree();
     prompter().informazione(m_finestra, titolo, T("aq_ctst_fine_ok", {{"n", n}}));
 }
 
@@ -331,7 +335,7 @@ void ContestAq::_contest_salva_reset() {
                                                  {{QStringLiteral("ADIF"), QStringLiteral("*.adi *.adif")},
                                                   {QStringLiteral("Tutti i file"), QStringLiteral("*.*")}},
                                                  QStringLiteral(".adi"));
-    if (scelto.isEmpty()) return;
+    if (scelto.isEmpty() || !destinazione_consentita(m_finestra, scelto)) return;
     try {
         scrivi_adif(scelto, _contest_qsos);
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "platform/prompts.h"
 #include "theme.h"
 #include "utils/output_folder.h"
+#include "utils/destinazione.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,7 +125,11 @@ void DottoreSatDialog::applica() {
     const int n_man = applica_correzioni_sat(scritte);
     if (n_auto + n_man > 0) {
         // Corrections are changes to the log: it must not close without asking.
-        m_app._log_modificato = true;
+        QsoList corretti;
+        for (const QList<CorrezioneSat>* l : {&spuntate, &scritte})
+            for (const CorrezioneSat& c : *l)
+                if (c.qso && !corretti.contains(c.qso)) corretti << c.qso;
+        m_app._area.modificati(corretti);
         m_app._aggiorna_tree();
         QString msg = T("sat_msg_applicate", {{"n", n_auto}});
         if (n_man > 0) msg += T("sat_msg_manuali", {{"n", n_man}});
@@ -143,7 +148,7 @@ void DottoreSatDialog::esporta() {
     if (path.isEmpty()) {
         path = prompter().salva_file(this, T("sat_btn_esporta"), QString(), nome,
                                      {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")}}, QStringLiteral(".adif"));
-        if (path.isEmpty()) return;
+        if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     }
     try {
         m_app._scrivi_adif(path, da_scrivere);

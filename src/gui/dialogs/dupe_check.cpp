@@ -353,18 +353,22 @@ void DuplicatiDialog::_elimina(const QsoList& qsos) {
     via.reserve(qsos.size());
     for (const QsoPtr& q : qsos) via.insert(q.get());
     Passo passo;
-    passo.log = togli_record(app.qsos_caricati, via);
-    if (app._filtro_attivo) {
-        passo.vista = togli_record(app.qsos_filtrati, via);
-        passo.vista_filtrata = true;
-    }
-    if (passo.log.voci.empty() && passo.vista.voci.empty()) {
+    const bool filtro = app._filtro_attivo;
+    const bool tolti = app._area.modifica([&](QsoList& log, QsoList& filtrati) -> std::optional<CambioLog> {
+        passo.log = togli_record(log, via);
+        if (filtro) {
+            passo.vista = togli_record(filtrati, via);
+            passo.vista_filtrata = true;
+        }
+        if (passo.log.voci.empty() && passo.vista.voci.empty()) return std::nullopt;
+        return CambioLog{CambioLog::Tipo::Rimozione, qsos};
+    });
+    if (!tolti) {
         cerca();
         return;
     }
     _salva_snapshot(std::move(passo));
     app._vista_segue_log();
-    app._log_modificato = true;
     QsoList sel;
     for (const QsoPtr& q : std::as_const(app._selezione))
         if (!via.contains(q.get())) sel << q;
@@ -392,10 +396,15 @@ void DuplicatiDialog::_undo() {
     }
     if (app_ref) {
         BrannocApp& app = *app_ref;
-        rimetti_record(app.qsos_caricati, passo.log);
-        if (passo.vista_filtrata && app._filtro_attivo) rimetti_record(app.qsos_filtrati, passo.vista);
+        QsoList rimessi;
+        for (const auto& v : passo.log.voci) rimessi << v.qso;
+        const bool filtro = app._filtro_attivo;
+        app._area.modifica([&](QsoList& log, QsoList& filtrati) -> std::optional<CambioLog> {
+            rimetti_record(log, passo.log);
+            if (passo.vista_filtrata && filtro) rimetti_record(filtrati, passo.vista);
+            return CambioLog{CambioLog::Tipo::Aggiunta, rimessi};
+        });
         app._vista_segue_log();
-        app._log_modificato = true;
         app._aggiorna_tree();
     }
     btn_undo->setEnabled(!m_undo_stack.empty());

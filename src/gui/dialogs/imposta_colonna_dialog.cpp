@@ -48,7 +48,7 @@ void ImpostaColonnaDialog::applica() {
     if (!prompter().chiedi_si_no(this, QStringLiteral("Conferma"), domanda)) return;
     imposta_colonna(m_app->qsos_caricati, campo, valore);
     m_app->_coda_export.reindicizza();
-    m_app->_log_modificato = true;
+    m_app->_area.modificati(m_app->qsos_caricati);
     m_app->_aggiorna_tree();
     accept();
 }

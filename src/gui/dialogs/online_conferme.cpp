@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "utils/errore.h"
 #include "utils/log_profili.h"
+#include "utils/destinazione.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -28,7 +29,7 @@ using namespace conferme_stile;
 EsitoMerge _merge_download_in_log(BrannocApp& app_ref, const QsoList& qsos_scaricati, const QString& campo_rcvd,
                                   const QString& campo_date) {
     EsitoMerge e = _merge_download_in_log(app_ref.qsos_caricati, qsos_scaricati, campo_rcvd, campo_date);
-    if (e.modificato) app_ref._log_modificato = true;
+    if (e.modificato) app_ref._area.modificati(app_ref.qsos_caricati);
     return e;
 }
 
@@ -37,7 +38,7 @@ void _salva_non_match(BrannocApp& app_ref, QWidget* parent_win, const QsoList& s
         parent_win, T("dl_salva_nonmatch"), QString(), prefisso + QStringLiteral("_non_confermati.adif"),
         {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")}, {QStringLiteral("All files"), QStringLiteral("*.*")}},
         QStringLiteral(".adif"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(parent_win, path)) return;
     try {
         app_ref._scrivi_adif(path, senza_match);
         prompter().informazione(parent_win, T("successo"),

@@ -278,8 +278,11 @@ void AllineaLotwDialog::_applica() {
     app._push_undo(std::move(istantanea));
 
     const int scritti = applica_allineamento(_diff);
+    QsoList cambiati;
+    for (const AlignmentChange& c : std::as_const(_diff))
+        if (c.qso && copie.remove(c.qso.get())) cambiati << c.qso;
+    app._area.modificati(cambiati);
     app._aggiorna_tree();
-    app._log_modificato = true;
     _salva_preset(downloader.last_qsl);
     stato(lbl_stato, T("st_applicate", {{"n", scritti}}), &theme::OK_TEXT);
     btn_applica->setEnabled(false);

@@ -7,6 +7,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "utils/scrittura_atomica.h"
+#include "utils/destinazione.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -232,6 +233,7 @@ void EqslUnconfirmedDialog::_salva_swl() {
         if (!prompter().chiedi_si_no(this, QStringLiteral("Attenzione — SWL senza QSO"), testo)) return;
     }
     const QString path = entry_path->text().trimmed();
+    if (!destinazione_consentita(this, path)) return;
     const EsitoSalvaSwl e = salva_swl_log(path, swl);
     if (!e.ok) {
         prompter().errore(this, T("dxc_errore"), e.errore);
@@ -250,7 +252,7 @@ void EqslUnconfirmedDialog::_salva_non_swl() {
                                                QStringLiteral("eqsl_non_abbinati.adi"),
                                                {{QStringLiteral("ADIF"), QStringLiteral("*.adi *.adif")}},
                                                QStringLiteral(".adi"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     QString errore;
     if (!scrivi_file_atomico(path, testo_non_swl(altri), &errore)) {
         prompter().errore(this, T("dxc_errore"), errore);

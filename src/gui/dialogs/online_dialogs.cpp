@@ -203,7 +203,7 @@ void HamQTHDialog::_applica(const QString& etichetta, const QString& campo, cons
         return;
     }
     m_qso->set(campo, valore);
-    m_app->_log_modificato = true;
+    m_app->_area.modificati({m_qso});
     m_app->_aggiorna_tree();
     prompter().informazione(this, QStringLiteral("Applicato"), etichetta + QStringLiteral(" → ") + valore);
 }

@@ -150,7 +150,7 @@ void QSLManagerDialog::_applica_qsl_manager(const QString& manager) {
     }
     const QString via = manager.trimmed().toUpper();
     qso->set(u"qsl_via", via);
-    m_app._log_modificato = true;
+    m_app._area.modificati({qso});
     m_app._aggiorna_tree();
     prompter().informazione(this, u"Applicato"_s, u"QSL_VIA = "_s + via + u" applicato al QSO."_s);
     accept();
@@ -371,16 +371,18 @@ void RevisioneManagerDialog::_tutti(bool spunta) {
 
 void RevisioneManagerDialog::_applica() {
     int n_agg = 0;
+    QsoList cambiati;
     for (int i = 0; i < m_righe.size(); ++i) {
         if (tabella->item(i, 0)->text() != u"☑"_s) continue;
         const QString via = m_righe[i].riga.manager.toUpper();
         for (const QsoPtr& q : std::as_const(m_righe[i].qsos)) {
             q->set(u"qsl_via", via);
+            cambiati << q;
             ++n_agg;
         }
     }
     if (m_app) {
-        if (n_agg > 0) m_app->_log_modificato = true;
+        if (n_agg > 0) m_app->_area.modificati(cambiati);
         try {
             m_app->_aggiorna_tree();
         } catch (...) {

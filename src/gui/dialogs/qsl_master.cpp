@@ -10,6 +10,8 @@
 #include "platform/shell.h"
 #include "utils/errore.h"
 #include "utils/output_folder.h"
+#include "utils/destinazione.h"
+#include "utils/file_log.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -476,9 +478,9 @@ void QSLMasterDialog::_genera() {
     if (!scelta) return;
     QString path = *scelta;
     if (path.isEmpty()) {
-        path = prompter().salva_file(this, T("etq_salva_pdf"), QFileInfo(log_path).absolutePath(), nome,
+        path = prompter().salva_file(this, T("etq_salva_pdf"), cartella_del_log(log_path), nome,
                                      {{u"PDF files"_s, u"*.pdf"_s}}, u".pdf"_s);
-        if (path.isEmpty()) return;
+        if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     }
     QList<QsoList> etichette;
     if (chk_raggruppa->isChecked()) {
@@ -510,7 +512,7 @@ void QSLMasterDialog::_genera() {
     const int aggiunti = marca_stampati(sel, _oggi());
     if (aggiunti > 0) {
         _modifiche_pendenti = true;
-        if (app_ref) app_ref->_log_modificato = true;
+        if (app_ref) app_ref->_area.modificati(sel);
     }
     _aggiorna_lbl_memoria();
     _aggiorna_righe();
@@ -537,7 +539,7 @@ void QSLMasterDialog::_aggiorna_sent() {
     }
     int cambiati = 0;
     const int n = marca_aggiornati(sel, _oggi(), &cambiati);
-    if (cambiati > 0 && app_ref) app_ref->_log_modificato = true;
+    if (cambiati > 0 && app_ref) app_ref->_area.modificati(sel);
     _aggiorna_lbl_memoria();
     _aggiorna_righe();
 
@@ -561,9 +563,9 @@ void QSLMasterDialog::_aggiorna_sent() {
         if (!scelta) return;
         target = *scelta;
         if (target.isEmpty()) {
-            target = prompter().salva_file(this, T("dv_salva_copia"), QFileInfo(log_path).absolutePath(), nome,
+            target = prompter().salva_file(this, T("dv_salva_copia"), cartella_del_log(log_path), nome,
                                            {{u"ADIF files"_s, u"*.adif"_s}}, u".adif"_s);
-            if (target.isEmpty()) return;
+            if (target.isEmpty() || !destinazione_consentita(this, target)) return;
         }
     }
     try {
@@ -586,8 +588,9 @@ void QSLMasterDialog::_reset_qsl_sent() {
             this, u"Reset QSL_SENT"_s,
             u"Azzera QSL_SENT=Y in memoria per tutti i QSO?\n\nIl file su disco NON viene modificato."_s))
         return;
-    const int n = azzera_inviati(m_sel->tutti());
-    if (n > 0 && app_ref) app_ref->_log_modificato = true;
+    const QsoList tutti = m_sel->tutti();
+    const int n = azzera_inviati(tutti);
+    if (n > 0 && app_ref) app_ref->_area.modificati(tutti);
     _modifiche_pendenti = false;
     _aggiorna_lbl_memoria();
     _aggiorna_righe();

@@ -143,7 +143,7 @@ void QsoEditorDialog::scrivi() {
     for (const auto& [campo, e] : m_entries) set_campo_qso(*q, campo, e->text().trimmed());
     if (!m_app) return;
     m_app->_coda_export.reindicizza();
-    m_app->_log_modificato = true;
+    m_app->_area.modificati({q});
     m_app->_aggiorna_tree();
 }
 
@@ -223,10 +223,8 @@ void QsoEditorDialog::elimina() {
         return;
     BrannocApp& w = *m_app;
     w._push_undo();
-    w.qsos_caricati.removeAll(q);
-    w.qsos_filtrati.removeAll(q);
+    w._area.rimuovi({q}, true);
     w._vista_segue_log();
-    w._log_modificato = true;
     m_lista.removeAll(q);
     w._aggiorna_tree();
     if (m_lista.isEmpty()) {

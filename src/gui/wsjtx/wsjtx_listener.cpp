@@ -188,7 +188,7 @@ bool WSJTXListener::_add_al_log(int riga_id) {
     if (!m_app || riga_id < 0 || riga_id >= int(m_righe.size())) return false;
     BrannocApp* app = m_app;
     return wsjtx::aggiungi_riga_al_log(m_righe[size_t(riga_id)],
-                                       [app](const QsoPtr& q) { app->_aggiungi_qso_da_fuori(q); });
+                                       [app](const QsoPtr& q) { return app->_aggiungi_qso_da_fuori(q); });
 }
 
 void WSJTXListener::_aggiungi_selezionato() {

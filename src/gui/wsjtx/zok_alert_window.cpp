@@ -121,7 +121,7 @@ ZOKAlertWindow::ZOKAlertWindow(QWidget* parent, BrannocApp* app_ref) : QWidget(p
     };
     ctx.aggiungi_al_log = [app](const QsoPtr& q) {
         if (!app) throw std::runtime_error("finestra principale chiusa");
-        app->_aggiungi_qso_da_fuori(q);
+        return app->_aggiungi_qso_da_fuori(q);
     };
     ctx.cartella_backup = [app] { return app ? app->_cartella_backup() : QString(); };
     ctx.adesso = [] { return double(adesso_utc().toMSecsSinceEpoch()) / 1000.0; };
