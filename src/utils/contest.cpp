@@ -89,16 +89,15 @@ std::optional<QString> percorso_contest(const QString& cartella, const QString& 
     const QString marcato =
         dir.absoluteFilePath(QStringLiteral("contest_%1_%2.%3.adi").arg(safe, call, marca_nome(nome)));
     if (!dentro(path) || !dentro(marcato)) return std::nullopt;
-    // Different names share the plain file name ("CQ WW", "CQ/WW", "CQ_WW"):
-    // the file is its contest's when its QSOs carry that name; a name whose
-    // safe form is itself also keeps a file without names, as it always had.
-    // Any other takes a file with a mark of its own name.
-    const bool intero = safe == nome;
+    // Different names share the plain file name ("CQ WW", "CQ/WW", "CQ_WW").
+    // An existing one is the file of the contest its QSOs name (the first
+    // writer's, for a file with no names yet); a new one is made under the
+    // plain name only for a name that is its own safe form. Any other takes a
+    // file with a mark of its own name.
     if (QFileInfo::exists(marcato)) return marcato;
-    if (!QFileInfo::exists(path)) return intero ? path : marcato;
+    if (!QFileInfo::exists(path)) return safe == nome ? path : marcato;
     const QString di = contest_del_file(path);
-    if (di == nome || (di.isEmpty() && intero)) return path;
-    return marcato;
+    return di.isEmpty() || di == nome ? path : marcato;
 }
 
 namespace {

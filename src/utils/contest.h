@@ -20,10 +20,10 @@ QString nome_sicuro_contest(const QString& nome);
 
 // "contest_{safe}_{call}.adi" in `cartella`: {call} is the own call trimmed,
 // upper-cased and made safe the same way ("/" becomes "_"), or "NOCALL".
-// A name that the safe form changes (a blank, a "/"...) takes a mark of the
-// whole name, "contest_{safe}_{call}.{mark}.adi", so that different names never
-// share a file; an existing unmarked file whose QSOs carry this very contest
-// name stays this contest's file.
+// Different names never share a file: an existing file is the contest's whose
+// name its QSOs carry (or any contest's while it names none); otherwise, and
+// for a new file of a name that the safe form changes (a blank, a "/"...), the
+// name takes a mark of its own, "contest_{safe}_{call}.{mark}.adi".
 // No value without a contest name, or when the path would leave the folder.
 std::optional<QString> percorso_contest(const QString& cartella, const QString& nome_contest,
                                         const QString& mio_call);

@@ -102,10 +102,17 @@ TEST(ContestNomi, NomiDiversiMaiNelloStessoFile) {
               QStringList({"QE7AA"}));
     EXPECT_NE(*percorso_contest(dir.path(), "CQ/WW", "QA1AA"), vecchio);
     EXPECT_NE(*percorso_contest(dir.path(), "CQ_WW", "QA1AA"), vecchio);  // not its QSOs
-    // A file without contest names stays with the name whose safe form it is.
-    const QString senza = dir.filePath("contest_ARI_QA1AA.adi");
+    // A file that names no contest is the first writer's: once it logs there,
+    // the others go to files of their own.
+    const QString senza = dir.filePath("contest_EU_HF_QA1AA.adi");
     ASSERT_TRUE(scrivi_file_atomico(senza, adif_bytes({qso("QE7DD")})));
-    EXPECT_EQ(*percorso_contest(dir.path(), "ARI", "QA1AA"), senza);
+    EXPECT_EQ(*percorso_contest(dir.path(), "EU HF", "QA1AA"), senza);
+    EXPECT_EQ(*percorso_contest(dir.path(), "EU/HF", "QA1AA"), senza);
+    QsoPtr primo = qso("QE7EE");
+    primo->set(u"contest_id", "EU/HF");
+    EXPECT_TRUE(aggiungi_a_file_contest(senza, primo).ok);
+    EXPECT_EQ(*percorso_contest(dir.path(), "EU/HF", "QA1AA"), senza);
+    EXPECT_NE(*percorso_contest(dir.path(), "EU HF", "QA1AA"), senza);
 
     // "CQ/WW" logs: its own file; the other's QSOs are untouched.
     const QString suo = *percorso_contest(dir.path(), "CQ/WW", "QA1AA");
