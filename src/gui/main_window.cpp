@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include "config.h"
+#include "gui/recupero_log.h"
 #include "gui/theme_manager.h"
 #include "gui/traduzioni_qt.h"
 #include "platform/clock.h"
@@ -93,6 +94,7 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     crea_interfaccia();
     _prepara_menu_e_lanciatori();
     _prepara_coda_e_modifica();
+    collega_recupero(*this);
     carica_profilo();  // the legacy settings file
 
     if (opzioni.timer_avvio) {
@@ -205,6 +207,7 @@ void BrannocApp::_applica_profilo_avvio() {
                     else avviso_stato(QStringLiteral("⚠ Log profilo non trovato: ") + QFileInfo(ufficiale).fileName());
                 } catch (...) {
                 }
+                recuperi_all_avvio(*this);
             });
         } else if (bool_profilo(p, "pref_apri_ultimo_log", false) && !testo_profilo(p, "ultimo_log_path").isEmpty()) {
             const QString ultimo = testo_profilo(p, "ultimo_log_path");
@@ -215,7 +218,10 @@ void BrannocApp::_applica_profilo_avvio() {
                 } catch (...) {
                     avviso_stato(QStringLiteral("⚠ Impossibile aprire l'ultimo log"));
                 }
+                recuperi_all_avvio(*this);
             });
+        } else {
+            QTimer::singleShot(300, this, [this] { recuperi_all_avvio(*this); });
         }
         return;
     }

@@ -200,8 +200,21 @@ TEST(DxClusterFinestra, RiconnessioneConRitardiCrescentiEAzzeramento) {
             return b.win->_countdown_s > 0;
         }));
         EXPECT_EQ(b.win->_countdown_s, attesi[k - 1]);
-        EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_riconnetto_tra", {{"s", attesi[k - 1]}, {"n", k}}));
-        b.pian.avanza(attesi[k - 1] * 1000);
+        if (k == 1) {
+            // A connection that ended: the countdown at once.
+            EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_riconnetto_tra", {{"s", attesi[k - 1]}, {"n", k}}));
+            b.pian.avanza(attesi[k - 1] * 1000);
+            EXPECT_EQ(b.win->_countdown_s, -1);
+            continue;
+        }
+        // A refused connect: the reason stays readable for two seconds, then
+        // the countdown shows with the reason as its tooltip.
+        const QString motivo = QStringLiteral("✗ ") + T("dxc_err_rifiutata");
+        EXPECT_EQ(b.win->lbl_stato->text(), motivo);
+        b.pian.avanza(2000);
+        EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_riconnetto_tra", {{"s", attesi[k - 1] - 2}, {"n", k}}));
+        EXPECT_EQ(b.win->lbl_stato->toolTip(), motivo);
+        b.pian.avanza((attesi[k - 1] - 2) * 1000);
         EXPECT_EQ(b.win->_countdown_s, -1);
     }
 }

@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
+#include <QToolTip>
+#include "gui/top_bar.h"
 #include <QFileInfo>
 #include <QProcess>
 #include <QHBoxLayout>
@@ -511,4 +514,51 @@ TEST(WsjtxDueFinestre, GruppoMulticastConUnAltroProgramma) {
     pian.avanza(300);
     EXPECT_EQ(m.etichetta_stato()->text(),
               QStringLiteral("● multicast 239.255.0.0 non più ricevuto: l'ascolto WSJT-X si è fermato (Riconnetti)"));
+}
+
+namespace {
+// A socket that opens on any port and group and hears nothing.
+class SocketMuto : public SocketUdp {
+public:
+    Esito ricevi(DatagrammaUdp&, QString*) override {
+        QThread::msleep(20);
+        return chiuso ? Esito::Chiuso : Esito::TempoScaduto;
+    }
+    bool invia(const QByteArray&, const QHostAddress&, quint16, QString*) override { return true; }
+    void chiudi() override { chiuso = true; }
+    quint16 porta_locale() const override { return 2237; }
+    std::atomic<bool> chiuso{false};
+};
+}  // namespace
+
+// At its opening width the listener's status is cut in the middle: the port
+// stays in view, the whole text is its tooltip.
+TEST(WsjtxListenerWindow, StatoTagliatoConLaPortaInVista) {
+    imposta_fabbrica_socket_udp([](const OpzioniSocketUdp&, QString*) { return std::make_shared<SocketMuto>(); });
+    for (const char* lingua : {"IT", "EN"}) {
+        for (const char* indirizzo : {"", "239.255.0.0"}) {
+            SCOPED_TRACE(std::string(lingua) + " " + indirizzo);
+            test::AmbienteFinestra amb;
+            imposta_lingua(lingua);
+            WSJTXListener w(&amb.app, &amb.app);
+            w.show();
+            w.entry_indirizzo()->setText(QString::fromLatin1(indirizzo));
+            w.bottone_avvia()->click();
+            QApplication::processEvents();
+            auto* stato = qobject_cast<EtichettaElisa*>(w.etichetta_stato());
+            ASSERT_TRUE(stato);
+            EXPECT_TRUE(stato->testo_visibile().endsWith(QStringLiteral(":2237"))) << stato->testo_visibile().toStdString();
+            EXPECT_TRUE(stato->testo_visibile().startsWith(QStringLiteral("● "))) << stato->testo_visibile().toStdString();
+            EXPECT_LE(stato->mapTo(&w, QPoint(stato->width(), 0)).x(), w.check_auto()->mapTo(&w, QPoint(0, 0)).x());
+            if (stato->elisa()) {
+                QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), stato->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(stato, &e);
+                EXPECT_EQ(QToolTip::text(), stato->text());
+                QToolTip::hideText();
+            }
+            w.bottone_avvia()->click();
+            imposta_lingua("IT");
+        }
+    }
+    imposta_fabbrica_socket_udp({});
 }

@@ -197,7 +197,7 @@ QDialog* DXClusterWindow::_apri_invia_spot() {
             prompter().avviso(d, T("dxc_freq_invalida"), T("dxc_freq_khz"));
             return;
         }
-        const QString errore = m_lettore ? m_lettore->invia(cmd_spot(f, c, k)) : QStringLiteral("Not connected");
+        const QString errore = m_lettore ? m_lettore->invia(cmd_spot(f, c, k)) : T("dxc_non_connesso");
         if (!errore.isEmpty()) {
             prompter().errore(d, T("dxc_errore"), errore);
             return;
