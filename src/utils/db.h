@@ -120,7 +120,7 @@ const QStringList& colonne_qso();
 // The database file name for a profile name, or for the saved log's file name
 // when no profile is active: only ASCII letters, digits, "_" and "-" kept,
 // "log" when nothing is left. A name kept whole gives "<name>.sqlite"; any
-// other also takes a short stable mark of the whole name ("Citt.1f0c3a9b.sqlite"),
+// other also takes a short stable mark of the whole name ("Citt.603daf6d.sqlite"),
 // so that two different names never share a database.
 QString nome_file_db(const std::optional<QString>& profilo, const QString& adif_path);
 // The name the same database had before the mark: the kept characters only
