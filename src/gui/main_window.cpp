@@ -226,8 +226,8 @@ void BrannocApp::_applica_profilo_avvio() {
         return;
     }
     // First start: the wizard, prefilled from the legacy file.
-    const auto [call, note] = leggi_identita_legacy(profilo_path);
-    after(800, [this, call, note] { _wizard_primo_avvio(call, note); });
+    const auto identita = leggi_identita_legacy(profilo_path);
+    after(800, [this, identita] { _wizard_primo_avvio(identita.first, identita.second); });
 }
 
 bool BrannocApp::_chiudi_app() {
