@@ -72,6 +72,8 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("cl_test_stazione_assente"),
     QStringLiteral("cl_test_chiave_non_valida"),
     QStringLiteral("dxc_inserisci_call_freq"),
+    QStringLiteral("http_in_chiaro_titolo"),
+    QStringLiteral("http_in_chiaro"),
     QStringLiteral("rec_titolo"),
     QStringLiteral("rec_log_senza_file"),
     QStringLiteral("rec_offri"),
