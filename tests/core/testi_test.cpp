@@ -74,6 +74,7 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("dxc_inserisci_call_freq"),
     QStringLiteral("about_crediti"),
     QStringLiteral("map_credito_waja"),
+    QStringLiteral("radio_omnirig_assente"),
 };
 const int VOCI_INVENTARIO = 1096;
 
