@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -254,8 +255,14 @@ void QSLMasterDialog::_costruisci() {
     imposta_tabella_righe(tree, QAbstractItemView::SingleSelection);
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The standard widths, widened where the bold heading would not fit.
     const int larghezze[] = {30, 80, 55, 90, 55, 55, 50, 50, 160, 65};
-    for (int c = 0; c < 10; ++c) tree->setColumnWidth(c, larghezze[c]);
+    QFont f_testata(u"Arial"_s);
+    f_testata.setPointSize(9);
+    f_testata.setBold(true);
+    const QFontMetrics fm_testata(f_testata);
+    for (int c = 0; c < 10; ++c)
+        tree->setColumnWidth(c, std::max(larghezze[c], fm_testata.horizontalAdvance(ModelloEtichetteQsl::intestazioni()[c]) + 8));
     tree->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     tree->setStyleSheet(
         u"QTableView { background-color: #0D0D0D; color: #E2E8F0; font-family: Arial; font-size: 9pt; }"
