@@ -108,6 +108,15 @@ void _center(QPainter& p, double cx, double y, const QString& text, const QFont&
 
 QImage genera_sample_diploma(const QString& fullname, const QString& subtitle, const QString& target,
                              const QString& call, double scale, const QString& watermark) {
+    // Every face is registered before the first text is drawn: adding one
+    // mid-drawing empties the font cache, and the first diploma of a run
+    // would differ from the next.
+    static const bool facce_pronte = [] {
+        for (const QStringList* l : {&SERIF, &SERIF_B, &SERIF_I})
+            for (const QString& c : *l) famiglia_di(c);
+        return true;
+    }();
+    (void)facce_pronte;
     auto s = [scale](double v) { return int(v * scale); };
     const int W = s(900), H = s(620);
     QImage img(W, H, QImage::Format_RGB32);
