@@ -79,6 +79,14 @@ void BM_ClassificaDecode(benchmark::State& st) {
     }
 }
 
+// What the UI thread pays when the log is replaced: the copy of the fields
+// the index reads (the build itself runs on a worker).
+void BM_CopiaCampiIndice(benchmark::State& st) {
+    QsoList log = bench::log_realistico(int(st.range(0)));
+    for (auto _ : st) benchmark::DoNotOptimize(CopiaCampiLog(log, zok_alert::IndiceLog::campi()).size());
+}
+BENCHMARK(BM_CopiaCampiIndice)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_IndiceLog(benchmark::State& st) {
     QsoList log = bench::log_realistico(int(st.range(0)));
     for (auto _ : st) {

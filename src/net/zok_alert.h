@@ -6,6 +6,7 @@
 //
 // Everything but the receive thread's handler runs on the UI thread.
 
+#include "net/indice_seguito.h"
 #include "net/ricevitore_udp.h"
 #include "net/wsjtx.h"
 #include "utils/qso_record.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,24 +56,30 @@ QString call_base(const QString& call);
 enum class Classe { Dupe, NewSlot, New };
 
 // Worked-before index of a log: by call base, the band, mode and contest id
-// of each record, in log order. Rebuilt when the log changes.
+// of each record. It follows the log (net/indice_seguito): a record added
+// again replaces its earlier entry, so an edit in place is one more add.
 class IndiceLog {
 public:
+    // The fields it reads: call, band, mode, contest_id.
+    static std::vector<CampoId> campi();
+    static IndiceLog da_copia(const CopiaCampiLog& copia);
     void ricostruisci(const QsoList& log);
-    // One record more (a QSO just appended to the log).
     void aggiungi(const QsoRecord& q);
+    void rimuovi(const QsoRecord* q);
     // In log mode every record counts; in contest mode only those whose
     // contest_id (trimmed, upper case) equals the contest name.
     Classe stato(const QString& call, const QString& banda, const QString& modo, bool contest,
                  const QString& nome_contest) const;
-    qsizetype size() const { return m_n; }
+    qsizetype size() const { return m_base_di.size(); }
 
 private:
     struct Voce {
+        const QsoRecord* id = nullptr;
         QString banda, modo, contest;
     };
+    void metti(const QsoRecord* id, QStringView call, QStringView banda, QStringView modo, QStringView contest);
     QHash<QString, std::vector<Voce>> m_per_base;
-    qsizetype m_n = 0;
+    QHash<const QsoRecord*, QString> m_base_di;  // each record's call base
 };
 
 // --- events and boxes ---
@@ -190,11 +198,17 @@ public:
     QString contest_id() const { return m_contest_id; }
     bool solo_nuovi() const { return m_solo_nuovi; }
     std::optional<quint32> ciclo_ms() const { return m_ciclo_ms; }
-    // The log changed: the index is rebuilt at the next classification
-    // (not for the change the monitor itself just made).
-    void log_cambiato() {
-        if (!m_in_registrazione) m_indice_valido = false;
-    }
+    // The log changed as the log workspace announces it: the index follows
+    // (a new set of records starts a new build) and the boxes are classed again.
+    void log_cambiato(const CambioLog& c);
+    // The log changed in a way nobody described: a new build at the next
+    // classification.
+    void log_cambiato() { m_indice_valido = false; }
+    // Builds of a large log's index run on a worker (the window asks for it;
+    // without, every build runs at once).
+    void usa_sottofondo(bool on) { m_sottofondo = on; }
+    bool indice_in_costruzione() const { return m_indice.in_costruzione(); }
+    const IndiceLog& indice() const { return m_indice.indice(); }
 
 private:
     void imposta_stato(const QString& testo, const QString& colore);
@@ -226,9 +240,17 @@ private:
     quint64 m_versione_stato = 0;
     quint64 m_versione_box = 0;
 
-    IndiceLog m_indice;
+    void avvia_indice(const QsoList& log);
+    QsoList log_corrente() const;
+    void segna_identita(const QsoList& log);
+
+    IndiceSeguito<IndiceLog> m_indice{IndiceLog::campi()};
+    std::unique_ptr<QObject> m_ricevente = std::make_unique<QObject>();  // receives the worker's builds
+    bool m_sottofondo = false;
     bool m_indice_valido = false;
     bool m_in_registrazione = false;
+    // The log the index knows: a log that is another list, or of another
+    // size, without a word from the workspace is built again.
     const void* m_indice_dati = nullptr;
     qsizetype m_indice_n = -1;
 };

@@ -27,6 +27,8 @@
 #include <QMouseEvent>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -168,6 +170,116 @@ TEST(ZokAlertWindow, BoxClicReplyDoppioClicEQsoAlLog) {
     EXPECT_EQ(b.win->etichetta_stato()->text(), QStringLiteral("● A LOG: IK1ABC"));
     b.pian.avanza(300);
     EXPECT_EQ(b.win->monitor().cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+}
+
+// At its opening size and larger, a period of ordinary FT8 messages (the
+// longest forms: hashed calls, compound calls, reports) fills five columns
+// that share the width, with no scroll bar across; long texts are cut, the
+// whole text in the tooltip.
+TEST(ZokAlertWindow, CinqueColonneAllaLarghezzaDellaFinestra) {
+    BancoAlert b;
+    b.amb.app.entry_owner->setText(QStringLiteral("IU0ZZZ"));
+    const char* messaggi[] = {
+        "CQ DX VK9/IK1ABCD JN45", "<PJ4/K1ABC> <VK9XX/W1XYZ> RR73", "IU0ZZZ 3DA0/ZS6ABC -21",
+        "CQ NA KH6/JA1XYZQ BL11", "EA8/DL1ABCD G4XYZ R-07", "CQ DX VP8/G3ABCDE GD18",
+        "F4ABC/P OH2XYZ/M -15", "CQ TEST 9A1/OE3ABC JN75", "<IU0ZZZ/P> KP4/W9XYZ R+02",
+        "CQ JA ZL4/VK2ABCD RF70", "SV9/DL2XYZ LU1ABC RRR", "CQ DX PY0F/PY2ABC HI36",
+        "VE3/G4ABC K1XYZ/7 73", "CQ EU UA9/DK1ABCD LO88", "HB0/DL3XYZ ON4ABC R-11",
+        "CQ DX CE0Y/CE3ABC DG52", "IU0ZZZ ZD8/G0ABCD RR73",
+    };
+    for (const char* m : messaggi) {
+        CampiDecode d;
+        d.messaggio = QString::fromLatin1(m);
+        b.invia(test::decode_completo(d).bytes());
+    }
+    ASSERT_TRUE(test::attendi([&] {
+        b.pian.avanza(300);
+        return b.win->box_in_ordine().size() == 17;
+    })) << b.win->box_in_ordine().size();
+    test::salva_png(b.win, "zok_alert_17.png");
+    for (const QSize dim : {QSize(920, 600), QSize(1100, 700), QSize(1600, 900)}) {
+        SCOPED_TRACE(dim.width());
+        b.win->resize(dim);
+        QApplication::processEvents();
+        b.pian.avanza(300);
+        QApplication::processEvents();
+        QScrollArea* area = b.win->area_box();
+        const int visibile = area->viewport()->width();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        const QList<BoxZok*> box = b.win->box_in_ordine();
+        ASSERT_GE(box.size(), 5);
+        for (int c = 0; c < 5; ++c) {
+            const QRect g(box[c]->mapTo(area->viewport(), QPoint(0, 0)), box[c]->size());
+            EXPECT_GE(g.left(), 0) << c;
+            EXPECT_LE(g.right(), visibile) << c;
+            EXPECT_EQ(g.top(), box[0]->mapTo(area->viewport(), QPoint(0, 0)).y()) << c;  // one row
+            EXPECT_LE(std::abs(g.width() - box[0]->width()), 1) << c;                    // a fifth each
+        }
+        EXPECT_GE(box[4]->mapTo(area->viewport(), QPoint(box[4]->width(), 0)).x(), visibile - 10);
+    }
+    // A cut message shows "…" and the whole text as its tooltip.
+    b.win->resize(920, 600);
+    QApplication::processEvents();
+    BoxZok* lungo = b.win->box("PJ4/K1ABC");
+    ASSERT_TRUE(lungo);
+    EXPECT_TRUE(lungo->messaggio_visibile().endsWith(u'…')) << lungo->messaggio_visibile().toStdString();
+    QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), lungo->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(lungo, &e);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;PJ4/K1ABC&gt; &lt;VK9XX/W1XYZ&gt; RR73")))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
+}
+
+// A new period reuses the grid's places: no widget is built or styled for a
+// box, whatever the traffic.
+TEST(ZokAlertWindow, IPostiDellaGrigliaSonoRiusati) {
+    BancoAlert b;
+    auto periodo = [&](quint32 ms, const QString& prefisso) {
+        for (int i = 0; i < 12; ++i) {
+            CampiDecode d;
+            d.ms = ms;
+            d.messaggio = QStringLiteral("CQ %1%2ABC FN42").arg(prefisso).arg(i);
+            b.invia(test::decode_completo(d).bytes());
+        }
+        ASSERT_TRUE(test::attendi([&] {
+            b.pian.avanza(300);
+            const QList<BoxZok*> box = b.win->box_in_ordine();
+            return box.size() == 12 && box[0]->call().startsWith(prefisso);
+        }));
+    };
+    periodo(1000, QStringLiteral("K"));
+    const QList<BoxZok*> prima = b.win->findChildren<BoxZok*>();
+    periodo(16000, QStringLiteral("W"));
+    periodo(31000, QStringLiteral("N"));
+    EXPECT_EQ(b.win->findChildren<BoxZok*>(), prima);
+    for (BoxZok* w : prima) EXPECT_TRUE(w->styleSheet().isEmpty());
+    b.win->_pulisci();
+    EXPECT_TRUE(b.win->box_in_ordine().isEmpty());
+    EXPECT_EQ(b.win->findChildren<BoxZok*>(), prima);
+}
+
+// The boxes follow the main window's log: a QSO edited in place, or logged
+// by hand, classes the station's box again at once.
+TEST(ZokAlertWindow, LeClassiSeguonoIlLogDellaFinestraPrincipale) {
+    BancoAlert b;
+    const QsoPtr q = nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}});
+    b.amb.app._area.apri({q}, QString());
+    b.invia(test::status_completo("WSJT-X", 14074000, "FT8").bytes());
+    CampiDecode d;
+    d.messaggio = QStringLiteral("CQ IK1ABC JN45");
+    b.invia(test::decode_completo(d).bytes());
+    d.messaggio = QStringLiteral("CQ F4ABC JN18");
+    b.invia(test::decode_completo(d).bytes());
+    ASSERT_TRUE(test::attendi([&] {
+        b.pian.avanza(300);
+        return b.win->box_in_ordine().size() == 2;
+    }));
+    EXPECT_EQ(b.win->monitor().cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+    q->set(u"band", QStringLiteral("40m"));
+    b.amb.app._area.modificati({q});
+    EXPECT_EQ(b.win->monitor().cards()["IK1ABC"].tag, QStringLiteral("NEW SLOT"));
+    b.amb.app._area.aggiungi({nuovo_qso({{"call", "F4ABC"}, {"band", "20m"}, {"mode", "FT8"}})}, true);
+    EXPECT_EQ(b.win->monitor().cards()["F4ABC"].tag, QStringLiteral("DUPE"));
 }
 
 TEST(ZokAlertWindow, ChiusuraRegistraIQsoInCoda) {

@@ -4,7 +4,9 @@
 #include "net/zok_alert.h"
 #include "platform/clock.h"
 #include "utils/adif.h"
+#include "utils/area_log.h"
 #include "utils/contest.h"
+#include "utils/db.h"
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
 #include "qso_util.h"
@@ -148,6 +150,30 @@ struct Banco {
 
 }  // namespace
 
+// The index follows the log change by change: a record added again replaces
+// its entry (an edit in place), a removed record is gone.
+TEST(ZokAlertRegole, IndiceSegueLeModifiche) {
+    QsoList log = {nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}}),
+                   nuovo_qso({{"call", "DL1XYZ"}, {"band", "40m"}, {"mode", "CW"}})};
+    IndiceLog i;
+    i.ricostruisci(log);
+    EXPECT_EQ(i.size(), 2);
+    EXPECT_EQ(i.stato("IK1ABC", "20m", "FT8", false, ""), Classe::Dupe);
+    log[0]->set(u"band", QStringLiteral("40m"));
+    i.aggiungi(*log[0]);
+    EXPECT_EQ(i.size(), 2);
+    EXPECT_EQ(i.stato("IK1ABC", "20m", "FT8", false, ""), Classe::NewSlot);
+    EXPECT_EQ(i.stato("IK1ABC", "40m", "FT8", false, ""), Classe::Dupe);
+    log[0]->set(u"call", QStringLiteral("F4ABC"));  // another station altogether
+    i.aggiungi(*log[0]);
+    EXPECT_EQ(i.stato("IK1ABC", "40m", "FT8", false, ""), Classe::New);
+    EXPECT_EQ(i.stato("F4ABC", "40m", "FT8", false, ""), Classe::Dupe);
+    i.rimuovi(log[1].get());
+    i.rimuovi(log[1].get());  // twice: nothing more
+    EXPECT_EQ(i.stato("DL1XYZ", "40m", "CW", false, ""), Classe::New);
+    EXPECT_EQ(i.size(), 1);
+}
+
 TEST(ZokAlertBox, AspettoPerClasseEPerMe) {
     Banco b;
     b.log = {nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}}),
@@ -282,12 +308,12 @@ TEST(ZokAlertRegistra, ModoContestNelFileDiBackup) {
 
     b.m.set_contest("  CQ WW/DX 2024 ");
     const QString path = dir.filePath("contest_CQ_WW_DX_2024_IU0ZZZ_P.adi");
-    ASSERT_EQ(b.m.contest_path(), path);
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<ADIF_VER:5>3.1.4\n<EOH>\n<CALL:5>OLD01 <EOR>\n<CALL:5>OLD02 <EOR>\n");
     }
+    ASSERT_EQ(b.m.contest_path(), path);
     b.status("20m", "FT8");
     b.decode("CQ DL1XYZ JO31");
     b.logged(nuovo_qso({{"call", "DL1XYZ"}, {"band", "20m"}, {"mode", "FT8"}}));
@@ -373,14 +399,15 @@ TEST(ZokAlertContest, PercorsoSicuro) {
         const char* nome;
         const char* call;
         const char* file;  // empty: no path
+        bool marcato;      // a name its safe form changes: a new file takes its mark
     } casi[] = {
-        {"CQ WW", "IU0ZZZ", "contest_CQ_WW_IU0ZZZ.adi"},
-        {"  ", "IU0ZZZ", ""},
-        {"ARI", "", "contest_ARI_NOCALL.adi"},
-        {"ARI", " iu0zzz/p ", "contest_ARI_IU0ZZZ_P.adi"},
-        {"ARI", "../../etc", "contest_ARI_______ETC.adi"},
-        {"../x", "A", "contest____x_A.adi"},
-        {"Città 2024!", "A", "contest_Città_2024__A.adi"},
+        {"CQ WW", "IU0ZZZ", "contest_CQ_WW_IU0ZZZ.adi", true},
+        {"  ", "IU0ZZZ", "", false},
+        {"ARI", "", "contest_ARI_NOCALL.adi", false},
+        {"ARI", " iu0zzz/p ", "contest_ARI_IU0ZZZ_P.adi", false},
+        {"ARI", "../../etc", "contest_ARI_______ETC.adi", false},
+        {"../x", "A", "contest____x_A.adi", true},
+        {"Città 2024!", "A", "contest_Città_2024__A.adi", true},
     };
     for (const Caso& c : casi) {
         const std::optional<QString> p = percorso_contest("/tmp/bk", c.nome, c.call);
@@ -388,7 +415,9 @@ TEST(ZokAlertContest, PercorsoSicuro) {
             EXPECT_FALSE(p) << c.nome;
         } else {
             ASSERT_TRUE(p) << c.nome;
-            EXPECT_EQ(*p, QStringLiteral("/tmp/bk/") + QString::fromUtf8(c.file));
+            QString atteso = QString::fromUtf8(c.file);
+            if (c.marcato) atteso.insert(atteso.size() - 4, u'.' + marca_nome(QString::fromUtf8(c.nome).trimmed()));
+            EXPECT_EQ(*p, QStringLiteral("/tmp/bk/") + atteso);
         }
     }
 }
@@ -497,4 +526,50 @@ TEST(ZokAlertUdp, ErroreDiRicezioneMostraLoStatoFermoEPortaDiRiserva) {
     // A port no socket can have fails at set-up.
     EXPECT_FALSE(b.m.avvia("70000"));
     EXPECT_TRUE(b.m.stato().testo.startsWith(QStringLiteral("● errore: ")));
+}
+
+// The boxes follow the log as the workspace announces its changes: a QSO
+// edited in place, removed, or a new log altogether.
+TEST(ZokAlertRegistra, LeClassiSeguonoIlLog) {
+    Banco b;
+    b.log = {nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}})};
+    b.status("20m", "FT8");
+    b.decode("CQ IK1ABC JN45");
+    ASSERT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+    b.log[0]->set(u"band", QStringLiteral("40m"));
+    b.m.log_cambiato({CambioLog::Tipo::Modifica, {b.log[0]}});
+    EXPECT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("NEW SLOT"));
+    const QsoPtr tolto = b.log.takeFirst();
+    b.m.log_cambiato({CambioLog::Tipo::Rimozione, {tolto}});
+    EXPECT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("NEW"));
+    b.log = {nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}})};
+    b.m.log_cambiato({CambioLog::Tipo::Sostituzione, {}});
+    EXPECT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+}
+
+// A large log is indexed on a worker: meanwhile decodes are classed on the
+// index in place, never waiting; the changes made meanwhile are kept; once the
+// new index is in place the boxes are classed again.
+TEST(ZokAlertRegistra, IndiceDiUnLogGrandeInSottofondo) {
+    Banco b;
+    b.m.usa_sottofondo(true);
+    b.status("20m", "FT8");
+    b.decode("CQ IK1ABC JN45");
+    ASSERT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("NEW"));
+    for (int i = 0; i < 20000; ++i)
+        b.log << nuovo_qso({{"call", QStringLiteral("K%1AA").arg(i)}, {"band", "20m"}, {"mode", "FT8"}});
+    b.log << nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}});
+    b.m.log_cambiato({CambioLog::Tipo::Sostituzione, {}});
+    ASSERT_TRUE(b.m.indice_in_costruzione());
+    b.decode("CQ K7AA FN42");  // classed on the index in place
+    EXPECT_EQ(b.m.cards()["K7AA"].tag, QStringLiteral("NEW"));
+    const QsoPtr nuovo = nuovo_qso({{"call", "F4ABC"}, {"band", "20m"}, {"mode", "FT8"}});
+    b.log << nuovo;
+    b.m.log_cambiato({CambioLog::Tipo::Inserimento, {nuovo}});
+    b.decode("CQ F4ABC JN18");
+    ASSERT_TRUE(test::attendi([&] { return !b.m.indice_in_costruzione(); }));
+    EXPECT_EQ(b.m.indice().size(), 20002);
+    EXPECT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+    EXPECT_EQ(b.m.cards()["K7AA"].tag, QStringLiteral("DUPE"));
+    EXPECT_EQ(b.m.cards()["F4ABC"].tag, QStringLiteral("DUPE"));  // logged during the build
 }
