@@ -13,6 +13,7 @@
 #include "utils/output_folder.h"
 #include "utils/destinazione.h"
 #include "utils/file_log.h"
+#include "utils/recupero.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -595,7 +596,7 @@ void QSLMasterDialog::_aggiorna_sent() {
     const QString log_path = app_ref ? app_ref->filepath : QString();
     QString target;
     if (r == Risposta::Si) {
-        if (log_path.isEmpty()) {
+        if (!log_con_file(log_path)) {  // also a merged log not saved yet
             prompter().errore(this, T("errore"),
                               u"Errore:\nil log non ha un file su disco: usa NO per salvarne una copia."_s);
             return;
