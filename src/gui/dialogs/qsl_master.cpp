@@ -474,7 +474,7 @@ void QSLMasterDialog::_apri_formato_custom() {
         FormatiQsl custom;
         for (int i = 0; i < FORMATI.size(); ++i)
             if (!nome_predefinito(FORMATI.chiave_at(i))) custom.imposta(FORMATI.chiave_at(i), FORMATI.valore_at(i));
-        if (app_ref) _salva_formati_qsl(app_ref->formati_qsl_path, custom);
+        if (app_ref) _salva_formati_qsl(app_ref->formati_qsl_path, custom, this);
     });
     esegui_dialogo_formato(d);
     if (!applicato) {
