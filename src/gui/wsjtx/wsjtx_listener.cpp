@@ -3,6 +3,7 @@
 #include "config.h"
 #include "gui/main_window.h"
 #include "gui/top_bar.h"
+#include "gui/widgets.h"
 #include "platform/prompts.h"
 
 #include <QCheckBox>
@@ -164,7 +165,7 @@ void WSJTXListener::_processa_coda() {
         const QString e = m_ascolto.errore();
         m_ascolto.ferma();
         _mostra_fermo();
-        m_stato->setToolTip(e);
+        m_stato->setToolTip(tooltip_semplice(e));
     }
     for (const QsoPtr& q : m_ascolto.prendi()) _mostra(q);
     if (!m_chiuso) m_job = after(this, 400, [this] { _processa_coda(); });

@@ -2,6 +2,7 @@
 
 #include "gui/main_window.h"
 #include "gui/top_bar.h"
+#include "gui/widgets.h"
 #include "platform/clock.h"
 #include "utils/cty.h"
 
@@ -180,8 +181,7 @@ bool BoxZok::event(QEvent* e) {
         const bool tagliato = call_visibile() != m_riga_call || messaggio_visibile() != m_box.messaggio;
         if (!m_call.isEmpty() && tagliato)
             QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
-                               Qt::convertFromPlainText(m_riga_call + u'\n' + m_box.messaggio, Qt::WhiteSpaceNormal),
-                               this);
+                               tooltip_semplice(m_riga_call + u'\n' + m_box.messaggio), this);
         else
             QToolTip::hideText();
         return true;
