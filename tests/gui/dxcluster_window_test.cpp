@@ -143,6 +143,28 @@ TEST(DxClusterFinestra, ConnettePoiLoginESpotNellaTabella) {
     EXPECT_EQ(b.dx(0), "VK2AB");
 }
 
+// At the opening size the status shows a failure's reason and the countdown
+// whole, on two lines where the row is short, in both languages.
+TEST(DxClusterFinestra, StatoLeggibileAllaLarghezzaDApertura) {
+    for (const char* lingua : {"IT", "EN"}) {
+        SCOPED_TRACE(lingua);
+        imposta_lingua(lingua);
+        Banco b;
+        b.win->resize(980, 620);
+        QApplication::processEvents();
+        QLabel* l = b.win->lbl_stato;
+        for (const QString& t : {QStringLiteral("✗ ") + T("dxc_err_host", {{"host", "dxc.ik5pwj-6.dyndns.org"}}),
+                                 T("dxc_riconnetto_tra", {{"s", 30}, {"n", 12}}), T("dxc_connesso", {{"host", "dxc.nc7j.com"}})}) {
+            const QRect serve = l->fontMetrics().boundingRect(QRect(0, 0, l->contentsRect().width(), 1000),
+                                                              int(Qt::TextWordWrap), t);
+            EXPECT_LE(serve.height(), l->contentsRect().height()) << t.toStdString() << " in " << l->width();
+            EXPECT_LE(serve.width(), l->contentsRect().width()) << t.toStdString();
+        }
+        EXPECT_TRUE(l->wordWrap());
+    }
+    imposta_lingua("IT");
+}
+
 TEST(DxClusterFinestra, AvvioAutomaticoDopoSettecentoMillisecondi) {
     Banco b(R"({"autostart": true, "server": "Prova"})");
     b.pian.avanza(699);

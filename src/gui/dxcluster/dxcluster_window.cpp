@@ -122,9 +122,13 @@ void DXClusterWindow::_costruisci() {
     lbl_stato = new QLabel(T("dxc_disconnesso"), this);
     lbl_stato->setTextFormat(Qt::PlainText);  // a host and a failure text from outside
     lbl_stato->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(GRIGIO));
-    // A long failure text must not widen the window.
-    lbl_stato->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long failure text must not widen the window: it takes two lines of
+    // the row's height instead, readable where the row leaves it little room.
+    lbl_stato->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     lbl_stato->setMinimumWidth(120);
+    lbl_stato->setWordWrap(true);
+    lbl_stato->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbl_stato->setFixedHeight(2 * lbl_stato->fontMetrics().lineSpacing() + 2);
     r1->addWidget(lbl_stato, 1);
     auto* b_pulisci = new QPushButton(T("dxc_pulisci"), this);
     connect(b_pulisci, &QPushButton::clicked, this, [this] { _pulisci(); });

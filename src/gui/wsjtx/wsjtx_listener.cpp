@@ -56,8 +56,10 @@ WSJTXListener::WSJTXListener(QWidget* parent, BrannocApp* app_ref) : QWidget(par
     m_avvia->setFixedWidth(130);
     connect(m_avvia, &QPushButton::clicked, this, [this] { _toggle(); });
     r1->addWidget(m_avvia);
-    // Cut before the port where the row is short, so that the port stays in view.
+    // Cut before the port where the row is short, so that the port stays in
+    // view: never narrower than the dot, a cut and the longest port.
     m_stato = new EtichettaElisa(this, 60);
+    m_stato->setMinimumWidth(m_stato->fontMetrics().horizontalAdvance(QStringLiteral("● …:65535")) + 4);
     r1->setSpacing(5);
     r1->addWidget(m_stato, 1);
     m_auto = new QCheckBox(T("wsx_auto_add"), this);

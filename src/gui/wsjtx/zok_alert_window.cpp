@@ -274,6 +274,7 @@ void ZOKAlertWindow::_costruisci() {
     r1->addWidget(m_riconnetti);
     // A long status (an error, a call) is cut, never widening the window.
     auto* stato = new EtichettaElisa(this, 120);
+    stato->setMinimumWidth(120);
     stato->setText(QStringLiteral("● in ascolto…"));
     QFont fs = stato->font();
     fs.setPointSize(11);
