@@ -570,11 +570,14 @@ TEST(SatellitiDialog, ChiusoMentreUnHostBloccatoScaricaFiniscePresto) {
     test::SondaLatenza sonda;
     gira(200);
     EXPECT_LE(sonda.peggiore_ms(), 50);
+    d->_aggiorna_tle();  // remembered for after this load: it goes with the window
     d->_chiudi();
     // Well before the minute of its time-out.
     ASSERT_TRUE(attendi([] { return SatellitiDialog::caricamenti_in_corso() == 0; }, 3000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(d.isNull());
-    EXPECT_EQ(b.srv.numero_richieste(), 1);  // the fallback source was never tried
+    gira(100);
+    EXPECT_EQ(SatellitiDialog::caricamenti_in_corso(), 0);
+    EXPECT_EQ(b.srv.numero_richieste(), 1);  // neither the fallback source nor the remembered load
     EXPECT_TRUE(b.prompt.domande.isEmpty());
 }

@@ -418,6 +418,7 @@ std::optional<EsitoCaricamentoTle> cache_da_mostrare(const QString& cache, bool 
 }  // namespace
 
 void SatellitiDialog::avvia_worker(bool forza) {
+    if (m_chiuso) return;
     m_stato->setText(m_modello.stato_caricamento(forza));
     // Only the first load shows the cache meanwhile: later ones already show sets.
     const bool prima_la_cache = m_modello.sats.size() == 0;
@@ -440,8 +441,9 @@ void SatellitiDialog::avvia_worker(bool forza) {
         [this](const EsitoCaricamentoTle& esito) { installa(esito, true); },
         [io] {
             --g_caricamenti;
-            // A load that failed outright lets the next one start.
-            if (io && io->m_coda.in_corso() && !io->m_caricamento.attivo()) {
+            // A load that failed outright lets the next one start (not in a
+            // closed window: what it remembered goes with it).
+            if (io && !io->m_chiuso && io->m_coda.in_corso() && !io->m_caricamento.attivo()) {
                 if (const auto prossimo = io->m_coda.concluso()) io->avvia_worker(*prossimo);
             }
         });
