@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace zok::dxcluster {
 
@@ -603,14 +604,60 @@ bool voce_da_spot(const DxSpot& s, Marca m, qint64 adesso_s, VoceBandmap* voce) 
     return true;
 }
 
-void pota_bandmap(Bandmap& bm, qint64 adesso_s) {
-    for (auto it = bm.begin(); it != bm.end();) {
-        if (adesso_s - it->second.ts > kBandmapFinestraS)
-            it = bm.erase(it);
-        else
-            ++it;
-    }
+namespace {
+template <class M, class K, class V>
+void togli_coppia(M& m, const K& k, const V& v) {
+    const auto [da, a] = m.equal_range(k);
+    for (auto it = da; it != a; ++it)
+        if (it->second == v) {
+            m.erase(it);
+            return;
+        }
 }
+}  // namespace
+
+void Bandmap::metti(const QString& chiave, const VoceBandmap& v) {
+    togli(chiave);
+    const auto it = m_voci.emplace(chiave, v).first;
+    m_per_banda[v.banda].emplace(v.freq_khz, Mappa::const_iterator(it));
+    m_per_eta.emplace(v.ts, chiave);
+}
+
+void Bandmap::togli(const QString& chiave) {
+    const auto it = m_voci.find(chiave);
+    if (it == m_voci.end()) return;
+    const auto b = m_per_banda.find(it->second.banda);
+    if (b != m_per_banda.end()) {
+        togli_coppia(*b, it->second.freq_khz, Mappa::const_iterator(it));
+        if (b->empty()) m_per_banda.erase(b);
+    }
+    togli_coppia(m_per_eta, it->second.ts, chiave);
+    m_voci.erase(it);
+}
+
+void Bandmap::pota(qint64 adesso_s) {
+    while (!m_per_eta.empty() && adesso_s - m_per_eta.begin()->first > kBandmapFinestraS)
+        togli(QString(m_per_eta.begin()->second));
+}
+
+void Bandmap::clear() {
+    m_voci.clear();
+    m_per_banda.clear();
+    m_per_eta.clear();
+}
+
+const Bandmap::Frequenze& Bandmap::della_banda(const QString& banda) const {
+    static const Frequenze vuota;
+    const auto it = m_per_banda.constFind(banda);
+    return it == m_per_banda.cend() ? vuota : *it;
+}
+
+void Bandmap::imposta_status(const QString& chiave, const QString& status) {
+    const auto it = m_voci.find(chiave);
+    if (it != m_voci.end()) it->second.status = status;
+}
+
+void pota_bandmap(Bandmap& bm, qint64 adesso_s) { bm.pota(adesso_s); }
 
 QStringList bandmap_bande(const QStringList& accese) {
     QStringList out;
@@ -633,30 +680,28 @@ int bandmap_y(const GeometriaBandmap& g, double frazione) {
 
 int bandmap_x0(int indice_banda) { return kColonnaBandmap * indice_banda + 6; }
 
+std::pair<QColor, QColor> colori_voce(const VoceBandmap& v, qint64 adesso_s) {
+    if (adesso_s - v.ts > kBandmapInvecchiaS) return {QColor(0x14, 0x1b, 0x24), QColor(0x6b, 0x77, 0x87)};
+    if (v.status == QLatin1String("dxcc")) return {QColor(0x2e, 0x9e, 0x5b), QColor(0x0A, 0x0F, 0x16)};
+    if (v.status == QLatin1String("slot")) return {QColor(0xd9, 0xa4, 0x41), QColor(0x0A, 0x0F, 0x16)};
+    return {QColor(0x24, 0x31, 0x41), QColor(0xC7, 0xD2, 0xDE)};
+}
+
+int bandmap_y_voce(const GeometriaBandmap& g, const IntervalloBanda& r, double khz) {
+    const double frazione = r.a_khz > r.da_khz ? (khz - r.da_khz) / (r.a_khz - r.da_khz) : 0.0;
+    return bandmap_y(g, frazione);
+}
+
 DisegnoVoce disegno_voce(const GeometriaBandmap& g, int indice_banda, const VoceBandmap& v,
                          qint64 adesso_s) {
     DisegnoVoce d;
-    double frazione = 0;
-    if (const auto r = intervallo_banda(v.banda); r && r->a_khz > r->da_khz)
-        frazione = (v.freq_khz - r->da_khz) / (r->a_khz - r->da_khz);
-    const int y = bandmap_y(g, frazione);
+    int y = bandmap_y(g, 0);
+    if (const auto r = intervallo_banda(v.banda)) y = bandmap_y_voce(g, *r, v.freq_khz);
     const int x0 = bandmap_x0(indice_banda);
     d.box = QRect(x0, y - 10, 160, 20);
     d.testo = QPoint(x0 + 4, y);
     d.etichetta = v.dx + u' ' + QString::number(qint64(std::nearbyint(v.freq_khz)));
-    if (adesso_s - v.ts > kBandmapInvecchiaS) {
-        d.fondo = QColor(0x14, 0x1b, 0x24);
-        d.colore_testo = QColor(0x6b, 0x77, 0x87);
-    } else if (v.status == QLatin1String("dxcc")) {
-        d.fondo = QColor(0x2e, 0x9e, 0x5b);
-        d.colore_testo = QColor(0x0A, 0x0F, 0x16);
-    } else if (v.status == QLatin1String("slot")) {
-        d.fondo = QColor(0xd9, 0xa4, 0x41);
-        d.colore_testo = QColor(0x0A, 0x0F, 0x16);
-    } else {
-        d.fondo = QColor(0x24, 0x31, 0x41);
-        d.colore_testo = QColor(0xC7, 0xD2, 0xDE);
-    }
+    std::tie(d.fondo, d.colore_testo) = colori_voce(v, adesso_s);
     return d;
 }
 

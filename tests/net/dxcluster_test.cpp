@@ -461,6 +461,39 @@ TEST(DxClusterBandmap, VociInvecchiamentoEPotatura) {
     EXPECT_TRUE(bm.count("K1ABC|20M"));
 }
 
+// The band's entries by frequency follow every replacement and removal; an
+// hour's pruning drops by age, however the entries arrived.
+TEST(DxClusterBandmap, IndiciPerFrequenzaEPerEta) {
+    Bandmap bm;
+    auto voce = [](const char* dx, double khz, const char* banda, qint64 ts) {
+        return VoceBandmap{QString::fromLatin1(dx), khz, QString::fromLatin1(banda), "", "", ts, "norm"};
+    };
+    auto calls = [&](const char* banda) {
+        QStringList out;
+        for (const auto& [khz, voce] : bm.della_banda(QString::fromLatin1(banda))) out << voce->second.dx;
+        return out;
+    };
+    bm["A1A|20M"] = voce("A1A", 14070, "20M", 100);
+    bm["B2B|20M"] = voce("B2B", 14010, "20M", 300);
+    bm["C3C|20M"] = voce("C3C", 14200, "20M", 200);
+    bm["D4D|40M"] = voce("D4D", 7020, "40M", 50);
+    EXPECT_EQ(calls("20M"), QStringList({"B2B", "A1A", "C3C"}));
+    bm["A1A|20M"] = voce("A1A", 14300, "20M", 4000);  // moved up the band, and newer
+    EXPECT_EQ(calls("20M"), QStringList({"B2B", "C3C", "A1A"}));
+    EXPECT_EQ(bm.size(), 4u);
+    bm.pota(3651);  // older than an hour: D4D (50); B2B (300) and C3C (200) stay
+    EXPECT_EQ(calls("40M"), QStringList());
+    EXPECT_EQ(bm.size(), 3u);
+    bm.pota(3900);  // C3C (200) goes; B2B (300) is an hour old to the second and stays
+    EXPECT_EQ(calls("20M"), QStringList({"B2B", "A1A"}));
+    bm.pota(3901);
+    EXPECT_EQ(calls("20M"), QStringList({"A1A"}));
+    EXPECT_EQ(bm.size(), 1u);
+    bm.togli("A1A|20M");
+    EXPECT_TRUE(bm.empty());
+    EXPECT_TRUE(bm.della_banda("20M").empty());
+}
+
 TEST(DxClusterBandmap, Geometria) {
     EXPECT_EQ(bandmap_bande({}), bande_filtro());
     EXPECT_EQ(bandmap_bande({"6M", "20M", "4M"}), (QStringList{"20M", "6M"}));

@@ -514,7 +514,10 @@ void DXClusterWindow::_mostra_spot(const DxSpot& s, const Opzioni& o) {
     const EsitoMarca m = marca_spot(_indice, s, o);
     if (m.notifica) _notifica_dxcc_nuovo(s, m.prefisso);
     VoceBandmap v;
-    if (voce_da_spot(s, m.marca, adesso_utc().toSecsSinceEpoch(), &v)) _bandmap[chiave_bandmap(s.dx, s.banda)] = v;
+    const qint64 adesso = adesso_utc().toSecsSinceEpoch();
+    if (voce_da_spot(s, m.marca, adesso, &v)) _bandmap[chiave_bandmap(s.dx, s.banda)] = v;
+    // An hour old goes, whether the band map is open or not.
+    _bandmap.pota(adesso);
     ++_n_spot;
     if (m_blocco) {
         m_blocco->push_back({s, m.marca});
