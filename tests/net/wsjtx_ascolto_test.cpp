@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QUdpSocket>
+#include "support/guardie.h"
+
 #include <gtest/gtest.h>
 
 using namespace zok;
@@ -91,14 +93,13 @@ public:
 }  // namespace
 
 TEST(WsjtxAscolto, ErroreDiRicezioneFermaIlThreadEVieneDetto) {
-    imposta_fabbrica_socket_udp([](const OpzioniSocketUdp&, QString*) { return std::make_shared<SocketGuasto>(); });
+    const test::FabbricaUdpInstallata fabbrica([](const OpzioniSocketUdp&, QString*) { return std::make_shared<SocketGuasto>(); });
     AscoltoWsjtx a;
     QString errore;
     ASSERT_TRUE(a.avvia(2237, std::nullopt, &errore));
     EXPECT_TRUE(test::attendi([&] { return !a.in_ascolto(); }));
     EXPECT_TRUE(a.terminato_per_errore());
     EXPECT_EQ(a.errore(), QStringLiteral("connessione rifiutata"));
-    imposta_fabbrica_socket_udp({});
 }
 
 TEST(WsjtxAscolto, UnaRigaEntraNelLogUnaVolta) {

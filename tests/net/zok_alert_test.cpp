@@ -17,6 +17,8 @@
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include "support/guardie.h"
+
 #include <gtest/gtest.h>
 
 using namespace zok;
@@ -509,7 +511,7 @@ public:
 
 TEST(ZokAlertUdp, ErroreDiRicezioneMostraLoStatoFermoEPortaDiRiserva) {
     QList<qint64> porte;
-    imposta_fabbrica_socket_udp([&](const OpzioniSocketUdp& o, QString*) {
+    const test::FabbricaUdpInstallata fabbrica([&](const OpzioniSocketUdp& o, QString*) {
         porte << o.porta;
         return std::make_shared<SocketGuasto>();
     });
@@ -522,7 +524,6 @@ TEST(ZokAlertUdp, ErroreDiRicezioneMostraLoStatoFermoEPortaDiRiserva) {
     b.m.pompa();
     EXPECT_EQ(b.m.stato().testo, QStringLiteral("● errore: rete non raggiungibile"));
     EXPECT_EQ(b.m.stato().colore, QStringLiteral("#FC8181"));
-    imposta_fabbrica_socket_udp({});
     // A port no socket can have fails at set-up.
     EXPECT_FALSE(b.m.avvia("70000"));
     EXPECT_TRUE(b.m.stato().testo.startsWith(QStringLiteral("● errore: ")));
