@@ -11,6 +11,7 @@
 
 #include "fake_prompter.h"
 #include "fake_rig.h"
+#include "guardie.h"
 #include "temp_dir.h"
 
 #include <QApplication>
@@ -23,8 +24,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
-#include "support/guardie.h"
-
 #include <gtest/gtest.h>
 
 using namespace zok;

@@ -5,14 +5,13 @@
 #include "net/wsjtx_ascolto.h"
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
+#include "guardie.h"
 #include "qso_util.h"
 #include "rete_isolata.h"
 #include "wsjtx_datagrammi.h"
 
 #include <QCoreApplication>
 #include <QUdpSocket>
-#include "support/guardie.h"
-
 #include <gtest/gtest.h>
 
 using namespace zok;
