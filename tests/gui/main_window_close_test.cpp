@@ -8,6 +8,7 @@
 #include "utils/log_profili.h"
 
 #include "fake_prompter.h"
+#include "attendi_rig.h"
 #include "fake_rig.h"
 #include "temp_dir.h"
 
@@ -144,6 +145,7 @@ TEST(ChiusuraFinestra, OmniRigChiusoSoloSeAvviatoDaNoi) {
         EXPECT_EQ(finta.processi.taskkill, 0);
         w->_omnirig_reale->_avviato_da_noi = true;
         EXPECT_TRUE(w->_chiudi_app());
+        ASSERT_TRUE(test::attendi_rig(*w));  // the end runs on OmniRig's worker
         EXPECT_EQ(finta.processi.taskkill, 1);
         EXPECT_FALSE(finta.processi.attivo());
         EXPECT_FALSE(w->_radiobar_job->isActive());
