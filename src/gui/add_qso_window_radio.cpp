@@ -149,8 +149,10 @@ void AddQsoWindow::_leggi_da_radio(bool silent, const std::optional<QString>& st
     _letture_in_corso |= tipo;
     ServizioRig::di(m_app).comanda<LetturaRadio>(
         rig, [](RigControl& r) { return leggi_radio(&r); }, this,
-        [this, silent, tipo, stato_dopo](const EsitoRig<LetturaRadio>& e) {
+        [this, rig, silent, tipo, stato_dopo](const EsitoRig<LetturaRadio>& e) {
             _letture_in_corso &= ~tipo;
+            // A reading of a source switched away from meanwhile fills nothing.
+            if (m_app._omnirig != rig) return;
             LetturaRadio r;
             if (e.ok) r = e.valore;
             if (r.esito == LetturaRadio::Esito::NonDisponibile) {
@@ -172,7 +174,8 @@ void AddQsoWindow::_leggi_da_radio(bool silent, const std::optional<QString>& st
                 if (stato_dopo) rc_cat->setText(*stato_dopo);
             } catch (...) {
             }
-        });
+        },
+        TipoComando::legge);
 }
 
 void AddQsoWindow::inserisci() {

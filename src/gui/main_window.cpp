@@ -230,7 +230,7 @@ bool BrannocApp::_chiudi_app() {
     // program lets finish it when it ends.
     if (OmniRigControl* o = _omnirig ? _omnirig->come_omnirig() : nullptr; o && o->_avviato_da_noi)
         ServizioRig::di(*this).comanda<bool>(
-            _omnirig, [](RigControl& r) { return r.chiudi_omnirig(); }, nullptr, {}, true);
+            _omnirig, [](RigControl& r) { return r.chiudi_omnirig(); }, nullptr, {}, TipoComando::alla_chiusura);
     if (_radiobar_job) _radiobar_job->stop();
     return true;
 }

@@ -213,14 +213,14 @@ bool ServizioRig::_accoda(Fonte& f, quint64 id, Fai fai, bool anche_in_chiusura)
 }
 
 void ServizioRig::_accoda_comando(std::shared_ptr<RigControl> sorgente, Fai fai, QObject* destinatario,
-                                  std::function<void(const std::any&)> consegna, bool anche_in_chiusura) {
+                                  std::function<void(const std::any&)> consegna, TipoComando tipo) {
     if (!sorgente) return;
     Fonte& f = _fonte(sorgente);
     const quint64 id = m_prossimo++;
-    // A reading queued before this command no longer answers a later request.
-    ++f.epoca;
+    // A reading queued before a change of the rig no longer answers a later request.
+    if (tipo != TipoComando::legge) ++f.epoca;
     m_comandi[id] = ComandoAttesa{QPointer<QObject>(destinatario), destinatario != nullptr, std::move(consegna)};
-    if (!_accoda(f, id, std::move(fai), anche_in_chiusura)) m_comandi.erase(id);
+    if (!_accoda(f, id, std::move(fai), tipo == TipoComando::alla_chiusura)) m_comandi.erase(id);
 }
 
 void ServizioRig::_chiedi(LettoreRig& chi, std::shared_ptr<RigControl> sorgente, bool con_nome) {

@@ -48,6 +48,12 @@ struct EsitoRig {
     QString errore;
 };
 
+// What a command does to the rig. A reading queued before a command that
+// changes the rig no longer answers a request made after it; one that only
+// reads leaves the readings shared. A command for the close runs even when
+// the service is stopped before it.
+enum class TipoComando { cambia, legge, alla_chiusura };
+
 class ServizioRig final : public QObject {
     Q_OBJECT
 public:
@@ -65,12 +71,11 @@ public:
 
     // Queues `azione` on the source's worker. `fatto` runs on the UI thread
     // with its outcome unless `destinatario` is gone by then (without a
-    // destinatario it always runs). `anche_in_chiusura`: the command still
-    // runs when the service is stopped before it (OmniRig's end at close).
+    // destinatario it always runs).
     template <class R>
     void comanda(std::shared_ptr<RigControl> sorgente, std::function<R(RigControl&)> azione,
                  QObject* destinatario = nullptr, std::function<void(const EsitoRig<R>&)> fatto = {},
-                 bool anche_in_chiusura = false);
+                 TipoComando tipo = TipoComando::cambia);
 
     // The source is no longer the active one: its worker ends once idle (a
     // window that still reads it starts a new one).
@@ -98,7 +103,7 @@ private:
     void _chiedi(LettoreRig& chi, std::shared_ptr<RigControl> sorgente, bool con_nome);
     void _abbandona(LettoreRig& chi);
     void _accoda_comando(std::shared_ptr<RigControl> sorgente, Fai fai, QObject* destinatario,
-                         std::function<void(const std::any&)> consegna, bool anche_in_chiusura);
+                         std::function<void(const std::any&)> consegna, TipoComando tipo);
     bool _accoda(Fonte& f, quint64 id, Fai fai, bool anche_in_chiusura);
     Fonte& _fonte(const std::shared_ptr<RigControl>& sorgente);
     void _consegna(quint64 id, const std::any& esito);
@@ -142,7 +147,7 @@ private:
 template <class R>
 void ServizioRig::comanda(std::shared_ptr<RigControl> sorgente, std::function<R(RigControl&)> azione,
                           QObject* destinatario, std::function<void(const EsitoRig<R>&)> fatto,
-                          bool anche_in_chiusura) {
+                          TipoComando tipo) {
     Fai fai = [azione = std::move(azione)](RigControl& r) -> std::any {
         EsitoRig<R> e;
         try {
@@ -160,7 +165,7 @@ void ServizioRig::comanda(std::shared_ptr<RigControl> sorgente, std::function<R(
         consegna = [fatto = std::move(fatto)](const std::any& a) {
             if (const auto* e = std::any_cast<EsitoRig<R>>(&a)) fatto(*e);
         };
-    _accoda_comando(std::move(sorgente), std::move(fai), destinatario, std::move(consegna), anche_in_chiusura);
+    _accoda_comando(std::move(sorgente), std::move(fai), destinatario, std::move(consegna), tipo);
 }
 
 }  // namespace zok

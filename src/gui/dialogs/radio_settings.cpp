@@ -252,7 +252,8 @@ void RadioSettingsDialog::_test() {
             QString testo = ini.testo;
             if (r.valore.split.ok) testo += QStringLiteral("\n\n── SPLIT ──\n") + r.valore.split.testo;
             _stato(testo, scuro ? QStringLiteral("#90CDF4") : QStringLiteral("#1A365D"));
-        });
+        },
+        TipoComando::legge);
 }
 
 void RadioSettingsDialog::_avvia_ora() {
@@ -382,7 +383,8 @@ void SplitMonitorWindow::_aggiorna() {
             _job = after(this, 500, [io] {
                 if (io) io->_aggiorna();
             });
-        });
+        },
+        TipoComando::legge);
 }
 
 void SplitMonitorWindow::closeEvent(QCloseEvent* e) {

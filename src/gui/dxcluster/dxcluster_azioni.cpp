@@ -561,7 +561,8 @@ QDialog* DXClusterWindow::_diagnostica_modi() {
                 d,
                 [aggiungi](const EsitoRig<QString>& e) {
                     aggiungi(e.ok ? e.valore : QStringLiteral("Errore: ") + e.errore + u'\n');
-                });
+                },
+                TipoComando::legge);
         } catch (const std::exception& e) {
             aggiungi(QStringLiteral("Errore: ") + testo_errore(e) + u'\n');
         } catch (...) {
@@ -579,7 +580,8 @@ QDialog* DXClusterWindow::_diagnostica_modi() {
                         aggiungi(QStringLiteral("\n=== Configurazione OmniRig (.ini) ===\n") + e.valore.testo + u'\n');
                     else
                         aggiungi(QStringLiteral("Errore .ini: ") + (e.ok ? e.valore.testo : e.errore) + u'\n');
-                });
+                },
+                TipoComando::legge);
         } catch (const std::exception& e) {
             aggiungi(QStringLiteral("Errore .ini: ") + testo_errore(e) + u'\n');
         } catch (...) {
