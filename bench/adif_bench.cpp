@@ -1,18 +1,18 @@
 // Reading (decode + repair + strict parse) and writing logs of realistic shape.
 #include "utils/adif.h"
 #include "utils/qso_record.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace zok;
-using zok::bench::log_generato;
+using zok::bench::log_realistico;
 
 namespace {
 
 void BM_LetturaAdif(benchmark::State& st) {
-    const QByteArray dati = adif_bytes(log_generato(int(st.range(0))));
+    const QByteArray dati = adif_bytes(log_realistico(int(st.range(0))));
     for (auto _ : st) {
         const QsoList q = leggi_adif_sicuro(fix_adif(decodifica_log(dati)));
         benchmark::DoNotOptimize(q.size());
@@ -22,7 +22,7 @@ void BM_LetturaAdif(benchmark::State& st) {
 }
 
 void BM_ScritturaAdif(benchmark::State& st) {
-    const QsoList q = log_generato(int(st.range(0)));
+    const QsoList q = log_realistico(int(st.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.adi"));
     for (auto _ : st) scrivi_adif(path, q);

@@ -1,6 +1,6 @@
 // Country enrichment, satellite band correction, normalisation and the
 // satellite checker's scan over large logs.
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "utils/arricchimento.h"
 #include "utils/dottore_sat.h"
 #include "utils/normalizza.h"
@@ -12,7 +12,7 @@ using namespace zok;
 namespace {
 
 QsoList senza_country(int n) {
-    QsoList l = bench::log_generato(n);
+    QsoList l = bench::log_realistico(n);
     for (const QsoPtr& q : l) q->rimuovi(u"country");
     return l;
 }
@@ -56,7 +56,7 @@ void BM_RigheConferma(benchmark::State& s) {
 BENCHMARK(BM_RigheConferma)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 QsoList log_sat(int n) {
-    QsoList l = bench::log_generato(n);
+    QsoList l = bench::log_realistico(n);
     for (int i = 0; i < n; i += 10) {
         l[i]->set(u"sat_name", i % 20 ? QStringLiteral("rs44") : QStringLiteral("qo100"));
         l[i]->set(u"prop_mode", QStringLiteral("SAT"));
@@ -72,7 +72,7 @@ void BM_CorreggiBandaSatellite(benchmark::State& s) {
 BENCHMARK(BM_CorreggiBandaSatellite)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_Fase1(benchmark::State& s) {
-    QsoList base = bench::log_generato(int(s.range(0)));
+    QsoList base = bench::log_realistico(int(s.range(0)));
     // 15 fields each, 30 in the union: every tenth QSO brings 15 others
     for (int i = 0; i < base.size(); i += 10)
         for (int k = 0; k < 15; ++k) base[i]->set(QStringLiteral("app_extra_%1").arg(k), QStringLiteral("x"));
@@ -81,7 +81,7 @@ void BM_Fase1(benchmark::State& s) {
 BENCHMARK(BM_Fase1)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_Fase2Applica(benchmark::State& s) {
-    const QsoList base = bench::log_generato(int(s.range(0)));
+    const QsoList base = bench::log_realistico(int(s.range(0)));
     const QList<std::pair<QString, QString>> scelti{
         {"OPERATOR", "IK2ABC"}, {"MY_GRIDSQUARE", "JN45"}, {"QSL_SENT", "N"}, {"QSL_RCVD", "N"}, {"QSO_COMPLETE", "Y"}};
     su_copie(s, base, [&](QsoList& l) { return applica_fase2(l, scelti); });

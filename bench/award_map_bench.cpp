@@ -23,7 +23,7 @@ void BM_Mappa(benchmark::State& state) {
     for (const QString& c : US_PATHS.keys()) st[c] = {stati[i++ % 5], i};
     for (int z = 1; z <= 40; ++z) st[QString::number(z)] = {stati[z % 5], z};
     for (const QString& c : WAJA_ZONES.keys()) st[c] = {stati[i++ % 5], i};
-    for (const auto& c : _WAC_CONT) st[c.code] = {stati[i++ % 5], i};
+    for (const auto& c : WAC_CONT) st[c.code] = {stati[i++ % 5], i};
     state.SetLabel(kind.toStdString());
     for (auto _ : state)
         benchmark::DoNotOptimize(render_svg(kind, st, "IK1ABC — Award", "Lavorate 10", std::nullopt, std::nullopt, "piede"));

@@ -10,29 +10,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "log_realistico.h"
+
 using namespace zok;
 
 namespace {
 
-const char* BANDE[] = {"20M", "40M", "15M", "10M", "80M", "2M"};
-const char* MODI[] = {"SSB", "CW", "FT8", "FT4", "RTTY"};
-
-// A log of `n` QSOs with about three QSOs per call.
-QsoList log_grande(int n) {
-    QsoList out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const int c = i / 3;
-        out << nuovo_qso({{"call", QStringLiteral("K%1%2").arg(c % 10).arg(c, 5, 36, QChar('A')).toUpper()},
-                          {"qso_date", QDate(2015, 1, 1).addDays(i / 40).toString(QStringLiteral("yyyyMMdd"))},
-                          {"time_on", QStringLiteral("%1").arg(i % 2400, 4, 10, QChar('0'))},
-                          {"band", QString::fromLatin1(BANDE[i % 6]).toLower()},
-                          {"mode", QString::fromLatin1(MODI[i % 5])},
-                          {"rst_sent", "59"}, {"rst_rcvd", "59"}, {"name", "Op"}, {"country", "United States"},
-                          {"station_callsign", "IU1ZZZ"}});
-    }
-    return out;
-}
+QsoList log_grande(int n) { return bench::log_realistico(n); }
 
 // Confirmations for every other QSO of the log (half of them a day late), plus
 // details for the alignment.
@@ -93,6 +77,8 @@ void BM_LeggiRapportoLotw(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_LeggiRapportoLotw)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+const bool descritto = (bench::descrivi_log("log_swl", "rapporti SWL I<n>-<k>-AB, 20M SSB, un giorno"), true);
 
 void BM_SalvaSwl(benchmark::State& st) {
     QTemporaryDir dir;

@@ -6,25 +6,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "log_realistico.h"
+
 using namespace zok;
 
 namespace {
 
-QsoList log_di(int n) {
-    QsoList l;
-    l.reserve(n);
-    const char* bande[] = {"20m", "40m", "15m", "10m", "80m"};
-    const char* modi[] = {"SSB", "CW", "FT8", "RTTY"};
-    for (int i = 0; i < n; ++i)
-        l << nuovo_qso({{"call", QStringLiteral("IK%1AB%2").arg(i % 10).arg(i)},
-                        {"qso_date", QStringLiteral("2%1").arg(20000101 + i % 9000000, 7, 10, QLatin1Char('0'))},
-                        {"time_on", QStringLiteral("%1").arg(i % 240000, 6, 10, QLatin1Char('0'))},
-                        {"band", bande[i % 5]}, {"mode", modi[i % 4]}, {"freq", "14.074"},
-                        {"rst_sent", "59"}, {"rst_rcvd", "57"}, {"country", "Italy"}, {"dxcc", "248"},
-                        {"gridsquare", "JN45"}, {"name", "Mario"}, {"comment", "tnx qso 73"},
-                        {"lotw_qsl_rcvd", i % 3 ? "N" : "Y"}});
-    return l;
-}
+QsoList log_di(int n) { return bench::log_realistico(n); }
 
 void BM_CopiaSicurezza(benchmark::State& st) {
     const QsoList l = log_di(int(st.range(0)));

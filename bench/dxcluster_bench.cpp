@@ -2,7 +2,7 @@
 // display rules (filters, marks, band-map entries, a 500-row cap); the worked
 // index of a large log; the layout of a full band map.
 #include "net/dxcluster.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,7 @@ QByteArray traffico(int n) {
 
 void BM_LineeFinoAllaTabella(benchmark::State& st) {
     const QByteArray dati = traffico(10000);
-    const QsoList log = bench::log_generato(2000);
+    const QsoList log = bench::log_realistico(2000);
     const QDateTime adesso = QDateTime::currentDateTimeUtc();
     Opzioni o;
     o.evidenzia_nuovi = true;
@@ -64,7 +64,7 @@ void BM_LineeFinoAllaTabella(benchmark::State& st) {
 BENCHMARK(BM_LineeFinoAllaTabella)->Unit(benchmark::kMillisecond);
 
 void BM_IndiceLavorati100k(benchmark::State& st) {
-    const QsoList log = bench::log_generato(100000);
+    const QsoList log = bench::log_realistico(100000);
     for (auto _ : st) benchmark::DoNotOptimize(carica_dxcc_log(log).prefissi.size());
 }
 BENCHMARK(BM_IndiceLavorati100k)->Unit(benchmark::kMillisecond);

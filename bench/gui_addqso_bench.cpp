@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "banco_gui.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "../tests/support/attendi_rig.h"
 #include "rig_fisso.h"
 #include "principale_qt.h"
@@ -25,7 +25,7 @@ struct Banco : bench::BancoGui {
     Banco() { app->_omnirig = std::make_shared<bench::RigFisso>(QStringLiteral("USB-D")); }
     AddQsoWindow& con_log(int n) {
         if (app->qsos_caricati.size() != n) {
-            app->qsos_caricati = bench::log_generato(n);
+            app->qsos_caricati = bench::log_realistico(n);
             app->qsos_filtrati.clear();
             app->_filtro_attivo = false;
             app->_aggiorna_tree();
@@ -43,12 +43,14 @@ Banco& banco() {
     return *g_banco;
 }
 
-// One keystroke in the call entry of a station with about 400 earlier QSOs.
+// One keystroke in the call entry of the station worked most often (about
+// 400 earlier QSOs at 100k).
 void BM_PannelloTasto(benchmark::State& st) {
     AddQsoWindow& w = banco().con_log(int(st.range(0)));
-    w._aq_call->setText(QStringLiteral("IK3AB"));
+    const QString call = bench::nominativo_piu_lavorato(banco().app->qsos_caricati);
+    w._aq_call->setText(call.left(3));
     w._su_cambio_call();  // the index is built
-    const QStringList testi = {"IK3ABD", "IK3ABF", "IK5ABH"};
+    const QStringList testi = {call.left(call.size() - 1), call, call + QStringLiteral("/P")};
     int k = 0;
     for (auto _ : st) {
         w._aq_call->setText(testi[k++ % testi.size()]);
@@ -59,9 +61,10 @@ void BM_PannelloTasto(benchmark::State& st) {
 // The first keystroke after the log changed: the index is rebuilt.
 void BM_PannelloDopoModifica(benchmark::State& st) {
     AddQsoWindow& w = banco().con_log(int(st.range(0)));
+    const QString call = bench::nominativo_piu_lavorato(banco().app->qsos_caricati);
     for (auto _ : st) {
         Q_EMIT banco().app->tree_aggiornato();
-        w._aq_call->setText(QStringLiteral("IK3ABD"));
+        w._aq_call->setText(call);
         w._su_cambio_call();
     }
 }

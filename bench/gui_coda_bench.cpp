@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "banco_gui.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "principale_qt.h"
 
 using namespace zok;
@@ -59,7 +59,7 @@ Banco& banco() {
 BrannocApp& con_log(int n) {
     Banco& b = banco();
     BrannocApp& w = *b.w;
-    if (b.log.size() != n) b.log = bench::log_generato(n);
+    if (b.log.size() != n) b.log = bench::log_realistico(n);
     w.qsos_caricati = b.log;
     w.qsos_filtrati = b.log;
     w._filtro_attivo = false;
@@ -132,13 +132,13 @@ void BM_EliminaCoda(benchmark::State& st) {
 }
 
 void BM_ImpostaColonna(benchmark::State& st) {
-    const QsoList l = bench::log_generato(int(st.range(0)));
+    const QsoList l = bench::log_realistico(int(st.range(0)));
     int k = 0;
     for (auto _ : st) imposta_colonna(l, QStringLiteral("tx_pwr"), QString::number(k++ % 3 ? 100 : 5));
 }
 
 void BM_TrovaEditor(benchmark::State& st) {
-    const QsoList l = bench::log_generato(int(st.range(0)));
+    const QsoList l = bench::log_realistico(int(st.range(0)));
     for (auto _ : st) benchmark::DoNotOptimize(trova_qso_editor(l, QStringLiteral("nessuno")));
 }
 

@@ -15,7 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "banco_gui.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "principale_qt.h"
 
 using namespace zok;
@@ -24,7 +24,7 @@ namespace {
 
 // A log where about one QSO in five is logged again a minute later.
 QsoList log_con_doppi(int n) {
-    QsoList l = bench::log_generato(n);
+    QsoList l = bench::log_realistico(n);
     for (int i = 0; i < n; i += 5) {
         auto c = std::make_shared<QsoRecord>(*l[i]);
         QString t = c->get(u"time_on");
@@ -82,7 +82,7 @@ void BM_EliminaDiecimila(benchmark::State& st) {
 // Two 100k logs: the merge steps alone (range 0) or with both files read (1).
 void BM_Unisci(benchmark::State& st) {
     const QString a = banco().dir.filePath("a.adi"), b = banco().dir.filePath("b.adi");
-    const QsoList la = log_con_doppi(100000), lb = bench::log_generato(100000, true);
+    const QsoList la = log_con_doppi(100000), lb = bench::log_realistico(100000, bench::SEME_LOG + 1);
     scrivi_adif(a, la);
     scrivi_adif(b, lb);
     QList<FileUnione> files = leggi_file_unione({a, b}, nullptr);
@@ -94,8 +94,8 @@ void BM_Unisci(benchmark::State& st) {
 }
 
 void BM_ScriviUnito(benchmark::State& st) {
-    QsoList l = bench::log_generato(100000);
-    l << bench::log_generato(100000, true);
+    QsoList l = bench::log_realistico(100000);
+    l << bench::log_realistico(100000, bench::SEME_LOG + 1);
     const QString p = banco().dir.filePath("unito.adif");
     for (auto _ : st) benchmark::DoNotOptimize(scrivi_file_atomico(p, adif_unito_bytes(l)));
 }
@@ -103,7 +103,7 @@ void BM_ScriviUnito(benchmark::State& st) {
 // The old editor: opening, a column set with its reload, a heading sort.
 void BM_EditorApri(benchmark::State& st) {
     BrannocApp& app = *banco().w;
-    app.qsos_caricati = bench::log_generato(100000);
+    app.qsos_caricati = bench::log_realistico(100000);
     app._vista_segue_log();
     for (auto _ : st) {
         EditorVecchioWindow e(nullptr, &app);
@@ -115,7 +115,7 @@ void BM_EditorApri(benchmark::State& st) {
 
 void BM_EditorOrdina(benchmark::State& st) {
     BrannocApp& app = *banco().w;
-    app.qsos_caricati = bench::log_generato(100000);
+    app.qsos_caricati = bench::log_realistico(100000);
     app._vista_segue_log();
     EditorVecchioWindow e(nullptr, &app);
     int c = 0;
@@ -123,7 +123,7 @@ void BM_EditorOrdina(benchmark::State& st) {
 }
 
 void BM_EditorColonna(benchmark::State& st) {
-    const QsoList l = bench::log_generato(100000);
+    const QsoList l = bench::log_realistico(100000);
     const QString campi[] = {QStringLiteral("comment"), QStringLiteral("name")};
     int k = 0;
     for (auto _ : st) {

@@ -5,7 +5,7 @@
 #include "banco_gui.h"
 #include "gui/dxcluster/bandmap_window.h"
 #include "gui/dxcluster/dxcluster_window.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "net/dxcluster.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ QStringList righe(int n) {
 
 void BM_DrenaggioNellaTabella(benchmark::State& st) {
     bench::BancoGui b(false);
-    b.w->qsos_caricati = bench::log_generato(2000);
+    b.w->qsos_caricati = bench::log_realistico(2000);
     DXClusterWindow win(b.w.get(), b.w.get());
     win._opz.evidenzia_nuovi = true;
     win._opz.notifica_dxcc = win._opz.suono_dxcc = false;

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "banco_gui.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "principale_qt.h"
 
 using namespace zok;
@@ -21,7 +21,7 @@ BrannocApp& con_log(int n) {
     if (!g_banco) g_banco = std::make_unique<Banco>();
     BrannocApp& w = *g_banco->w;
     if (w.qsos_caricati.size() != n) {
-        w.qsos_caricati = bench::log_generato(n);
+        w.qsos_caricati = bench::log_realistico(n);
         w.qsos_filtrati.clear();
         w._filtro_attivo = false;
         w._aggiorna_tree();

@@ -7,7 +7,7 @@
 #include <QFile>
 #include "utils/qso_record.h"
 #include "banco_gui.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "principale_qt.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace zok;
-using zok::bench::log_generato;
+using zok::bench::log_realistico;
 
 namespace {
 
@@ -24,7 +24,7 @@ void BM_ApriLog(benchmark::State& st) {
     bench::BancoGui b(false);
     BrannocApp& w = *b.w;
     const QString path = b.file("grande.adi");
-    scrivi_adif(path, log_generato(int(st.range(0)), true));
+    scrivi_adif(path, log_realistico(int(st.range(0))));
     for (auto _ : st) {
         w._carica_adif_da_path(path);
         benchmark::DoNotOptimize(w.qsos_caricati.size());
@@ -38,7 +38,7 @@ BENCHMARK(BM_ApriLog)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_Passi(benchmark::State& st) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("grande.adi"));
-    scrivi_adif(path, log_generato(100000, true));
+    scrivi_adif(path, log_realistico(100000));
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     const QByteArray dati = f.readAll();

@@ -8,34 +8,14 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include "log_realistico.h"
 #include "principale_qt.h"
 
 using namespace zok;
 
 namespace {
 
-QsoList log_generato(int n) {
-    static const char* modi[] = {"SSB", "CW", "FT8", "FT4", "RTTY", "AM", "FM"};
-    static const char* bande[] = {"20M", "40M", "10M", "15M", "80M", "2M"};
-    static const char* paesi[] = {"Italy", "Germany", "USA", "Japan", "Brazil", "South Africa", "Australia", "France"};
-    QsoList l;
-    l.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        auto q = std::make_shared<QsoRecord>();
-        q->set(u"call", QStringLiteral("IK%1ABC").arg(i % 1000));
-        q->set(u"qso_date", QStringLiteral("%1%2%3").arg(2015 + i % 10).arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')));
-        q->set(u"time_on", QStringLiteral("1234"));
-        q->set(u"band", bande[i % 6]);
-        q->set(u"mode", modi[i % 7]);
-        q->set(u"country", paesi[i % 8]);
-        q->set(u"name", QStringLiteral("Operatore %1").arg(i));
-        q->set(u"rst_sent", "59");
-        q->set(u"rst_rcvd", "59");
-        if (i % 3 == 0) q->set(u"lotw_qsl_rcvd", "Y");
-        l << q;
-    }
-    return l;
-}
+QsoList log_generato(int n) { return bench::log_realistico(n); }
 
 DatiReportPdf dati(const QsoList& l, const ReportSettings& rs) {
     DatiReportPdf d;

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "principale_qt.h"
 
 using namespace zok;
@@ -15,7 +15,7 @@ using namespace zok;
 namespace {
 
 void BM_PdfEtichette(benchmark::State& st) {
-    const QsoList l = bench::log_generato(int(st.range(0)));
+    const QsoList l = bench::log_realistico(int(st.range(0)));
     QList<QsoList> et;
     for (const QsoPtr& q : l) et << QsoList{q};
     OpzioniEtichette o;
@@ -28,7 +28,7 @@ void BM_PdfEtichette(benchmark::State& st) {
 BENCHMARK(BM_PdfEtichette)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FinestraRiempita(benchmark::State& st) {
-    const QsoList l = bench::log_generato(int(st.range(0)));
+    const QsoList l = bench::log_realistico(int(st.range(0)));
     for (auto _ : st) {
         QSLMasterDialog d(nullptr, l, QStringLiteral("IK1ABC"), colori_pdf_default());
         benchmark::DoNotOptimize(d.selezione().visibili().size());
@@ -37,7 +37,7 @@ void BM_FinestraRiempita(benchmark::State& st) {
 BENCHMARK(BM_FinestraRiempita)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ClickEContatore(benchmark::State& st) {
-    const QsoList l = bench::log_generato(int(st.range(0)));
+    const QsoList l = bench::log_realistico(int(st.range(0)));
     QSLMasterDialog d(nullptr, l, QStringLiteral("IK1ABC"), colori_pdf_default());
     d._sel_tutti();
     int riga = 0;
@@ -49,7 +49,7 @@ void BM_ClickEContatore(benchmark::State& st) {
 BENCHMARK(BM_ClickEContatore)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SelezionaTutti(benchmark::State& st) {
-    const QsoList l = bench::log_generato(int(st.range(0)));
+    const QsoList l = bench::log_realistico(int(st.range(0)));
     QSLMasterDialog d(nullptr, l, QStringLiteral("IK1ABC"), colori_pdf_default());
     for (auto _ : st) {
         d._sel_tutti();

@@ -10,45 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include "banco_gui.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "principale_qt.h"
 
 using namespace zok;
 
 namespace {
 
-// The shared generated log, with the variety the table reads: countries,
-// submodes, confirmations and a few satellite QSOs.
-QsoList log_generato(int n) {
-    QsoList out = bench::log_generato(n);
-    static const char* paesi[] = {"Italy", "Germany", "France", "Spain", "England", "Japan", "United States",
-                                  "Brazil", "Argentina", "Croatia", "Slovenia", "Austria", "Poland"};
-    for (int i = 0; i < n; ++i) {
-        QsoRecord& q = *out[i];
-        q.set(u"country", QString::fromLatin1(paesi[i % 13]));
-        if (i % 6 == 5) {
-            q.set(u"mode", QStringLiteral("MFSK"));
-            q.set(u"submode", QStringLiteral("FT4"));
-        }
-        q.set(u"lotw_qsl_rcvd", i % 3 ? QStringLiteral("Y") : QStringLiteral("N"));
-        if (i % 50 == 0) {
-            q.set(u"sat_name", QStringLiteral("AO-%1").arg(i % 100));
-            q.set(u"prop_mode", QStringLiteral("SAT"));
-        }
-    }
-    // Rebuilt one after the other, compact, as a reader leaves them.
-    QsoList compatti;
-    compatti.reserve(n);
-    for (const QsoPtr& q : out) {
-        QsoPtr c = nuovo_qso();
-        qsizetype caratteri = 0;
-        for (int i = 0; i < q->size(); ++i) caratteri += q->valore_at(i).size();
-        c->riserva(q->size(), caratteri);
-        for (int i = 0; i < q->size(); ++i) c->aggiungi(q->id_at(i), q->valore_at(i));
-        compatti << c;
-    }
-    return compatti;
-}
+using bench::log_realistico;
 
 // One main window for every benchmark, its settings in a temporary folder.
 using Banco = bench::BancoGui;
@@ -61,7 +30,7 @@ Banco& banco() {
 BrannocApp& con_log(int n) {
     BrannocApp& w = *banco().w;
     if (w.qsos_caricati.size() != n) {
-        w.qsos_caricati = log_generato(n);
+        w.qsos_caricati = log_realistico(n);
         w.qsos_filtrati.clear();
         w._filtro_attivo = false;
         w._limite_vista = 0;
@@ -104,7 +73,7 @@ void BM_OrdinaColonna(benchmark::State& st) {
 }
 
 void BM_StatisticheBarra(benchmark::State& st) {
-    const QsoList l = log_generato(int(st.range(0)));
+    const QsoList l = log_realistico(int(st.range(0)));
     for (auto _ : st) benchmark::DoNotOptimize(calcola_statistiche(l).dxcc);
 }
 
@@ -119,7 +88,7 @@ int main(int argc, char** argv) { return bench::esegui_con_qt<QApplication>(argc
 namespace {
 // The search alone, without the refresh.
 void BM_FiltroRicerca(benchmark::State& st) {
-    const QsoList l = log_generato(int(st.range(0)));
+    const QsoList l = log_realistico(int(st.range(0)));
     const QStringList testi = {"i", "ik", "ik1", "città 3", "jn4", "operator 99"};
     int k = 0;
     for (auto _ : st) benchmark::DoNotOptimize(filtra_ricerca(l, testi[k++ % testi.size()]).size());

@@ -7,24 +7,22 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "log_realistico.h"
+
 using namespace zok;
 
 namespace {
 
-QsoList log_di(int n, int primo_call) {
-    QsoList l;
-    l.reserve(n);
-    const char* bande[] = {"20m", "40m", "15m", "10m", "80m"};
-    const char* modi[] = {"SSB", "CW", "FT8", "RTTY"};
-    for (int i = 0; i < n; ++i) {
-        const int k = primo_call + i;
-        l << nuovo_qso({{"call", QStringLiteral("DL%1XY%2").arg(k % 10).arg(k)},
-                        {"qso_date", QStringLiteral("%1").arg(20100101 + (k % 12) * 100 + k % 28)},
-                        {"time_on", QStringLiteral("%1").arg(k % 24 * 10000 + k % 60 * 100 + k % 60, 6, 10, QLatin1Char('0'))},
-                        {"band", bande[k % 5]}, {"mode", modi[k % 4]}, {"freq", "14.074"},
-                        {"rst_sent", "59"}, {"rst_rcvd", "57"}, {"gridsquare", "JO62"}, {"name", "Hans"}});
-    }
-    return l;
+// The log, and a file to import whose first half repeats the log's second
+// half and whose second half is new.
+QsoList log_di(int n) { return bench::log_realistico(n); }
+QsoList file_di(int n) {
+    const QsoList log = log_di(n);
+    QsoList file;
+    file.reserve(n);
+    for (qsizetype i = n / 2; i < n; ++i) file << std::make_shared<QsoRecord>(*log[i]);
+    file << bench::log_realistico(n - n / 2, bench::SEME_LOG + 1);
+    return file;
 }
 
 void BM_ImportaAdifConDuplicati(benchmark::State& st) {
@@ -32,8 +30,8 @@ void BM_ImportaAdifConDuplicati(benchmark::State& st) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("import.adi"));
     // Half of the file repeats QSOs of the log.
-    scrivi_adif(path, log_di(n, n / 2));
-    const QsoList base = log_di(n, 0);
+    scrivi_adif(path, file_di(n));
+    const QsoList base = log_di(n);
     for (auto _ : st) {
         st.PauseTiming();
         QsoList log = base;
@@ -48,14 +46,14 @@ BENCHMARK(BM_ImportaAdifConDuplicati)->Arg(10000)->Arg(100000)->Unit(benchmark::
 
 void BM_SoloControlloDuplicati(benchmark::State& st) {
     const int n = int(st.range(0));
-    const QsoList log = log_di(n, 0);
-    const QsoList file = log_di(n, n / 2);
+    const QsoList log = log_di(n);
+    const QsoList file = file_di(n);
     for (auto _ : st) benchmark::DoNotOptimize(filtra_duplicati(log, file, true, true).saltati);
 }
 BENCHMARK(BM_SoloControlloDuplicati)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Anteprima(benchmark::State& st) {
-    const QsoList file = log_di(int(st.range(0)), 0);
+    const QsoList file = log_di(int(st.range(0)));
     for (auto _ : st) benchmark::DoNotOptimize(calcola_anteprima(file, QString()).stazioni);
 }
 BENCHMARK(BM_Anteprima)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

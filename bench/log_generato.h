@@ -1,14 +1,27 @@
 #pragma once
-// A generated log of realistic shape for the benchmarks.
+// A repetitive log, for a benchmark whose point is repetition: 260 distinct
+// calls, one country, one grid square. Every other benchmark runs on the log
+// of real shape of log_realistico.h.
 
 #include "utils/qso_record.h"
 
 #include <QDate>
 #include <QString>
 
+#if defined(ZOK_BENCH)
+#include <benchmark/benchmark.h>
+#endif
+
 namespace zok::bench {
 
-// About 15 fields and 240 bytes a record, like a typical contest or LoTW log.
+#if defined(ZOK_BENCH)
+inline const bool contesto_log_generato = [] {
+    benchmark::AddCustomContext("log_ripetitivo", "bench/log_generato.h: 260 nominativi, un paese, un locatore");
+    return true;
+}();
+#endif
+
+// About 15 fields and 240 bytes a record.
 inline QsoList log_generato(int n, bool per_giorno = false) {
     QsoList out;
     out.reserve(n);

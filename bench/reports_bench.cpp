@@ -1,5 +1,5 @@
 // Statistics and the CSV, HTML and Excel exports over generated logs.
-#include "log_generato.h"
+#include "log_realistico.h"
 #include "reports/csv_export.h"
 #include "reports/html_export.h"
 #include "reports/xlsx_export.h"
@@ -17,13 +17,7 @@ const QsoList& log_di(int n) {
     static QHash<int, QsoList> cache;
     auto it = cache.find(n);
     if (it == cache.end()) {
-        QsoList l = bench::log_generato(n);
-        const char* paesi[] = {"Italy", "Germany", "United States", "Japan", "France", "Brazil", "Atlantis"};
-        for (int i = 0; i < l.size(); ++i) {
-            l[i]->set(u"country", QString::fromLatin1(paesi[i % 7]));
-            if (i % 3 == 0) l[i]->set(u"lotw_qsl_rcvd", QStringLiteral("Y"));
-        }
-        it = cache.insert(n, l);
+        it = cache.insert(n, bench::log_realistico(n));
     }
     return *it;
 }

@@ -3,14 +3,14 @@
 // cost disk time, not CPU: compare the CPU columns of the two.
 #include "utils/adif.h"
 #include "utils/scrittura_atomica.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace zok;
-using zok::bench::log_generato;
+using zok::bench::log_realistico;
 
 namespace {
 
@@ -26,7 +26,7 @@ struct SenzaSync : PassiFile {
 };
 
 void salva(benchmark::State& st, bool con_sync) {
-    const QsoList q = log_generato(int(st.range(0)));
+    const QsoList q = log_realistico(int(st.range(0)));
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));  // on a real disk, not /tmp
     const QString path = QDir(dir.path()).filePath(QStringLiteral("log.adi"));
     SenzaSync senza;

@@ -2,7 +2,7 @@
 // text, the one-record forms, the multipart body and the QO-100 filter, so
 // that building a request is never the bottleneck of an upload.
 #include "net/uploaders.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 const QsoList& log10k() {
     static const QsoList l = [] {
-        QsoList q = bench::log_generato(10000);
+        QsoList q = bench::log_realistico(10000);
         for (int i = 0; i < q.size(); i += 7) {
             q[i]->set(u"prop_mode", QStringLiteral("SAT"));
             q[i]->set(u"sat_name", QStringLiteral("QO-100"));

@@ -2,8 +2,10 @@
 #include "config.h"
 #include "gui/main_window.h"
 #include "net/lookup_servizi.h"
+#include "net/tqsl.h"
 #include "platform/prompts_qt.h"
 #include "platform/shell_qt.h"
+#include "utils/lavori.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -20,10 +22,14 @@ int main(int argc, char* argv[]) {
     zok::ShellQt shell;
     zok::imposta_shell(&shell);
     zok::installa_client_lookup();
+    // The input file of a LoTW upload whose program was killed mid-run.
+    zok::rimuovi_file_tqsl_rimasti();
 
     zok::BrannocApp finestra;
     finestra.show();
     const int rc = app.exec();
+    // Ends what still runs on a worker (a tqsl run, a stalled download).
+    zok::chiudi_lavori();
     zok::imposta_prompter(nullptr);
     zok::imposta_shell(nullptr);
     return rc;

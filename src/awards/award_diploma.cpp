@@ -17,12 +17,12 @@ namespace zok {
 
 namespace {
 
-const QColor _CREAM(246, 239, 221);
-const QColor _CREAM_EDGE(216, 201, 160);
-const QColor _GOLD(184, 150, 63);
-const QColor _NAVY(33, 50, 77);
-const QColor _MUTED(107, 93, 62);
-const QColor _SIGN(138, 122, 82);
+const QColor CREMA(246, 239, 221);
+const QColor CREMA_BORDO(216, 201, 160);
+const QColor ORO(184, 150, 63);
+const QColor BLU_NOTTE(33, 50, 77);
+const QColor SEPPIA(107, 93, 62);
+const QColor FIRMA(138, 122, 82);
 
 // Where bare font file names are looked for.
 QString cartella_font_sistema() {
@@ -42,11 +42,11 @@ QString famiglia_di(const QString& file) {
 
 }  // namespace
 
-const QStringList _SERIF = {"georgia.ttf", "times.ttf", "constan.ttf",
+const QStringList SERIF = {"georgia.ttf", "times.ttf", "constan.ttf",
                             "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "DejaVuSerif.ttf"};
-const QStringList _SERIF_B = {"georgiab.ttf", "timesbd.ttf", "constanb.ttf",
+const QStringList SERIF_B = {"georgiab.ttf", "timesbd.ttf", "constanb.ttf",
                               "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", "DejaVuSerif-Bold.ttf"};
-const QStringList _SERIF_I = {"georgiai.ttf", "timesi.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
+const QStringList SERIF_I = {"georgiai.ttf", "timesi.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
                               "DejaVuSerif-Italic.ttf"};
 
 QFont _font(const QStringList& cands, int size) {
@@ -58,8 +58,8 @@ QFont _font(const QStringList& cands, int size) {
             break;
         }
     }
-    f.setBold(&cands == &_SERIF_B);
-    f.setItalic(&cands == &_SERIF_I);
+    f.setBold(&cands == &SERIF_B);
+    f.setItalic(&cands == &SERIF_I);
     f.setPixelSize(std::max(1, size));
     f.setKerning(true);
     return f;
@@ -108,11 +108,20 @@ void _center(QPainter& p, double cx, double y, const QString& text, const QFont&
 
 QImage genera_sample_diploma(const QString& fullname, const QString& subtitle, const QString& target,
                              const QString& call, double scale, const QString& watermark) {
+    // Every face is registered before the first text is drawn: adding one
+    // mid-drawing empties the font cache, and the first diploma of a run
+    // would differ from the next.
+    static const bool facce_pronte = [] {
+        for (const QStringList* l : {&SERIF, &SERIF_B, &SERIF_I})
+            for (const QString& c : *l) famiglia_di(c);
+        return true;
+    }();
+    (void)facce_pronte;
     auto s = [scale](double v) { return int(v * scale); };
     const int W = s(900), H = s(620);
     QImage img(W, H, QImage::Format_RGB32);
     if (img.isNull()) throw std::runtime_error("impossibile creare l'immagine");
-    img.fill(_CREAM);
+    img.fill(CREMA);
     const int cx = W / 2;
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -125,11 +134,11 @@ QImage genera_sample_diploma(const QString& fullname, const QString& subtitle, c
         const double h = w / 2.0;
         p.drawRect(QRectF(m + h, m + h, (W - m) - m - w, (H - m) - m - w));
     };
-    cornice(s(10), _CREAM_EDGE, s(2));
-    cornice(s(30), _GOLD, s(3));
-    cornice(s(40), _GOLD, s(1));
+    cornice(s(10), CREMA_BORDO, s(2));
+    cornice(s(30), ORO, s(3));
+    cornice(s(40), ORO, s(1));
     p.setPen(Qt::NoPen);
-    p.setBrush(_GOLD);
+    p.setBrush(ORO);
     const int r = s(5);
     for (QPoint c : {QPoint(s(40), s(40)), QPoint(W - s(40), s(40)), QPoint(s(40), H - s(40)), QPoint(W - s(40), H - s(40))})
         p.drawEllipse(QPointF(c), r, r);
@@ -140,9 +149,9 @@ QImage genera_sample_diploma(const QString& fullname, const QString& subtitle, c
         {
             QPainter q(&strato);
             q.setRenderHint(QPainter::TextAntialiasing);
-            const QFont f = _font(_SERIF_B, s(150));
+            const QFont f = _font(SERIF_B, s(150));
             const QSizeF t = _tw(f, watermark);
-            QColor c = _GOLD;
+            QColor c = ORO;
             c.setAlpha(28);
             q.setFont(f);
             q.setPen(c);
@@ -157,28 +166,28 @@ QImage genera_sample_diploma(const QString& fullname, const QString& subtitle, c
         p.drawImage(0, 0, strato);
         p.restore();
     }
-    _center(p, cx, s(58), QStringLiteral("ADIF ZOK"), _font(_SERIF, s(15)), _NAVY, s(6));
-    p.setPen(QPen(_GOLD, s(1)));
+    _center(p, cx, s(58), QStringLiteral("ADIF ZOK"), _font(SERIF, s(15)), BLU_NOTTE, s(6));
+    p.setPen(QPen(ORO, s(1)));
     p.drawLine(QPointF(cx - s(90), s(86)), QPointF(cx + s(90), s(86)));
-    _center(p, cx, s(112), fullname, _fit_font(fullname, _SERIF_B, s(46), W - s(160)), _NAVY);
-    _center(p, cx, s(178), subtitle, _font(_SERIF_I, s(16)), _MUTED);
-    _center(p, cx, s(228), QStringLiteral("Si certifica che"), _font(_SERIF_I, s(17)), _NAVY);
+    _center(p, cx, s(112), fullname, _fit_font(fullname, SERIF_B, s(46), W - s(160)), BLU_NOTTE);
+    _center(p, cx, s(178), subtitle, _font(SERIF_I, s(16)), SEPPIA);
+    _center(p, cx, s(228), QStringLiteral("Si certifica che"), _font(SERIF_I, s(17)), BLU_NOTTE);
     const QString nominativo = call.trimmed().isEmpty() ? QStringLiteral("—") : call.toUpper();
-    _center(p, cx, s(262), nominativo, _font(_SERIF_B, s(40)), _GOLD, s(2));
+    _center(p, cx, s(262), nominativo, _font(SERIF_B, s(40)), ORO, s(2));
     _center(p, cx, s(322), QStringLiteral("ha completato i requisiti dell'award qui rappresentato"),
-            _font(_SERIF, s(15)), _NAVY);
+            _font(SERIF, s(15)), BLU_NOTTE);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(_GOLD, s(2)));
+    p.setPen(QPen(ORO, s(2)));
     p.drawEllipse(QPointF(cx, s(410)), s(34), s(34));
-    p.setPen(QPen(_GOLD, s(1)));
+    p.setPen(QPen(ORO, s(1)));
     p.drawEllipse(QPointF(cx, s(410)), s(27), s(27));
-    _center(p, cx, s(410) - s(16), target, _font(_SERIF_B, s(26)), _NAVY);
-    p.setPen(QPen(_SIGN, s(1)));
+    _center(p, cx, s(410) - s(16), target, _font(SERIF_B, s(26)), BLU_NOTTE);
+    p.setPen(QPen(FIRMA, s(1)));
     p.drawLine(QPointF(s(140), s(452)), QPointF(s(320), s(452)));
-    _center(p, s(230), s(460), QStringLiteral("Data"), _font(_SERIF, s(13)), _MUTED);
-    p.setPen(QPen(_SIGN, s(1)));
+    _center(p, s(230), s(460), QStringLiteral("Data"), _font(SERIF, s(13)), SEPPIA);
+    p.setPen(QPen(FIRMA, s(1)));
     p.drawLine(QPointF(W - s(320), s(452)), QPointF(W - s(140), s(452)));
-    _center(p, W - s(230), s(460), QStringLiteral("Firma"), _font(_SERIF, s(13)), _MUTED);
+    _center(p, W - s(230), s(460), QStringLiteral("Firma"), _font(SERIF, s(13)), SEPPIA);
     p.end();
     return img;
 }

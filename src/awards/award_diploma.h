@@ -17,9 +17,9 @@ namespace zok {
 
 // Font candidates, tried in order: bare file names in the system font
 // folder, then DejaVu's paths, then the default family.
-extern const QStringList _SERIF;
-extern const QStringList _SERIF_B;
-extern const QStringList _SERIF_I;
+extern const QStringList SERIF;
+extern const QStringList SERIF_B;
+extern const QStringList SERIF_I;
 
 // The first loadable candidate at a pixel size.
 QFont _font(const QStringList& cands, int size);

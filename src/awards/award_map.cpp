@@ -33,10 +33,10 @@ const std::vector<PrefGeo>& waja_dati() {
     return dati;
 }
 
-const QString _TEXT = QStringLiteral("#e8edf2");
-const QString _MUTED = QStringLiteral("#95a1ad");
-const QString _BG = QStringLiteral("#161b21");
-const QString _PANEL = QStringLiteral("#0d1116");
+const QString TESTO_CHIARO = QStringLiteral("#e8edf2");
+const QString TESTO_TENUE = QStringLiteral("#95a1ad");
+const QString SFONDO = QStringLiteral("#161b21");
+const QString PANNELLO = QStringLiteral("#0d1116");
 const QString LABEL_SCURO = QStringLiteral("#0d1a12");
 constexpr double MARGIN = 26;
 
@@ -65,7 +65,7 @@ QString colore(const QMap<QString, QString>& pal, const QString& stato) {
 }
 QString colore_etichetta(const QString& stato) {
     if (stato == u"lotw" || stato == u"paper" || stato == u"eqsl") return LABEL_SCURO;
-    return _TEXT;
+    return TESTO_CHIARO;
 }
 QString suggerimento(const QString& nome, const StatoMappa& s) {
     QString t = nome + QStringLiteral(" — ") + STATUS_LABEL(s.stato);
@@ -81,7 +81,7 @@ struct Cornice {
 };
 
 QStringList documento(const Cornice& c, const QStringList& corpo, const QString& title, const QString& subtitle,
-                      const QString& footer, const QMap<QString, QString>& pal, bool usa) {
+                      const QString& footer, const QMap<QString, QString>& pal, bool usa, const QString& credito) {
     const double top = title.isEmpty() ? 20 : 96;
     const double piede = footer.isEmpty() ? 8 : 26;
     const double W = c.w + 2 * MARGIN;
@@ -91,7 +91,7 @@ QStringList documento(const Cornice& c, const QStringList& corpo, const QString&
     r << QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
                         "font-family=\"Segoe UI, Arial, sans-serif\">")
              .arg(ws, hs);
-    r << QStringLiteral("<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" rx=\"14\" fill=\"%3\"/>").arg(ws, hs, _BG);
+    r << QStringLiteral("<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" rx=\"14\" fill=\"%3\"/>").arg(ws, hs, SFONDO);
     const double tx = (usa && !title.isEmpty()) ? MARGIN + 66 : MARGIN;
     if (usa && !title.isEmpty()) {
         // The flag, 52 x 27 at (26, 13).
@@ -114,17 +114,21 @@ QStringList documento(const Cornice& c, const QStringList& corpo, const QString&
     }
     if (!title.isEmpty())
         r << QStringLiteral("<text x=\"%1\" y=\"42\" fill=\"%2\" font-size=\"27\" font-weight=\"700\">%3</text>")
-                 .arg(fn(tx), _TEXT, escape_testo(title));
+                 .arg(fn(tx), TESTO_CHIARO, escape_testo(title));
     if (!subtitle.isEmpty())
         r << QStringLiteral("<text x=\"%1\" y=\"70\" fill=\"%2\" font-size=\"15\">%3</text>")
-                 .arg(fn(tx), _MUTED, escape_testo(subtitle));
+                 .arg(fn(tx), TESTO_TENUE, escape_testo(subtitle));
     r << QStringLiteral("<g transform=\"translate(%1,%2)\">").arg(fn(MARGIN), fn(top));
     r << corpo;
     r << QStringLiteral("</g>");
     r << _legend_svg(MARGIN, top + c.h + 30, pal);
+    // The map data's credit, in the legend band under the swatches.
+    if (!credito.isEmpty())
+        r << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"9\">%4</text>")
+                 .arg(fn(MARGIN), f1(top + c.h + 64), TESTO_TENUE, escape_testo(credito));
     if (!footer.isEmpty())
         r << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"11\">%4</text>")
-                 .arg(fn(MARGIN), fn((c.interi ? std::round(H) : H) - 10), _MUTED, escape_testo(footer));
+                 .arg(fn(MARGIN), fn((c.interi ? std::round(H) : H) - 10), TESTO_TENUE, escape_testo(footer));
     r << QStringLiteral("</svg>");
     return r;
 }
@@ -177,7 +181,7 @@ QStringList corpo_usa(const StatiMappa& st, const std::optional<QMap<QString, QS
         }
         const StatoMappa s = stato_di(st, code);
         c << QStringLiteral("<path d=\"%1\" fill=\"%2\" stroke=\"%3\" stroke-width=\"1\">%4</path>")
-                 .arg(it.value(), colore(pal, s.stato), _PANEL, suggerimento(nome, s));
+                 .arg(it.value(), colore(pal, s.stato), PANNELLO, suggerimento(nome, s));
     }
     if (labels)
         for (auto it = US_ANCHORS.constBegin(); it != US_ANCHORS.constEnd(); ++it) {
@@ -208,9 +212,9 @@ QStringList corpo_cq(const StatiMappa& st, const std::optional<QMap<QString, QSt
         QString nome = QStringLiteral("Zona ") + id;
         if (names && names->contains(id)) nome = names->value(id);
         c << QStringLiteral("<polygon points=\"%1\" fill=\"%2\" stroke=\"%3\" stroke-width=\"0.8\">%4</polygon>")
-                 .arg(punti(it.value(), proietta), colore(pal, s.stato), _PANEL, suggerimento(nome, s));
+                 .arg(punti(it.value(), proietta), colore(pal, s.stato), PANNELLO, suggerimento(nome, s));
     }
-    coste(c, QStringLiteral("cqcoast"), w, h, _TEXT, QStringLiteral("0.4"), proietta);
+    coste(c, QStringLiteral("cqcoast"), w, h, TESTO_CHIARO, QStringLiteral("0.4"), proietta);
     if (labels)
         for (auto it = CQ_LABELS.constBegin(); it != CQ_LABELS.constEnd(); ++it) {
             const QString id = QString::number(it.key());
@@ -256,7 +260,7 @@ QStringList corpo_waja(const StatiMappa& st, const std::optional<QMap<QString, Q
         const QString tip = suggerimento(nome, s), fill = colore(pal, s.stato);
         for (const Anello& a : it.value())
             c << QStringLiteral("<polygon points=\"%1\" fill=\"%2\" stroke=\"%3\" stroke-width=\"0.6\">%4</polygon>")
-                     .arg(punti(a, proietta), fill, _PANEL, tip);
+                     .arg(punti(a, proietta), fill, PANNELLO, tip);
     }
     if (labels)
         for (auto it = WAJA_LABELS.constBegin(); it != WAJA_LABELS.constEnd(); ++it) {
@@ -275,16 +279,16 @@ QStringList corpo_wac(const StatiMappa& st, const std::optional<QMap<QString, QS
     cornice = {w, h, true};
     auto proietta = [=](double lon, double lat) { return QPointF((lon + 180) * k, (84 - lat) * k); };
     QStringList c;
-    c << QStringLiteral("<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" rx=\"10\" fill=\"%3\"/>").arg(fi(w), fi(h), _PANEL);
-    coste(c, QStringLiteral("waccoast"), w, h, _MUTED, QStringLiteral("0.55"), proietta);
-    for (const Continente& ct : _WAC_CONT) {
+    c << QStringLiteral("<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" rx=\"10\" fill=\"%3\"/>").arg(fi(w), fi(h), PANNELLO);
+    coste(c, QStringLiteral("waccoast"), w, h, TESTO_TENUE, QStringLiteral("0.55"), proietta);
+    for (const Continente& ct : WAC_CONT) {
         const StatoMappa s = stato_di(st, ct.code);
         const QString nome = names && names->contains(ct.code) ? names->value(ct.code) : ct.nome;
         const QPointF q = proietta(ct.lon, ct.lat);
         const QString lab = colore_etichetta(s.stato);
         c << QStringLiteral("<g>") + suggerimento(nome, s);
         c << QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"30\" fill=\"%3\" stroke=\"%4\" stroke-width=\"3\"/>")
-                 .arg(f1(q.x()), f1(q.y()), colore(pal, s.stato), _BG);
+                 .arg(f1(q.x()), f1(q.y()), colore(pal, s.stato), SFONDO);
         c << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"18\" font-weight=\"700\" "
                             "text-anchor=\"middle\" dominant-baseline=\"middle\">%4</text>")
                  .arg(f1(q.x()), f1(q.y() - 2), lab, ct.code);
@@ -352,6 +356,8 @@ const QStringList GRIDS = {"WAS", "WAS250", "WAZ", "WAJA", "WAC"};
 const QMap<QString, QString> DEFAULT_COLORS = {
     {"lotw", "#2e9e5b"}, {"paper", "#3b82c4"}, {"eqsl", "#d9a441"}, {"work", "#5b6673"}, {"none", "#2a323b"}};
 
+QString CREDITO_WAJA() { return T("map_credito_waja"); }
+
 QString STATUS_LABEL(const QString& stato) {
     if (stato == u"lotw") return T("st_lotw");
     if (stato == u"paper") return T("st_paper");
@@ -369,21 +375,21 @@ const QMap<int, QPointF> CQ_LABELS = cq_labels();
 const QMap<QString, QList<Anello>> WAJA_ZONES = waja_zones();
 const QMap<QString, QPointF> WAJA_LABELS = waja_labels();
 const QMap<QString, QString> WAJA_NAMES = waja_names();
-const QList<Continente> _WAC_CONT = {
+const QList<Continente> WAC_CONT = {
     {"NA", "Nord America", -100, 42}, {"SA", "Sud America", -60, -12}, {"EU", "Europa", 18, 50},
     {"AF", "Africa", 22, 3},          {"AS", "Asia", 95, 43},          {"OC", "Oceania", 135, -25}};
 
 QStringList _legend_svg(double x, double y, const QMap<QString, QString>& palette) {
     QStringList r;
     r << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"13\">%4</text>")
-             .arg(fn(x), fn(y - 10), _MUTED, escape_testo(T("legenda_conferme")));
+             .arg(fn(x), fn(y - 10), TESTO_TENUE, escape_testo(T("legenda_conferme")));
     for (const char* s : {"lotw", "paper", "eqsl", "work", "none"}) {
         const QString st = QString::fromLatin1(s);
         const QString lab = STATUS_LABEL(st);
         r << QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"20\" height=\"20\" rx=\"4\" fill=\"%3\" stroke=\"%4\"/>")
-                 .arg(fn(x), fn(y), colore(palette, st), _PANEL);
+                 .arg(fn(x), fn(y), colore(palette, st), PANNELLO);
         r << QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\" font-size=\"13\">%4</text>")
-                 .arg(fn(x + 26), fn(y + 15), _TEXT, escape_testo(lab));
+                 .arg(fn(x + 26), fn(y + 15), TESTO_CHIARO, escape_testo(lab));
         x += 34 + 9 * lunghezza(lab);
     }
     return r;
@@ -411,7 +417,8 @@ QString render_svg(const QString& kind, const StatiMappa& statuses, const QStrin
     } else {
         return {};
     }
-    return documento(c, corpo, title, subtitle, footer, pal, usa).join(u'\n');
+    const QString credito = kind == u"WAJA" ? CREDITO_WAJA() : QString();
+    return documento(c, corpo, title, subtitle, footer, pal, usa, credito).join(u'\n');
 }
 
 StatiMappa statuses_from_model(const AwardModel& model, bool strict, const FnUnione& unione, const FnStato& stato,

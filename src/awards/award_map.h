@@ -34,6 +34,9 @@ extern const QStringList GRIDS;
 extern const QMap<QString, QString> DEFAULT_COLORS;
 // A status's label in the current language; any other text gives T of it.
 QString STATUS_LABEL(const QString& stato);
+// The credit line of the prefecture outlines (CC BY 4.0), in the current
+// language; every WAJA map carries it.
+QString CREDITO_WAJA();
 
 // --- geometry ---
 struct ViewBox { int x, y, w, h; };
@@ -47,7 +50,7 @@ extern const QMap<QString, QList<Anello>> WAJA_ZONES;  // "01".."47" -> closed r
 extern const QMap<QString, QPointF> WAJA_LABELS;
 extern const QMap<QString, QString> WAJA_NAMES;     // "01" Hokkaido ...
 struct Continente { QString code; QString nome; double lon; double lat; };
-extern const QList<Continente> _WAC_CONT;           // NA SA EU AF AS OC
+extern const QList<Continente> WAC_CONT;           // NA SA EU AF AS OC
 
 // --- the map ---
 // The SVG text of one map (kind WAS, WAS250, WAZ, WAJA or WAC; empty text

@@ -8,8 +8,10 @@
 // the satellite leg; add_qso_window_radio.cpp: rig card, poll, insertion.
 
 #include "platform/pianificatore.h"
+#include "net/lookup.h"
 #include "radio/aggiungi_qso_radio.h"
 #include "utils/aggiungi_qso.h"
+#include "utils/lavori.h"
 
 #include <QObject>
 #include <QPointer>
@@ -142,7 +144,10 @@ public:
     void _qb_click(int riga);  // line number, from 1
     // Opens the QSO editor on an index of the active list (the main window's).
     std::function<void(int)> _apri_editor;
+    // HamQTH or QRZ on a worker; the answer fills the form when it comes.
     void _aq_lookup(const QString& source);
+    void _aq_applica_lookup(const QString& titolo, const EsitoLookup& esito);
+    bool _aq_lookup_in_corso() const { return m_lookup.attivo(); }
     void _verifica_satellite();
     void _pulisci_rx();
     void _riempi_rx(const SatelliteInfo& info);
@@ -169,6 +174,7 @@ protected:
 private:
     BrannocApp& m_app;
     bool m_chiusa = false;
+    Lavoro m_lookup;  // the callsign lookup under way
     // The log by base call, rebuilt at the first keystroke after a change.
     IndiceNominativi m_indice;
     bool m_indice_valido = false;

@@ -4,6 +4,7 @@
 #include "gui/contest/contest_aq.h"
 
 #include "config.h"
+#include "gui/lavoro_gui.h"
 #include "gui/main_window.h"
 #include "gui/widgets.h"
 #include "net/lookup.h"
@@ -190,14 +191,16 @@ void AddQsoWindow::_aq_lookup(const QString& source) {
         prompter().avviso(this, T("attenzione"), T(qrz ? "qrz_no_config" : "hqth_no_config"));
         return;
     }
-    EsitoLookup esito;
-    try {
-        esito = client->lookup(call);
-    } catch (const std::exception& e) {
-        esito.second = QString::fromUtf8(e.what());
-    } catch (...) {
-        esito.second = QStringLiteral("?");
-    }
+    if (m_lookup.attivo()) return;  // a second press while one runs
+    // On a worker; the answer fills the form only while it still holds that call.
+    m_lookup = cerca_stazione(this, std::shared_ptr<ClientLookup>(std::move(client)), call,
+                              [this, titolo, call](const EsitoLookup& esito) {
+                                  if (m_chiusa || _aq_call->text().trimmed().toUpper() != call) return;
+                                  _aq_applica_lookup(titolo, esito);
+                              });
+}
+
+void AddQsoWindow::_aq_applica_lookup(const QString& titolo, const EsitoLookup& esito) {
     if (esito.second) {
         if (*esito.second == LOOKUP_NOT_FOUND)
             prompter().informazione(this, titolo, T("lookup_non_trovato"));

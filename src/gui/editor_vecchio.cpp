@@ -14,6 +14,7 @@
 #include "utils/editor_vecchio.h"
 #include "utils/errore.h"
 #include "utils/modifica_qso.h"
+#include "utils/destinazione.h"
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
@@ -528,7 +529,7 @@ void EditorVecchioWindow::esporta_selezionati() {
                                                {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")},
                                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
                                                QStringLiteral(".adif"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     try {
         scrivi_adif(path, sel);
     } catch (const std::exception& e) {

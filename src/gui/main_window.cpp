@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include "config.h"
+#include "gui/recupero_log.h"
 #include "gui/theme_manager.h"
 #include "gui/traduzioni_qt.h"
 #include "platform/clock.h"
@@ -8,6 +9,7 @@
 #include "platform/shell.h"
 #include "radio/servizio_rig.h"
 #include "utils/adif.h"
+#include "utils/destinazione.h"
 #include "utils/errore.h"
 #include "utils/profilo_legacy.h"
 
@@ -81,9 +83,15 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     theme_manager().imposta_aspetto(var_tema);
     var_tema = theme_manager().aspetto();
 
+    // No command writing a chosen file may land on the open or the official log.
+    imposta_fonte_log_protetti(this, [w = QPointer<BrannocApp>(this)] {
+        return w ? LogProtetti{w->filepath, w->_log_ufficiale_attivo()} : LogProtetti{};
+    });
+
     crea_interfaccia();
     _prepara_menu_e_lanciatori();
     _prepara_coda_e_modifica();
+    collega_recupero(*this);
     carica_profilo();  // the legacy settings file
 
     if (opzioni.timer_avvio) {
@@ -97,7 +105,7 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     }
 }
 
-BrannocApp::~BrannocApp() = default;
+BrannocApp::~BrannocApp() { togli_fonte_log_protetti(this); }
 
 void BrannocApp::_arma_orologio(int ms) { m_timer_orologio->start(ms); }
 
@@ -193,6 +201,7 @@ void BrannocApp::_applica_profilo_avvio() {
                     else avviso_stato(QStringLiteral("⚠ Log profilo non trovato: ") + QFileInfo(ufficiale).fileName());
                 } catch (...) {
                 }
+                recuperi_all_avvio(*this);
             });
         } else if (bool_profilo(p, "pref_apri_ultimo_log", false) && !testo_profilo(p, "ultimo_log_path").isEmpty()) {
             const QString ultimo = testo_profilo(p, "ultimo_log_path");
@@ -203,13 +212,16 @@ void BrannocApp::_applica_profilo_avvio() {
                 } catch (...) {
                     avviso_stato(QStringLiteral("⚠ Impossibile aprire l'ultimo log"));
                 }
+                recuperi_all_avvio(*this);
             });
+        } else {
+            QTimer::singleShot(300, this, [this] { recuperi_all_avvio(*this); });
         }
         return;
     }
     // First start: the wizard, prefilled from the legacy file.
-    const auto [call, note] = leggi_identita_legacy(profilo_path);
-    after(800, [this, call, note] { _wizard_primo_avvio(call, note); });
+    const auto identita = leggi_identita_legacy(profilo_path);
+    after(800, [this, identita] { _wizard_primo_avvio(identita.first, identita.second); });
 }
 
 bool BrannocApp::_chiudi_app() {

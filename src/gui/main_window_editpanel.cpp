@@ -148,8 +148,9 @@ void BrannocApp::_ep_duplica() {
     const auto [i, q] = _ep_get_qso_originale();
     if (!q) return;
     const bool filtro = _filtro_attivo;
+    const QsoPtr originale = q;
     const bool fatto = _area.modifica([&](QsoList& log, QsoList& filtrati) -> std::optional<CambioLog> {
-        const QsoPtr copia = duplica_record(log, filtrati, filtro, q);
+        const QsoPtr copia = duplica_record(log, filtrati, filtro, originale);
         if (!copia) return std::nullopt;
         return CambioLog{CambioLog::Tipo::Aggiunta, {copia}};
     });

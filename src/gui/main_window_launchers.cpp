@@ -177,8 +177,9 @@ void BrannocApp::_apri_manuale() { shell().apri_url(SITO_WEB + PAGINA_MANUALE); 
 
 void BrannocApp::_about() {
     prompter().informazione(this, QStringLiteral("ADIF ZOK ") + VERSIONE,
-                            QStringLiteral("ADIF ZOK %1  build %2\nProfessional Ham Radio Logbook Utility")
-                                .arg(VERSIONE, BUILD_DATE));
+                            QStringLiteral("ADIF ZOK %1  build %2\nProfessional Ham Radio Logbook Utility\n\n")
+                                    .arg(VERSIONE, BUILD_DATE) +
+                                T("about_crediti"));
 }
 
 }  // namespace zok

@@ -3,6 +3,7 @@
 #include "gui/main_window.h"
 
 #include "gui/dialogs/backup_folder_dialog.h"
+#include "gui/recupero_log.h"
 #include "radio/bandplan.h"
 
 #include "config.h"
@@ -11,6 +12,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "utils/adif.h"
+#include "utils/destinazione.h"
 #include "utils/errore.h"
 #include "utils/file_log.h"
 #include "utils/settings.h"
@@ -136,6 +138,7 @@ void BrannocApp::_imposta_log_aperto(const QsoList& qsos, const QString& path) {
     mostra_stato_caricato(*this, "caricato_status", QFileInfo(path).fileName(), theme::PRIMARY);
     _aggiungi_storico(path);
     _aggiorna_tree();
+    offri_recupero(*this);
 }
 
 void BrannocApp::_carica_adif_da_path(const QString& path) {
@@ -259,6 +262,7 @@ void BrannocApp::_prendi_log_unito(const QsoList& qsos, const QString& nome_dato
     _vista_segue_log();
     mostra_stato_caricato(*this, "log_unito_status", nome, C_UNITO);
     _aggiorna_tree();
+    offri_recupero(*this);
 }
 
 QString BrannocApp::_log_ufficiale_attivo() {
@@ -393,6 +397,7 @@ void BrannocApp::esporta_adif() {
         prompter().avviso(this, T("esporta_adif"), T("msg_exp_e_loguff"));
         return;
     }
+    if (!destinazione_consentita(this, path)) return;  // the open log
     try {
         scrivi_adif(path, qsos);
     } catch (const std::exception& e) {

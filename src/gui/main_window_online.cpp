@@ -6,6 +6,7 @@
 #include "gui/dialogs/online_dialogs.h"
 #include "gui/dialogs/online_dialogs_sync.h"
 #include "gui/dialogs/online_dialogs_upload.h"
+#include "gui/lavoro_gui.h"
 #include "gui/main_window.h"
 #include "gui/qso_table_model.h"
 #include "net/lookup.h"
@@ -14,6 +15,7 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 
 namespace zok {
@@ -84,28 +86,11 @@ LoginEqsl login_eqsl(BrannocApp& app) {
 
 namespace {
 
-void cerca(BrannocApp& app, ServizioLookup servizio, const QString& call_dato, std::optional<int> qso) {
-    const QString call = call_dato.trimmed();
-    if (call.isEmpty()) return;
-    const bool hq = servizio == ServizioLookup::HamQTH;
-    const ProfileRecord p = profilo_online(app);
-    const QString utente = valore(p, hq ? "hamqth_username" : "qrz_username");
-    const QString password = valore(p, hq ? "hamqth_password" : "qrz_password");
-    if (utente.isEmpty() || password.isEmpty()) return rifiuta(app, hq ? "hqth_no_config" : "qrz_no_config");
+// The lookup of the QSO table under way: a child of the main window while it runs.
+const QString RICERCA_IN_CORSO = QStringLiteral("zok_ricerca_stazione");
+
+void mostra_esito(BrannocApp& app, bool hq, const QString& call, std::optional<int> qso, const EsitoLookup& esito) {
     const QString titolo = hq ? QStringLiteral("HamQTH") : app.qrz_nome;
-    std::unique_ptr<ClientLookup> client = crea_client_lookup(servizio, utente, password);
-    if (!client) {
-        app._non_disponibile(nome_client_lookup(servizio).toLatin1().constData());
-        return;
-    }
-    EsitoLookup esito;
-    try {
-        esito = client->lookup(call);
-    } catch (const std::exception& ex) {
-        esito.second = testo_errore(ex);
-    } catch (...) {
-        esito.second = QStringLiteral("errore sconosciuto");
-    }
     if (esito.second == LOOKUP_NOT_FOUND) {
         if (hq) prompter().informazione(&app, T("hqth_titolo"), T("hqth_non_trovato"));
         else prompter().informazione(&app, titolo, T("lookup_non_trovato"));
@@ -119,7 +104,44 @@ void cerca(BrannocApp& app, ServizioLookup servizio, const QString& call_dato, s
     dlg.exec();
 }
 
+void cerca(BrannocApp& app, ServizioLookup servizio, const QString& call_dato, std::optional<int> qso) {
+    const QString call = call_dato.trimmed();
+    if (call.isEmpty()) return;
+    // One lookup at a time: a second request while one runs does nothing.
+    if (lookup_in_corso(app)) return;
+    const bool hq = servizio == ServizioLookup::HamQTH;
+    const ProfileRecord p = profilo_online(app);
+    const QString utente = valore(p, hq ? "hamqth_username" : "qrz_username");
+    const QString password = valore(p, hq ? "hamqth_password" : "qrz_password");
+    if (utente.isEmpty() || password.isEmpty()) return rifiuta(app, hq ? "hqth_no_config" : "qrz_no_config");
+    std::shared_ptr<ClientLookup> client = crea_client_lookup(servizio, utente, password);
+    if (!client) {
+        app._non_disponibile(nome_client_lookup(servizio).toLatin1().constData());
+        return;
+    }
+    // The main window going (the program closing) cancels the lookup with it.
+    auto* segno = new QObject(&app);
+    segno->setObjectName(RICERCA_IN_CORSO);
+    QPointer<QObject> guardia(segno);
+    const auto finito = [guardia] {
+        if (!guardia) return;
+        guardia->setObjectName(QString());
+        guardia->deleteLater();
+    };
+    cerca_stazione(
+        segno, std::move(client), call,
+        [&app, hq, call, qso, finito](const EsitoLookup& esito) {
+            finito();
+            mostra_esito(app, hq, call, qso, esito);
+        },
+        finito);
+}
+
 }  // namespace
+
+bool lookup_in_corso(BrannocApp& app) {
+    return app.findChild<QObject*>(RICERCA_IN_CORSO, Qt::FindDirectChildrenOnly) != nullptr;
+}
 
 void cerca_hamqth(BrannocApp& app, const QString& call, std::optional<int> qso) {
     cerca(app, ServizioLookup::HamQTH, call, qso);

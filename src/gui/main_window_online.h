@@ -33,9 +33,12 @@ LoginLotw login_lotw(BrannocApp& app);
 LoginEqsl login_eqsl(BrannocApp& app);
 
 // The row context menu's lookups: `qso` is the index of the QSO in the
-// active list, when the lookup is for a QSO.
+// active list, when the lookup is for a QSO. The request runs on a worker,
+// the busy pointer shown; its answer comes back to the main window. A
+// request made while one runs does nothing.
 void cerca_hamqth(BrannocApp& app, const QString& call, std::optional<int> qso);
 void cerca_qrz(BrannocApp& app, const QString& call, std::optional<int> qso);
+bool lookup_in_corso(BrannocApp& app);
 
 // The six Full sync actions, in their order.
 struct AzioneSync {

@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "reports/csv_export.h"
 #include "reports/pdf_report.h"
+#include "utils/destinazione.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -128,7 +129,7 @@ void BrannocApp::_esegui_genera_pdf() {
     const QString titolo = T("dv_salva_pdf") + (anno.isEmpty() ? QString() : u" — "_s + anno);
     const QString path = prompter().salva_file(this, titolo, QString(), nome_pdf_suggerito(base, anno),
                                                {{u"PDF files"_s, u"*.pdf"_s}}, u".pdf"_s);
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     // 7. progress
     QPointer<QDialog> dlg = _crea_progress_dialog(T("pdf_generazione"));
     _aggiorna_progress(dlg, 0.05, T("pdf_step_copertina"));

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "utils/pacchetto_profili.h"
+#include "utils/destinazione.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -171,7 +172,7 @@ void BrannocApp::_esporta_profili(QWidget* parent) {
     const QDateTime ora = adesso_locale();
     const QString path = prompter().salva_file(sopra, titolo, QString(), nome_file_esportazione(ora), FILTRI_JSON,
                                                QStringLiteral(".json"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(sopra, path)) return;
     QString errore;
     if (!scrivi_pacchetto(path, pacchetto_profili(profili, con_credenziali, ora), &errore)) {
         prompter().errore(sopra, QStringLiteral("Errore"), QStringLiteral("Esportazione fallita:\n") + errore);

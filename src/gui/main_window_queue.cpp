@@ -5,6 +5,7 @@
 #include "config.h"
 #include "gui/dialogs/coda_export_dialog.h"
 #include "gui/qso_table_model.h"
+#include "gui/widgets.h"
 #include "platform/prompts.h"
 #include "utils/errore.h"
 #include "utils/modifica_qso.h"
@@ -138,8 +139,7 @@ void BrannocApp::_menu_esporta_selezione() { _menu_esporta_selezione_sotto(btn_e
 void BrannocApp::_menu_esporta_selezione_sotto(QWidget* anchor_widget) {
     if (_coda_export.isEmpty()) return;
     const QsoList lista = _qsos_da_selezione();
-    auto* m = new QMenu(this);
-    m->setTearOffEnabled(false);
+    QMenu* m = nuovo_menu_volante(this);
     const QString n = QStringLiteral("  (%1 QSO)").arg(lista.size());
     struct Voce {
         const char* testo;
@@ -156,13 +156,11 @@ void BrannocApp::_menu_esporta_selezione_sotto(QWidget* anchor_widget) {
             m->addSeparator();
             continue;
         }
-        QAction* a = m->addAction(QString::fromUtf8(v.testo) + n);
         const auto comando = v.comando;
-        connect(a, &QAction::triggered, this, [this, lista, comando] {
+        aggiungi_voce_volante(m, QString::fromUtf8(v.testo) + n, this, [this, lista, comando] {
             _esporta_con_subset(lista, [this, comando] { (this->*comando)(); });
         });
     }
-    connect(m, &QMenu::aboutToHide, m, &QObject::deleteLater);
     QWidget* sotto = anchor_widget ? anchor_widget : btn_esporta_sel;
     m->popup(sotto ? sotto->mapToGlobal(QPoint(0, sotto->height())) : QCursor::pos());
 }

@@ -10,6 +10,7 @@
 #include "reports/csv_export.h"
 #include "reports/html_export.h"
 #include "reports/xlsx_export.h"
+#include "utils/destinazione.h"
 #include "utils/settings.h"
 
 #include <QFileInfo>
@@ -18,18 +19,6 @@
 namespace zok {
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// An export must never land on the log it was made from.
-bool e_il_log_aperto(const QString& path, const QString& filepath) {
-    if (filepath.isEmpty()) return false;
-    const QFileInfo a(path), b(filepath);
-    if (a.exists() && b.exists()) return a.canonicalFilePath() == b.canonicalFilePath();
-    return a.absoluteFilePath() == b.absoluteFilePath();
-}
-
-}  // namespace
 
 // The chosen columns, or no value after the warnings that stop an export.
 static std::optional<QList<ColonnaScelta>> colonne_per_export(BrannocApp* app) {
@@ -48,12 +37,7 @@ static std::optional<QList<ColonnaScelta>> colonne_per_export(BrannocApp* app) {
 static QString chiedi_destinazione(BrannocApp* app, const QString& titolo, const QString& nome,
                                    const FiltriFile& filtri, const QString& estensione) {
     const QString path = prompter().salva_file(app, titolo, QString(), nome, filtri, estensione);
-    if (path.isEmpty()) return {};
-    if (e_il_log_aperto(path, app->filepath)) {
-        prompter().avviso(app, u"Attenzione"_s,
-                          u"Il file scelto è il log aperto: l'esportazione lo sostituirebbe. Scegli un altro nome."_s);
-        return {};
-    }
+    if (path.isEmpty() || !destinazione_consentita(app, path)) return {};
     return path;
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
@@ -24,10 +25,23 @@ QSize EtichettaElisa::sizeHint() const {
 
 QSize EtichettaElisa::minimumSizeHint() const { return sizeHint(); }
 
+void EtichettaElisa::imposta_coda_intera(qsizetype caratteri) {
+    m_coda = std::max<qsizetype>(0, caratteri);
+    update();
+}
+
 QString EtichettaElisa::testo_visibile() const {
     QString t = text();
     t.replace(u'\n', u' ');
-    return fontMetrics().elidedText(t, Qt::ElideRight, std::max(0, contentsRect().width()));
+    const int w = std::max(0, contentsRect().width());
+    const QFontMetrics fm = fontMetrics();
+    if (m_coda <= 0 || m_coda >= t.size() || fm.horizontalAdvance(t) <= w)
+        return fm.elidedText(t, Qt::ElideRight, w);
+    const QString coda = t.right(m_coda);
+    const int resto = w - fm.horizontalAdvance(coda);
+    QString testa = fm.elidedText(t.left(t.size() - m_coda), Qt::ElideRight, std::max(0, resto));
+    if (testa.isEmpty()) testa = QStringLiteral("…");
+    return testa + coda;
 }
 
 bool EtichettaElisa::elisa() const {
@@ -49,7 +63,12 @@ bool EtichettaElisa::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         auto* he = static_cast<QHelpEvent*>(e);
         if (elisa()) {
-            QToolTip::showText(he->globalPos(), text(), this);
+            // A text that could pass for markup is shown escaped, as it stands.
+            const QString t = text();
+            QToolTip::showText(he->globalPos(), Qt::mightBeRichText(t) ? Qt::convertFromPlainText(t, Qt::WhiteSpaceNormal) : t,
+                               this);
+        } else if (!toolTip().isEmpty()) {
+            return QLabel::event(e);  // a tooltip of its own, set by its owner
         } else {
             QToolTip::hideText();
             e->ignore();

@@ -17,13 +17,17 @@ namespace zok {
 
 // A label that draws its text cut with "…" where it does not fit, keeps a
 // size of its own whatever its text, and shows the whole text as its tooltip
-// while it is cut.
+// while it is cut (as plain text, whatever it holds).
 class EtichettaElisa : public QLabel {
     Q_OBJECT
 public:
     explicit EtichettaElisa(QWidget* parent = nullptr, int larghezza_minima = 40);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The last `caratteri` characters stay whole where the text is cut (a
+    // status whose end, such as a port, must stay in view): the cut falls
+    // before them.
+    void imposta_coda_intera(qsizetype caratteri);
     // Whether the text is cut at the label's present width.
     bool elisa() const;
     // The text as drawn.
@@ -35,6 +39,7 @@ protected:
 
 private:
     int m_minima;
+    qsizetype m_coda = 0;
 };
 
 class _BarraLogLayout : public QLayout {

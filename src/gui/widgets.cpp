@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QTableView>
@@ -179,6 +180,21 @@ void CalendarPopup::_select(int day) {
                              .arg(m_mese, 2, 10, QLatin1Char('0'))
                              .arg(m_anno, 4, 10, QLatin1Char('0')));
     close();
+}
+
+QMenu* nuovo_menu_volante(QWidget* owner) {
+    auto* m = new QMenu(owner);
+    m->setTearOffEnabled(false);
+    QObject::connect(m, &QMenu::aboutToHide, m, &QObject::deleteLater);
+    return m;
+}
+
+QAction* aggiungi_voce_volante(QMenu* menu, const QString& testo, QObject* contesto, std::function<void()> comando) {
+    QAction* a = menu->addAction(testo);
+    QObject::connect(a, &QAction::triggered, contesto, [contesto, comando = std::move(comando)] {
+        QMetaObject::invokeMethod(contesto, comando, Qt::QueuedConnection);
+    });
+    return a;
 }
 
 void svuota_layout(QLayout* layout) {

@@ -5,9 +5,12 @@
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
+class QAction;
 class QLayout;
+class QMenu;
 class QLineEdit;
 class QLabel;
 class QTableView;
@@ -36,6 +39,13 @@ private:
     int m_anno = 2000;
     int m_mese = 1;
 };
+
+// A pop-up menu that deletes itself once hidden. Its commands run on the next
+// turn of the event loop, after the menu has closed: a command that opens a
+// modal dialog runs a nested event loop, and a menu deleted in there would
+// take Qt's menu code, still on the stack, with it.
+QMenu* nuovo_menu_volante(QWidget* owner);
+QAction* aggiungi_voce_volante(QMenu* menu, const QString& testo, QObject* contesto, std::function<void()> comando);
 
 // Whether the application shows its dark appearance (read from its palette).
 bool aspetto_scuro();

@@ -251,7 +251,7 @@ RigaAnalizzata parse_riga(const QString& riga, const QDateTime& adesso) {
         return out;
     }
     static const QRegularExpression re(
-        QStringLiteral(R"(^([A-Za-z0-9_/#\-]+)[: ]+([0-9.]+)\s+([A-Za-z0-9_/\-]+)\s+(.*)$)"),
+        QStringLiteral(R"(^([A-Za-z0-9_/#\-]+)[:\s]+([0-9.]+)\s+([A-Za-z0-9_/\-]+)\s+(.*)$)"),
         QRegularExpression::DotMatchesEverythingOption);
     const QString resto_riga = riga.mid(pos + 5).trimmed();
     const auto m = re.match(resto_riga);

@@ -1,5 +1,6 @@
 #include "net/dxcluster_lettore.h"
 
+#include "config.h"
 #include "platform/clock.h"
 
 #include <QElapsedTimer>
@@ -44,6 +45,16 @@ void CodeCluster::rimetti_in_testa(const DxSpot& s) {
 size_t CodeCluster::spot_in_coda() const {
     QMutexLocker l(&m_mutex);
     return m_spot.size();
+}
+
+QString testo_errore_connessione(int errore_socket, const QString& host, const QString& testo_sistema) {
+    switch (QAbstractSocket::SocketError(errore_socket)) {
+    case QAbstractSocket::ConnectionRefusedError: return T("dxc_err_rifiutata");
+    case QAbstractSocket::HostNotFoundError: return T("dxc_err_host", {{"host", host}});
+    case QAbstractSocket::SocketTimeoutError: return T("dxc_err_tempo");
+    case QAbstractSocket::NetworkError: return T("dxc_err_rete");
+    default: return testo_sistema;
+    }
 }
 
 QString accoda_ticker(const QString& ticker, const QString& annuncio) {
@@ -114,7 +125,7 @@ void LettoreCluster::avvia() {
         m_timeout = new QTimer(m_ctx);
         m_timeout->setSingleShot(true);
         QObject::connect(m_timeout, &QTimer::timeout, m_ctx, [this] {
-            termina(Fine::Fallita, QStringLiteral("Connection timed out"));
+            termina(Fine::Fallita, T("dxc_err_tempo"));
         });
         QObject::connect(m_passo, &QTimer::timeout, m_ctx, [this] { su_passo(); });
         QObject::connect(m_sock, &QTcpSocket::connected, m_ctx, [this] { su_connesso(); });
@@ -129,8 +140,7 @@ void LettoreCluster::avvia() {
                                  su_dati();
                                  termina(Fine::Chiusa, {});
                              } else {
-                                 Q_UNUSED(e);
-                                 termina(Fine::Fallita, m_sock->errorString());
+                                 termina(Fine::Fallita, testo_errore_connessione(int(e), m_host, m_sock->errorString()));
                              }
                          });
         m_timeout->start(kTimeoutConnessioneMs);
@@ -151,7 +161,7 @@ void LettoreCluster::su_connesso() {
 
 bool LettoreCluster::scrivi(const QByteArray& b, QString* errore) {
     if (!m_sock || m_sock->state() != QAbstractSocket::ConnectedState) {
-        if (errore) *errore = QStringLiteral("Not connected");
+        if (errore) *errore = T("dxc_non_connesso");
         return false;
     }
     if (m_sock->write(b) != b.size()) {
@@ -221,13 +231,13 @@ void LettoreCluster::ferma() {
 }
 
 QString LettoreCluster::invia(const QString& testo) {
-    if (!m_running) return QStringLiteral("Not connected");
+    if (!m_running) return T("dxc_non_connesso");
     QString errore;
     QMetaObject::invokeMethod(
         m_ctx,
         [&] {
             if (m_finita) {
-                errore = QStringLiteral("Not connected");
+                errore = T("dxc_non_connesso");
                 return;
             }
             scrivi(riga_comando(testo), &errore);

@@ -38,6 +38,11 @@ private:
     std::deque<QString> m_annunci;
 };
 
+// The reason of a failed connect as the status shows it, in the interface's
+// language for the failures an operator meets (refused, unknown host, time
+// out, no network); any other keeps the system's text.
+QString testo_errore_connessione(int errore_socket, const QString& host, const QString& testo_sistema);
+
 // Appends the drained announcements to the ticker text: separator, then the
 // announcement, keeping the last 600 characters.
 QString accoda_ticker(const QString& ticker, const QString& annuncio);

@@ -1,15 +1,58 @@
 #include "net/http_get.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QThread>
 #include <QTimer>
 #include <memory>
+#include <mutex>
+
+#include "utils/lavori.h"
 
 namespace zok {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRete, "zok.net")
+
+// How often a request looks at its job's cancel flag.
+constexpr int CONTROLLO_ANNULLO_MS = 20;
+
+std::mutex g_mutex_sentinella;
+std::function<void(const QString&)> g_sentinella;
+
+// The thread of a windowed application's event loop.
+bool sul_thread_ui() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && qobject_cast<QGuiApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+void segnala_se_thread_ui(const QString& host) {
+    if (!sul_thread_ui()) return;
+    qCWarning(lcRete).noquote() << QStringLiteral("HTTP request to %1 made on the UI thread").arg(host);
+    std::function<void(const QString&)> s;
+    {
+        std::lock_guard<std::mutex> l(g_mutex_sentinella);
+        s = g_sentinella;
+    }
+    if (s) s(host);
+}
+
+}  // namespace
+
+std::function<void(const QString& host)> imposta_sentinella_thread_ui(
+    std::function<void(const QString& host)> sentinella) {
+    std::lock_guard<std::mutex> l(g_mutex_sentinella);
+    std::swap(g_sentinella, sentinella);
+    return sentinella;
+}
 
 RispostaHttp ClientHttp::post(const QUrl& url, const IntestazioniHttp&, const QByteArray&, int) {
     RispostaHttp r;
@@ -31,6 +74,12 @@ RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniH
                                  const QByteArray& corpo, int timeout_ms) {
     RispostaHttp r;
     const QString host = url.host();
+    segnala_se_thread_ui(host);
+    if (lavoro_annullato()) {
+        r.tipo = TipoErroreHttp::Annullato;
+        r.errore = QStringLiteral("Richiesta annullata");
+        return r;
+    }
     try {
         QNetworkAccessManager rete;
         QNetworkRequest req(url);
@@ -56,8 +105,23 @@ RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniH
             ciclo.quit();
         });
         QObject::connect(risposta.get(), &QNetworkReply::finished, &ciclo, &QEventLoop::quit);
+        // A cancelled job stops waiting for its answer.
+        QTimer annullo;
+        bool annullata = false;
+        QObject::connect(&annullo, &QTimer::timeout, &ciclo, [&] {
+            if (!lavoro_annullato()) return;
+            annullata = true;
+            ciclo.quit();
+        });
+        annullo.start(CONTROLLO_ANNULLO_MS);
         timer.start(timeout_ms);
         if (!risposta->isFinished()) ciclo.exec(QEventLoop::ExcludeUserInputEvents);
+        if (annullata && !risposta->isFinished()) {
+            risposta->abort();
+            r.tipo = TipoErroreHttp::Annullato;
+            r.errore = QStringLiteral("Richiesta annullata");
+            return r;
+        }
         if (scaduto && !risposta->isFinished()) {
             risposta->abort();
             r.tipo = TipoErroreHttp::TimeOut;

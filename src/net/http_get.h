@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 namespace zok {
 
@@ -21,6 +22,7 @@ enum class TipoErroreHttp {
     TimeOut,  // no whole answer within the time-out
     Tls,      // the secure connection was refused (certificate, handshake)
     Rete,     // no connection, a dropped connection, an unknown host...
+    Annullato,  // the job the request ran in was cancelled
 };
 
 struct RispostaHttp {
@@ -64,5 +66,12 @@ private:
 
 // The client the program uses unless a caller passes its own.
 ClientHttp& client_http_predefinito();
+
+// A request of ClientHttpQt made on the UI thread of a windowed application
+// (where it would hold every window) is written to the diagnostics and handed
+// to this watcher, when one is set; the window tests set one that fails the
+// test. An empty function removes it. Answers the watcher it replaces.
+std::function<void(const QString& host)> imposta_sentinella_thread_ui(
+    std::function<void(const QString& host)> sentinella);
 
 }  // namespace zok

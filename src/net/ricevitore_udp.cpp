@@ -4,6 +4,11 @@
 
 namespace zok {
 
+namespace {
+// At most this many datagrams are taken off the socket before they are decoded.
+constexpr size_t MAX_LOTTO = 4096;
+}  // namespace
+
 struct RicevitoreUdp::Stato {
     std::atomic<bool> continua{true};
 };
@@ -18,20 +23,31 @@ void RicevitoreUdp::avvia(std::shared_ptr<SocketUdp> socket, Gestore gestore) {
         m_socket = socket;
     }
     m_errore_flag = false;
+    m_ricevuti = 0;
     m_attivo = true;
     m_stato = std::make_shared<Stato>();
     // The thread keeps its own socket and flag: a later start never shares them.
     m_thread = std::thread([this, stato = m_stato, socket, gestore = std::move(gestore)] {
-        DatagrammaUdp d;
+        std::vector<DatagrammaUdp> lotto(1);
         QString errore;
         while (stato->continua.load()) {
-            const SocketUdp::Esito e = socket->ricevi(d, &errore);
+            const SocketUdp::Esito e = socket->ricevi(lotto[0], &errore);
             if (e == SocketUdp::Esito::TempoScaduto) continue;
             if (e != SocketUdp::Esito::Dati) break;
-            try {
-                gestore(d);
-            } catch (...) {
-                // a datagram that cannot be handled is dropped
+            // Whatever else is waiting leaves the buffer before any decoding.
+            size_t n = 1;
+            for (; n < MAX_LOTTO; ++n) {
+                if (lotto.size() <= n) lotto.emplace_back();
+                if (socket->ricevi_subito(lotto[n], &errore) != SocketUdp::Esito::Dati) break;
+            }
+            errore.clear();
+            m_ricevuti += n;
+            for (size_t i = 0; i < n; ++i) {
+                try {
+                    gestore(lotto[i]);
+                } catch (...) {
+                    // a datagram that cannot be handled is dropped
+                }
             }
         }
         if (stato->continua.load()) {
@@ -61,6 +77,11 @@ void RicevitoreUdp::ferma() {
 QString RicevitoreUdp::errore() const {
     QMutexLocker l(&m_mutex);
     return m_errore;
+}
+
+std::optional<quint64> RicevitoreUdp::persi() const {
+    const std::shared_ptr<SocketUdp> s = socket();
+    return s ? s->persi() : std::nullopt;
 }
 
 std::shared_ptr<SocketUdp> RicevitoreUdp::socket() const {

@@ -3,9 +3,10 @@
 // that hands what it decodes to the UI thread.
 //
 // The thread only receives and calls the handler (which decodes and queues);
-// it never touches a window or the log. It ends when stopped (the socket is
-// closed, which wakes the wait) or on a receive error, which it keeps for the
-// UI thread to show.
+// it never touches a window or the log. At each wake-up it empties the
+// socket first and decodes after, so a burst leaves the system's buffer as
+// fast as it came. It ends when stopped (the socket is closed, which wakes
+// the wait) or on a receive error, which it keeps for the UI thread to show.
 
 #include "platform/udp.h"
 
@@ -15,6 +16,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <thread>
 
 namespace zok {
@@ -25,6 +28,12 @@ public:
     void metti(T v) {
         QMutexLocker l(&m_mutex);
         m_coda.push_back(std::move(v));
+    }
+    void metti_tutti(std::deque<T>& v) {
+        if (v.empty()) return;
+        QMutexLocker l(&m_mutex);
+        for (T& x : v) m_coda.push_back(std::move(x));
+        v.clear();
     }
     // Takes up to `massimo` items from the front (all when negative).
     std::deque<T> prendi(qsizetype massimo = -1) {
@@ -70,6 +79,10 @@ public:
     bool terminato_per_errore() const { return m_errore_flag.load(); }
     // The socket in use (for sending on it), or none.
     std::shared_ptr<SocketUdp> socket() const;
+    // Datagrams received so far and, where the system tells, dropped by it
+    // for want of buffer space (for the benchmarks; no window shows them).
+    quint64 ricevuti() const { return m_ricevuti.load(); }
+    std::optional<quint64> persi() const;
 
 private:
     struct Stato;
@@ -77,6 +90,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_attivo{false};
     std::atomic<bool> m_errore_flag{false};
+    std::atomic<quint64> m_ricevuti{0};
     mutable QMutex m_mutex;
     QString m_errore;
     std::shared_ptr<SocketUdp> m_socket;

@@ -1,6 +1,7 @@
 #include "net/swl.h"
 
 #include "utils/adif.h"
+#include "utils/file_log.h"
 #include "utils/scrittura_atomica.h"
 
 #include <QDir>
@@ -157,7 +158,9 @@ QString riga_swl(const QsoRecord& q) {
 }
 
 QString percorso_swl_predefinito(const QString& filepath_log, const QString& home) {
-    const QString cartella = filepath_log.isEmpty() ? home : QFileInfo(filepath_log).absolutePath();
+    // A log not saved yet (a merged log) has no folder: the home folder then.
+    const QString del_log = cartella_del_log(filepath_log);
+    const QString cartella = del_log.isEmpty() ? home : del_log;
     return QDir(cartella).filePath(NOME_SWL_LOG);
 }
 

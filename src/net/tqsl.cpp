@@ -1,10 +1,12 @@
 #include "net/tqsl.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include "platform/clock.h"
 #include "utils/scrittura_atomica.h"
 
 namespace zok {
@@ -105,7 +107,10 @@ EsitoTqsl LotwUploader::upload(const QsoList& qsos) {
         return e;
     }
     if (!p.concluso) {
-        if (p.errore == QLatin1String("time-out")) {
+        if (p.errore == QLatin1String("annullato")) {
+            e.fallimento = EsitoTqsl::Fallimento::Annullato;
+            e.descrizione = QStringLiteral("tqsl è stato fermato.");
+        } else if (p.errore == QLatin1String("time-out")) {
             e.fallimento = EsitoTqsl::Fallimento::TimeOut;
             e.descrizione = QStringLiteral("tqsl non ha risposto entro %1 s ed è stato fermato.").arg(timeout_ms / 1000.0, 0, 'g', 4);
         } else {
@@ -117,6 +122,19 @@ EsitoTqsl LotwUploader::upload(const QsoList& qsos) {
     e.exit_code = p.codice;
     e.msg = messaggio_codice_tqsl(p.codice);
     return e;
+}
+
+int rimuovi_file_tqsl_rimasti(const QString& cartella_data) {
+    const QString cartella = cartella_data.isEmpty() ? QDir::tempPath() : cartella_data;
+    const QDateTime limite = adesso_utc().addMSecs(-qint64(LotwUploader::TIMEOUT_MS));
+    int rimossi = 0;
+    const QFileInfoList file = QDir(cartella).entryInfoList({LotwUploader::PREFISSO_FILE + QStringLiteral("*.adi")},
+                                                            QDir::Files | QDir::Hidden);
+    for (const QFileInfo& f : file) {
+        if (f.lastModified().toUTC() >= limite) continue;
+        if (QFile::remove(f.absoluteFilePath())) ++rimossi;
+    }
+    return rimossi;
 }
 
 }  // namespace zok

@@ -24,6 +24,7 @@ struct EsitoTqsl {
         Avvio,       // the program could not be started
         File,        // the temporary file could not be written
         Interrotto,  // tqsl ended abnormally (a crash, a signal)
+        Annullato,   // the upload's job was cancelled (its window or the program closed): tqsl was ended
     };
     int exit_code = -1;
     QString msg;             // the exit code's text
@@ -62,5 +63,11 @@ public:
 private:
     Processi* m_processi;
 };
+
+// Removes the input files that a killed run left in `cartella` (empty: the
+// system's temporary folder): those named as upload() names them and older
+// than tqsl's time-out, so that the file of a run still under way in another
+// copy of the program stays. Answers how many went.
+int rimuovi_file_tqsl_rimasti(const QString& cartella = {});
 
 }  // namespace zok

@@ -55,11 +55,11 @@ QsoPtr copia_per_log(const QsoRecord& qso) {
     return c;
 }
 
-bool aggiungi_riga_al_log(RigaRicevuta& riga, const std::function<void(const QsoPtr&)>& aggiungi) {
+bool aggiungi_riga_al_log(RigaRicevuta& riga, const std::function<bool(const QsoPtr&)>& aggiungi) {
     if (riga.nel_log || !riga.qso) return false;
-    aggiungi(copia_per_log(*riga.qso));
+    const bool preso = aggiungi(copia_per_log(*riga.qso));
     riga.nel_log = true;
-    return true;
+    return preso;
 }
 
 }  // namespace zok::wsjtx

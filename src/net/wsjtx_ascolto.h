@@ -47,8 +47,9 @@ struct RigaRicevuta {
 
 // The copy that goes into the log: the record without qso_date_off and time_off.
 QsoPtr copia_per_log(const QsoRecord& qso);
-// Hands the row's log copy to `aggiungi` unless the row is in the log already;
-// true when handed over.
-bool aggiungi_riga_al_log(RigaRicevuta& riga, const std::function<void(const QsoPtr&)>& aggiungi);
+// Hands the row's log copy to `aggiungi` (which answers whether the log took
+// it, false when the log already held that QSO) unless the row is in the log
+// already; true when the log took it. Either way the row counts as logged.
+bool aggiungi_riga_al_log(RigaRicevuta& riga, const std::function<bool(const QsoPtr&)>& aggiungi);
 
 }  // namespace zok::wsjtx

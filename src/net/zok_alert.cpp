@@ -97,22 +97,47 @@ QString call_base(const QString& call) {
 
 // --- worked-before index ----------------------------------------------------
 
-void IndiceLog::ricostruisci(const QsoList& log) {
-    m_per_base.clear();
-    m_n = 0;
-    m_per_base.reserve(log.size());
-    for (const QsoPtr& q : log)
-        if (q) aggiungi(*q);
+std::vector<CampoId> IndiceLog::campi() {
+    static const CampoId CONTEST = campi::id(u"contest_id");
+    return {campi::CALL, campi::BAND, campi::MODE, CONTEST};
 }
+
+IndiceLog IndiceLog::da_copia(const CopiaCampiLog& copia) {
+    IndiceLog ind;
+    ind.m_per_base.reserve(copia.size());
+    ind.m_base_di.reserve(copia.size());
+    for (qsizetype i = 0; i < copia.size(); ++i)
+        ind.metti(copia.id(i), copia.campo(i, 0), copia.campo(i, 1), copia.campo(i, 2), copia.campo(i, 3));
+    return ind;
+}
+
+void IndiceLog::ricostruisci(const QsoList& log) { *this = da_copia(CopiaCampiLog(log, campi())); }
 
 void IndiceLog::aggiungi(const QsoRecord& q) {
     static const CampoId CONTEST = campi::id(u"contest_id");
-    const QStringView call = q.vista(campi::CALL).trimmed();
+    rimuovi(&q);
+    metti(&q, q.vista(campi::CALL), q.vista(campi::BAND), q.vista(campi::MODE), q.vista(CONTEST));
+}
+
+void IndiceLog::metti(const QsoRecord* id, QStringView call, QStringView banda, QStringView modo,
+                      QStringView contest) {
+    call = call.trimmed();
     if (call.isEmpty()) return;
-    m_per_base[call_base(call.toString())].push_back(
-        {q.vista(campi::BAND).toString().toLower(), q.vista(campi::MODE).toString().toUpper(),
-         q.vista(CONTEST).trimmed().toString().toUpper()});
-    ++m_n;
+    const QString base = call_base(call.toString());
+    m_per_base[base].push_back(
+        {id, banda.toString().toLower(), modo.toString().toUpper(), contest.trimmed().toString().toUpper()});
+    m_base_di.insert(id, base);
+}
+
+void IndiceLog::rimuovi(const QsoRecord* q) {
+    const auto it = m_base_di.constFind(q);
+    if (it == m_base_di.cend()) return;
+    const auto per = m_per_base.find(*it);
+    if (per != m_per_base.end()) {
+        std::erase_if(*per, [q](const Voce& v) { return v.id == q; });
+        if (per->empty()) m_per_base.erase(per);
+    }
+    m_base_di.erase(it);
 }
 
 Classe IndiceLog::stato(const QString& call, const QString& banda, const QString& modo, bool contest,
@@ -145,20 +170,31 @@ bool Monitor::avvia(const QString& porta_testo) {
     const std::optional<qint64> p = wsjtx::porta_da_testo(porta_testo);
     OpzioniSocketUdp o;
     o.porta = p ? *p : PORTA_PREDEFINITA;
+    o.accanto_al_gruppo = true;
+    const std::optional<QHostAddress> gruppo =
+        o.porta > 0 && o.porta <= 65535 ? gruppo_sulla_porta(quint16(o.porta)) : std::nullopt;
     QString errore;
     std::shared_ptr<SocketUdp> s = apri_socket_udp(o, &errore);
     if (!s) {
-        imposta_stato(QStringLiteral("● errore: %1").arg(errore), colori::ERRORE);
+        imposta_stato(QStringLiteral("● errore: porta %1: %2").arg(o.porta).arg(errore), colori::ERRORE);
         return false;
     }
+    m_gruppo = gruppo;
     m_ricevitore.avvia(std::move(s), [this](const DatagrammaUdp& d) {
         decodifica(d.dati, std::make_pair(d.host, d.porta));
     });
-    imposta_stato(QStringLiteral("● in ascolto…"), colori::ASCOLTO);
+    if (m_gruppo)
+        imposta_stato(QStringLiteral("● in ascolto… (multicast %1 dell'ascolto WSJT-X)").arg(m_gruppo->toString()),
+                      colori::ASCOLTO);
+    else
+        imposta_stato(QStringLiteral("● in ascolto…"), colori::ASCOLTO);
     return true;
 }
 
-void Monitor::ferma() { m_ricevitore.ferma(); }
+void Monitor::ferma() {
+    m_ricevitore.ferma();
+    m_gruppo.reset();
+}
 
 quint16 Monitor::porta_locale() const {
     const auto s = m_ricevitore.socket();
@@ -166,6 +202,15 @@ quint16 Monitor::porta_locale() const {
 }
 
 bool Monitor::controlla_ricevitore() {
+    if (m_gruppo && m_ricevitore.socket() && !gruppo_sulla_porta(porta_locale())) {
+        // The monitor joins no group: without the listener's membership the
+        // group's datagrams no longer reach this host.
+        imposta_stato(QStringLiteral("● multicast %1 non più ricevuto: l'ascolto WSJT-X si è fermato (Riconnetti)")
+                          .arg(m_gruppo->toString()),
+                      colori::IGNORATO);
+        m_gruppo.reset();
+        return true;
+    }
     if (!m_ricevitore.terminato_per_errore() || m_ricevitore.socket() == nullptr) return false;
     const QString e = m_ricevitore.errore();
     m_ricevitore.ferma();
@@ -278,24 +323,52 @@ QString Monitor::mio_call() const {
     return c.isEmpty() ? MIO_CALL_RISERVA : c;
 }
 
-void Monitor::prepara_indice() {
-    QsoList log;
+QsoList Monitor::log_corrente() const {
     try {
-        if (m_ctx.log) log = m_ctx.log();
+        if (m_ctx.log) return m_ctx.log();
     } catch (...) {
-        log.clear();  // a log that cannot be read counts as empty
     }
-    if (!m_indice_valido || log.constData() != m_indice_dati || log.size() != m_indice_n) {
-        m_indice.ricostruisci(log);
-        m_indice_valido = true;
-        m_indice_dati = log.constData();
-        m_indice_n = log.size();
+    return {};  // a log that cannot be read counts as empty
+}
+
+void Monitor::segna_identita(const QsoList& log) {
+    m_indice_dati = log.constData();
+    m_indice_n = log.size();
+}
+
+void Monitor::avvia_indice(const QsoList& log) {
+    m_indice_valido = true;
+    segna_identita(log);
+    // A large log is built on a worker: until it is in place the boxes are
+    // classed on the index there is, and again once the new one arrives.
+    m_indice.ricostruisci(log, m_sottofondo ? m_ricevente.get() : nullptr, [this] { ricalcola(); });
+}
+
+void Monitor::prepara_indice() {
+    if (m_indice.in_costruzione()) return;
+    const QsoList log = log_corrente();
+    if (!m_indice_valido || log.constData() != m_indice_dati || log.size() != m_indice_n) avvia_indice(log);
+}
+
+void Monitor::log_cambiato(const CambioLog& c) {
+    const QsoList log = log_corrente();
+    if (!m_indice_valido && !m_indice.in_costruzione()) {
+        avvia_indice(log);
+    } else if (m_indice.applica(c)) {
+        segna_identita(log);
+    } else {
+        avvia_indice(log);
+    }
+    if (m_in_registrazione) return;  // the registration classes the boxes itself
+    try {
+        ricalcola();
+    } catch (...) {
     }
 }
 
 Classe Monitor::stato_call(const QString& call) {
     prepara_indice();
-    return m_indice.stato(call.toUpper(), cur_band(), m_cur_mode, m_modo == u"contest", m_contest_id);
+    return m_indice.indice().stato(call.toUpper(), cur_band(), m_cur_mode, m_modo == u"contest", m_contest_id);
 }
 
 void Monitor::nuovo_spot(const SpotDecode& d) {
@@ -456,6 +529,7 @@ std::optional<QString> Monitor::contest_path() const {
 
 void Monitor::registra(const QsoPtr& qso) {
     if (!qso) return;
+    bool nuovo = true;
     try {
         if (m_modo == u"contest") {
             const QString nome = m_contest_id.trimmed();
@@ -471,6 +545,7 @@ void Monitor::registra(const QsoPtr& qso) {
                 return;
             }
             const EsitoContest e = aggiungi_a_file_contest_da_fuori(*path, qso);
+            nuovo = !e.gia_presente;
             if (!e.ok || !e.errore.isEmpty()) {
                 imposta_stato(QStringLiteral("● Errore AutoLog: %1").arg(e.errore), colori::ERRORE);
                 try {
@@ -482,27 +557,28 @@ void Monitor::registra(const QsoPtr& qso) {
         } else {
             qso->rimuovi(u"qso_date_off");
             qso->rimuovi(u"time_off");
-            const bool indice_al_passo = m_indice_valido;
+            const QsoList prima = log_corrente();
+            const bool al_passo =
+                m_indice_valido && prima.constData() == m_indice_dati && prima.size() == m_indice_n;
             m_in_registrazione = true;
             try {
-                if (m_ctx.aggiungi_al_log) m_ctx.aggiungi_al_log(qso);
+                if (m_ctx.aggiungi_al_log) nuovo = m_ctx.aggiungi_al_log(qso);
             } catch (...) {
                 m_in_registrazione = false;
                 throw;
             }
             m_in_registrazione = false;
-            // The index takes the new record rather than being rebuilt.
-            QsoList log;
-            if (m_ctx.log) log = m_ctx.log();
-            if (indice_al_passo && log.size() == m_indice_n + 1) {
-                m_indice.aggiungi(*qso);
-                m_indice_dati = log.constData();
-                m_indice_n = log.size();
-            } else {
-                m_indice_valido = false;
+            // The index takes the new record rather than being built again
+            // (once more if the workspace announced it already: an add replaces).
+            if (nuovo && al_passo) {
+                m_indice.applica({CambioLog::Tipo::Inserimento, {qso}});
+                segna_identita(log_corrente());
             }
         }
-        imposta_stato(QStringLiteral("● A LOG: ") + qso->get(campi::CALL), colori::REGISTRATO);
+        // A QSO the log already held (the listener heard it too, or WSJT-X
+        // sent it twice) counts as logged, and is not added again.
+        imposta_stato((nuovo ? QStringLiteral("● A LOG: ") : QStringLiteral("● GIÀ A LOG: ")) + qso->get(campi::CALL),
+                      colori::REGISTRATO);
         try {
             ricalcola();
         } catch (...) {

@@ -6,6 +6,7 @@
 //
 // Everything but the receive thread's handler runs on the UI thread.
 
+#include "net/indice_seguito.h"
 #include "net/ricevitore_udp.h"
 #include "net/wsjtx.h"
 #include "utils/qso_record.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,24 +56,30 @@ QString call_base(const QString& call);
 enum class Classe { Dupe, NewSlot, New };
 
 // Worked-before index of a log: by call base, the band, mode and contest id
-// of each record, in log order. Rebuilt when the log changes.
+// of each record. It follows the log (net/indice_seguito): a record added
+// again replaces its earlier entry, so an edit in place is one more add.
 class IndiceLog {
 public:
+    // The fields it reads: call, band, mode, contest_id.
+    static std::vector<CampoId> campi();
+    static IndiceLog da_copia(const CopiaCampiLog& copia);
     void ricostruisci(const QsoList& log);
-    // One record more (a QSO just appended to the log).
     void aggiungi(const QsoRecord& q);
+    void rimuovi(const QsoRecord* q);
     // In log mode every record counts; in contest mode only those whose
     // contest_id (trimmed, upper case) equals the contest name.
     Classe stato(const QString& call, const QString& banda, const QString& modo, bool contest,
                  const QString& nome_contest) const;
-    qsizetype size() const { return m_n; }
+    qsizetype size() const { return m_base_di.size(); }
 
 private:
     struct Voce {
+        const QsoRecord* id = nullptr;
         QString banda, modo, contest;
     };
+    void metti(const QsoRecord* id, QStringView call, QStringView banda, QStringView modo, QStringView contest);
     QHash<QString, std::vector<Voce>> m_per_base;
-    qsizetype m_n = 0;
+    QHash<const QsoRecord*, QString> m_base_di;  // each record's call base
 };
 
 // --- events and boxes ---
@@ -109,7 +117,9 @@ struct Box {
 struct ContestoMonitor {
     std::function<QsoList()> log;                       // qsos_caricati
     std::function<std::optional<QString>()> entry_owner;  // the own-call entry's text, if readable
-    std::function<void(const QsoPtr&)> aggiungi_al_log;  // log mode: the add-from-outside step and refresh
+    // Log mode: the add-from-outside step and refresh; false when the log
+    // already held that QSO.
+    std::function<bool(const QsoPtr&)> aggiungi_al_log;
     std::function<QString()> cartella_backup;
     std::function<double()> adesso;                     // seconds, from the program's clock
 };
@@ -124,13 +134,22 @@ public:
     ~Monitor();
 
     // --- listening ---
-    // Port from the entry (empty or not a number: 2237); status set either way.
+    // Port from the entry (empty or not a number: 2237); status set either
+    // way. The port is the monitor's alone, unless this program's live
+    // listener holds it on a multicast group: then the monitor shares it and
+    // hears that group's traffic.
     bool avvia(const QString& porta_testo);
     void ferma();
     bool in_ascolto() const { return m_ricevitore.in_ascolto(); }
     quint16 porta_locale() const;
-    // Called by the pump when the receive thread ended by an error.
+    // The group whose traffic the monitor hears through the listener, if any.
+    std::optional<QHostAddress> gruppo_ascoltato() const { return m_gruppo; }
+    // Called by the pump: the receive thread ended by an error, or the
+    // listener left the group the monitor was hearing.
     bool controlla_ricevitore();
+    // Datagrams received, and dropped by the system where it tells.
+    quint64 ricevuti() const { return m_ricevitore.ricevuti(); }
+    std::optional<quint64> persi() const { return m_ricevitore.persi(); }
 
     // The receive thread's handler (public for tests that feed datagrams).
     void decodifica(const QByteArray& dati, const std::optional<std::pair<QHostAddress, quint16>>& da);
@@ -179,11 +198,17 @@ public:
     QString contest_id() const { return m_contest_id; }
     bool solo_nuovi() const { return m_solo_nuovi; }
     std::optional<quint32> ciclo_ms() const { return m_ciclo_ms; }
-    // The log changed: the index is rebuilt at the next classification
-    // (not for the change the monitor itself just made).
-    void log_cambiato() {
-        if (!m_in_registrazione) m_indice_valido = false;
-    }
+    // The log changed as the log workspace announces it: the index follows
+    // (a new set of records starts a new build) and the boxes are classed again.
+    void log_cambiato(const CambioLog& c);
+    // The log changed in a way nobody described: a new build at the next
+    // classification.
+    void log_cambiato() { m_indice_valido = false; }
+    // Builds of a large log's index run on a worker (the window asks for it;
+    // without, every build runs at once).
+    void usa_sottofondo(bool on) { m_sottofondo = on; }
+    bool indice_in_costruzione() const { return m_indice.in_costruzione(); }
+    const IndiceLog& indice() const { return m_indice.indice(); }
 
 private:
     void imposta_stato(const QString& testo, const QString& colore);
@@ -194,6 +219,7 @@ private:
 
     ContestoMonitor m_ctx;
     RicevitoreUdp m_ricevitore;
+    std::optional<QHostAddress> m_gruppo;
     CodaSicura<Evento> m_q;
 
     // Shared with the receive thread.
@@ -214,9 +240,17 @@ private:
     quint64 m_versione_stato = 0;
     quint64 m_versione_box = 0;
 
-    IndiceLog m_indice;
+    void avvia_indice(const QsoList& log);
+    QsoList log_corrente() const;
+    void segna_identita(const QsoList& log);
+
+    IndiceSeguito<IndiceLog> m_indice{IndiceLog::campi()};
+    std::unique_ptr<QObject> m_ricevente = std::make_unique<QObject>();  // receives the worker's builds
+    bool m_sottofondo = false;
     bool m_indice_valido = false;
     bool m_in_registrazione = false;
+    // The log the index knows: a log that is another list, or of another
+    // size, without a word from the workspace is built again.
     const void* m_indice_dati = nullptr;
     qsizetype m_indice_n = -1;
 };

@@ -1,5 +1,7 @@
 #include "platform/processes.h"
 
+#include "utils/lavori.h"
+
 #ifdef Q_OS_WIN
 #include "platform/win32/processes_win32.h"
 #else
@@ -74,14 +76,31 @@ private:
             return r;
         }
         r.avviato = true;
-        // One time-out for the start and the run together.
-        const int resto = int(std::max<qint64>(0, timeout_ms - orologio.elapsed()));
-        if (!p.waitForFinished(resto)) {
+        // One time-out for the start and the run together; a cancelled job
+        // (the window closed, the program closing) ends the program at once.
+        bool finito = false, annullato = false;
+        for (;;) {
+            const qint64 resto = timeout_ms - orologio.elapsed();
+            if (resto <= 0) break;
+            if (p.waitForFinished(int(std::min<qint64>(resto, 20)))) {
+                finito = true;
+                break;
+            }
+            if (p.state() == QProcess::NotRunning) {
+                finito = true;
+                break;
+            }
+            if (lavoro_annullato()) {
+                annullato = true;
+                break;
+            }
+        }
+        if (!finito) {
             p.kill();
             p.waitForFinished(1000);
             r.uscita = p.readAllStandardOutput();
             if (separati) r.errori = p.readAllStandardError();
-            r.errore = QStringLiteral("time-out");
+            r.errore = annullato ? QStringLiteral("annullato") : QStringLiteral("time-out");
             return r;
         }
         r.uscita = p.readAllStandardOutput();

@@ -29,7 +29,10 @@ QString testo_km(double km) {
 }
 
 QString testo_bearing(double gradi) {
-    return QString::asprintf("%.1f", gradi) + QStringLiteral("°  (") + bearing_to_compass(gradi) + u')';
+    // One decimal on the compass circle: 359.95° and above round to north, 0.0°.
+    QString t = QString::asprintf("%.1f", gradi);
+    if (t == QLatin1String("360.0") || t == QLatin1String("-0.0")) t = QStringLiteral("0.0");
+    return t + QStringLiteral("°  (") + bearing_to_compass(gradi) + u')';
 }
 
 EsitoDistanza calcola_distanza(const QString& mio, const QString& altro) {

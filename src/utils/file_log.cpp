@@ -172,6 +172,16 @@ bool stessi_percorsi(const QString& a, const QString& b) {
     return forma_canonica(a).compare(forma_canonica(b), cs) == 0;
 }
 
+bool log_ha_file(const QString& filepath) {
+    const QString p = filepath.trimmed();
+    if (p.isEmpty()) return false;
+    return QFileInfo(p).isAbsolute() || p.contains(u'/') || p.contains(u'\\');
+}
+
+QString cartella_del_log(const QString& filepath) {
+    return log_ha_file(filepath) ? QFileInfo(filepath.trimmed()).absolutePath() : QString();
+}
+
 QString nome_salvataggio_predefinito(const QString& filepath, bool filtrato, const QDate& oggi) {
     if (filepath.isEmpty())
         return QStringLiteral("ADIF_ZOK_") + oggi.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".adif");

@@ -40,6 +40,12 @@ bool salva_flag_apertura(const QString& file, bool valore);
 // absolute clean paths otherwise; letter case ignored on Windows.
 bool stessi_percorsi(const QString& a, const QString& b);
 
+// Whether the log's path names a file on disk: a log that has not been saved
+// yet (a merged log) has a bare name for its titles and no folder.
+bool log_ha_file(const QString& filepath);
+// The folder of such a file, else empty text.
+QString cartella_del_log(const QString& filepath);
+
 // Default name of a save: "<name>_filtrato.adif" / "<name>_QSL.adif" from the
 // current file, else "ADIF_ZOK_<yyyymmdd>.adif".
 QString nome_salvataggio_predefinito(const QString& filepath, bool filtrato, const QDate& oggi);

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "utils/statistiche.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <vector>
 
@@ -244,12 +245,18 @@ QStringList satelliti_finestra(const QsoList& tutti) {
 }
 
 std::pair<QString, QString> intervallo_date(const QsoList& tutti) {
+    // Only dates that read as a day count: "00000000" or "2024XX01" would
+    // otherwise open the window on 00/00/0000. A date is read only when it
+    // would move a bound, so a long log is parsed a few times, not once a QSO.
+    auto valida = [](QStringView d) { return QDate::fromString(d.toString(), QStringLiteral("yyyyMMdd")).isValid(); };
     QString min, max;
     for (const QsoPtr& q : tutti) {
         const QStringView d = q->vista(campi::QSO_DATE).trimmed();
         if (d.size() != 8) continue;
-        if (min.isEmpty() || d < QStringView(min)) min = d.toString();
-        if (max.isEmpty() || d > QStringView(max)) max = d.toString();
+        const bool sotto = min.isEmpty() || d < QStringView(min), sopra = max.isEmpty() || d > QStringView(max);
+        if ((!sotto && !sopra) || !valida(d)) continue;
+        if (sotto) min = d.toString();
+        if (sopra) max = d.toString();
     }
     auto gg = [](const QString& d) {
         return d.mid(6, 2) + u'/' + d.mid(4, 2) + u'/' + d.left(4);

@@ -3,6 +3,8 @@
 #include "config.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "utils/destinazione.h"
+#include "utils/file_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,16 +22,21 @@ std::optional<QString> chiedi_cartella_output(QObject* parent, const QString& no
     for (;;) {
         switch (prompter().chiedi_scelta(parent, T("cartella_crea"), T("cartella_dedicata"), opzioni)) {
         case 0: {
-            const QString base = filepath_sorgente.isEmpty() ? shell().cartella_home()
-                                                             : QFileInfo(filepath_sorgente).absolutePath();
+            // A log not saved yet (a merged log) has no folder to write beside.
+            const QString del_log = cartella_del_log(filepath_sorgente);
+            const QString base = del_log.isEmpty() ? shell().cartella_home() : del_log;
             const QString cartella = QDir(base).filePath(QStringLiteral("ADIF_Output"));
             if (!QDir().mkpath(cartella)) continue;
-            return QDir(cartella).filePath(nome_file);
+            const QString path = QDir(cartella).filePath(nome_file);
+            if (!destinazione_consentita(parent, path)) continue;
+            return path;
         }
         case 1: {
             const QString scelta = prompter().scegli_cartella(parent, T("dv_scegli_cartella"), QString());
             if (scelta.isEmpty()) return QString();
-            return QDir(scelta).filePath(nome_file);
+            const QString path = QDir(scelta).filePath(nome_file);
+            if (!destinazione_consentita(parent, path)) continue;
+            return path;
         }
         case 2:
             return QString();

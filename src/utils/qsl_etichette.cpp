@@ -1,5 +1,6 @@
 #include "utils/qsl_etichette.h"
 
+#include "utils/filtri.h"
 #include "utils/scrittura_atomica.h"
 
 #include <QFile>
@@ -351,17 +352,7 @@ std::optional<QDate> _parse_data(const QString& testo) {
     return d;
 }
 
-std::pair<QString, QString> date_iniziali(const QsoList& qsos) {
-    QString min, max;
-    for (const QsoPtr& q : qsos) {
-        const QString d = q->get(u"qso_date").trimmed();
-        if (d.size() != 8) continue;
-        if (min.isEmpty() || d < min) min = d;
-        if (max.isEmpty() || d > max) max = d;
-    }
-    if (min.isEmpty()) return {u"01/01/1900"_s, u"31/12/2999"_s};
-    return {data_ddmmyyyy(min), data_ddmmyyyy(max)};
-}
+std::pair<QString, QString> date_iniziali(const QsoList& qsos) { return intervallo_date(qsos); }
 
 std::vector<int> filtra_posizioni(const QsoList& tutti, const QString& da, const QString& a, const QString& call) {
     const auto d0 = _parse_data(da), d1 = _parse_data(a);

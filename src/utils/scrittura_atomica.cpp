@@ -164,6 +164,94 @@ QString messaggio(const QString& path, int codice) {
 
 }  // namespace
 
+int PassiFile::apri_in_coda(const QString& path, int& fd) {
+#ifdef Q_OS_WIN
+    const std::wstring p = QDir::toNativeSeparators(path).toStdWString();
+    const errno_t rc = _wsopen_s(&fd, p.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT,
+                                 _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    return rc == 0 ? 0 : int(rc);
+#else
+    const QByteArray p = QFile::encodeName(path);
+    do {
+        fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? errno : 0;
+#endif
+}
+
+int PassiFile::sincronizza_dati(int fd) {
+#if defined(Q_OS_WIN)
+    return _commit(fd) == 0 ? 0 : (errno ? errno : EIO);
+#elif defined(Q_OS_LINUX)
+    int rc;
+    do {
+        rc = ::fdatasync(fd);
+    } while (rc < 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+#else
+    return sincronizza(fd);
+#endif
+}
+
+namespace {
+
+// The size of an open file, or -1.
+qint64 dimensione(int fd) {
+#ifdef Q_OS_WIN
+    return _lseeki64(fd, 0, SEEK_END);
+#else
+    return qint64(::lseek(fd, 0, SEEK_END));
+#endif
+}
+
+void tronca(int fd, qint64 n) {
+    if (n < 0) return;
+#ifdef Q_OS_WIN
+    _chsize_s(fd, n);
+#else
+    [[maybe_unused]] const int rc = ::ftruncate(fd, off_t(n));
+#endif
+}
+
+}  // namespace
+
+bool aggiungi_a_file_sincronizzato(const QString& path, const QByteArray& dati, QString* errore) {
+    PassiFile& p = passi_file();
+    auto fallito = [&](int codice) {
+        if (errore) *errore = messaggio(path, codice);
+        return false;
+    };
+    if (path.isEmpty()) return fallito(ENOENT);
+    if (QFileInfo(path).isDir()) return fallito(EISDIR);
+    const bool nuovo = !QFileInfo::exists(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());  // a failure shows in the open below
+    int fd = -1;
+    int rc = p.apri_in_coda(path, fd);
+    if (rc != 0) return fallito(rc);
+    const qint64 prima = dimensione(fd);
+    auto annulla = [&](int codice) {
+        tronca(fd, prima);
+        p.sincronizza_dati(fd);
+        p.chiudi(fd);
+        return fallito(codice);
+    };
+    const char* d = dati.constData();
+    qint64 resto = dati.size();
+    while (resto > 0) {
+        qint64 scritti = 0;
+        rc = p.scrivi(fd, d, resto, scritti);
+        if (rc != 0) return annulla(rc);
+        if (scritti <= 0 || scritti > resto) return annulla(ENOSPC);
+        d += scritti;
+        resto -= scritti;
+    }
+    if ((rc = p.sincronizza_dati(fd)) != 0) return annulla(rc);
+    if ((rc = p.chiudi(fd)) != 0) return fallito(rc);
+    // A new file's name must reach the disk as well.
+    if (nuovo && (rc = p.sincronizza_cartella(QFileInfo(path).absolutePath())) != 0) return fallito(rc);
+    return true;
+}
+
 PassiFile& passi_sistema() {
     static PassiDelSistema p;
     return p;

@@ -30,6 +30,12 @@ public:
     // Forces the folder's entries (the rename) to the disk.
     virtual int sincronizza_cartella(const QString& cartella) = 0;
     virtual int rimuovi(const QString& path) = 0;
+    // Opens `path` for appending, creating it when missing (the recovery
+    // file's records; the system's open unless a test says otherwise).
+    virtual int apri_in_coda(const QString& path, int& fd);
+    // Forces the data appended (and the size that reads it back) to the disk,
+    // without the rest of the file's details.
+    virtual int sincronizza_dati(int fd);
 };
 
 // The operating system's steps.
@@ -47,6 +53,15 @@ QString motivo_errore_file(int codice);
 // `errore` ("Impossibile scrivere log.adi: spazio su disco esaurito") on any
 // failure.
 bool scrivi_file_atomico(const QString& path, const QByteArray& dati, QString* errore = nullptr);
+
+// Appends `dati` to `path` and syncs it before answering, creating the file
+// and its folder when missing. This is the one writer that does not replace a
+// file: the recovery file of unsaved QSOs grows by a record at each insertion
+// and must reach the disk before the insertion returns. A failed append is
+// cut off again, so the file ends where it ended before; a crash during one
+// can leave the last record cut, and its reader drops it. False with the
+// reason in `errore`.
+bool aggiungi_a_file_sincronizzato(const QString& path, const QByteArray& dati, QString* errore = nullptr);
 
 // The prefix of every temporary file the writer makes beside a target named
 // `nome`: ".<nome>.zok-tmp-". One left by an interrupted write is removed by

@@ -69,22 +69,22 @@ TEST(AwardDiploma, CallFormsAndWatermark) {
 
 TEST(AwardDiploma, FitSequence) {
     const QString nome = QStringLiteral("Worked All Continents and a very long name");
-    auto larghezza = [&](int s) { return _tw(_font(_SERIF_B, s), nome).width(); };
-    EXPECT_EQ(_fit_font(nome, _SERIF_B, 46, 1e6).pixelSize(), 46);
+    auto larghezza = [&](int s) { return _tw(_font(SERIF_B, s), nome).width(); };
+    EXPECT_EQ(_fit_font(nome, SERIF_B, 46, 1e6).pixelSize(), 46);
     // Fits at 40 but not at 42.
-    EXPECT_EQ(_fit_font(nome, _SERIF_B, 46, (larghezza(40) + larghezza(42)) / 2).pixelSize(), 40);
+    EXPECT_EQ(_fit_font(nome, SERIF_B, 46, (larghezza(40) + larghezza(42)) / 2).pixelSize(), 40);
     // Never fits: tried 46 .. 28, drawn at 26.
-    EXPECT_EQ(_fit_font(nome, _SERIF_B, 46, 1).pixelSize(), 26);
+    EXPECT_EQ(_fit_font(nome, SERIF_B, 46, 1).pixelSize(), 26);
     // At 0.3 the start is 13: tried 13, 11, 9 (above 7), drawn at 7.
-    EXPECT_EQ(_fit_font(nome, _SERIF_B, 13, 1).pixelSize(), 7);
-    EXPECT_TRUE(_fit_font(nome, _SERIF_B, 46, 1).bold());
+    EXPECT_EQ(_fit_font(nome, SERIF_B, 13, 1).pixelSize(), 7);
+    EXPECT_TRUE(_fit_font(nome, SERIF_B, 46, 1).bold());
 }
 
 TEST(AwardDiploma, CenteringWithSpacing) {
     QImage a(400, 60, QImage::Format_RGB32), b(400, 60, QImage::Format_RGB32);
     a.fill(Qt::white);
     b.fill(Qt::white);
-    const QFont f = _font(_SERIF, 20);
+    const QFont f = _font(SERIF, 20);
     {
         QPainter p(&a);
         _center(p, 200, 10, "ADIF", f, Qt::black);

@@ -4,6 +4,8 @@
 #include "radio/coastlines.h"
 #include "utils/scrittura_atomica.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -402,4 +404,34 @@ TEST_F(AwardMap, StatusesOfASlice) {
         m, false, [&](const QList<AwardCell>& c) { ++chiamate; return any_cell(c); },
         [](const AwardCell& c, bool s) { return cell_status(c, s); }, [] { return _newcell(); });
     EXPECT_EQ(chiamate, 50);
+}
+
+TEST_F(AwardMap, WajaMapCarriesTheCreditOfItsOutlines) {
+    struct Caso { const char* lingua; bool testi; double top, piede; };
+    const Caso casi[] = {{"IT", true, 96, 26}, {"IT", false, 20, 8}, {"EN", true, 96, 26}, {"EN", false, 20, 8}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.lingua << " " << c.testi);
+        imposta_lingua(c.lingua);
+        const auto e = elementi(render_svg("WAJA", {}, c.testi ? "IK1AAA — WAJA" : "", "", std::nullopt, std::nullopt,
+                                           c.testi ? "piede" : ""));
+        QList<Elemento> crediti;
+        for (const auto& t : di_tipo(e, "text"))
+            if (t.testo.contains("@svg-maps/japan 2.0.0")) crediti << t;
+        ASSERT_EQ(crediti.size(), 1);
+        const Elemento& t = crediti[0];
+        EXPECT_EQ(t.testo, T("map_credito_waja"));
+        for (const char* parte : {"Victor Cazanave", "CC BY 4.0", "creativecommons.org/licenses/by/4.0"})
+            EXPECT_TRUE(t.testo.contains(parte)) << parte;
+        // Under the legend's swatches, above the footer, inside the page.
+        const double W = e[0].attr.value("width").toDouble(), H = e[0].attr.value("height").toDouble();
+        const double y = t.attr.value("y").toDouble(), x = t.attr.value("x").toDouble();
+        const double size = t.attr.value("font-size").toDouble();
+        EXPECT_GT(y - size, c.top + 700 + 50);
+        EXPECT_LT(y + 3, H - c.piede);
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(int(size));
+        EXPECT_LT(x + QFontMetricsF(f).horizontalAdvance(t.testo), W - 26);
+    }
+    // Natural Earth is public domain: the other maps carry no credit line.
+    for (const char* kind : {"WAS", "WAZ", "WAC"}) EXPECT_FALSE(render_svg(kind, {}).contains("@svg-maps")) << kind;
 }

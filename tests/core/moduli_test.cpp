@@ -2,6 +2,7 @@
 // functions through config, the output-folder prompt through formatting.
 #include "config.h"
 #include "formatting.h"
+#include "support/fake_prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,11 @@ TEST(Moduli, LocatorDaConfigEPromptDaFormatting) {
     const auto [lat, lon] = locator_to_latlon(QStringLiteral("JN61"));
     EXPECT_NEAR(lat, 41.5, 1e-9);
     EXPECT_NEAR(lon, 13.0, 1e-9);
-    using Prompt = decltype(&chiedi_cartella_output);
-    EXPECT_NE(Prompt(&chiedi_cartella_output), nullptr);
+    // The output-folder prompt answers as its three choices and a closed box say.
+    test::PrompterFinto p;
+    p.scelte << 2;
+    EXPECT_EQ(chiedi_cartella_output(nullptr, QStringLiteral("log.adi"), QString()), QString());  // "no folder"
+    EXPECT_EQ(chiedi_cartella_output(nullptr, QStringLiteral("log.adi"), QString()), std::nullopt);  // closed
+    ASSERT_EQ(p.conta("scelta"), 2);
+    EXPECT_EQ(p.domande[0].titolo, T("cartella_crea"));
 }

@@ -6,6 +6,7 @@
 #include "gui/theme_manager.h"
 #include "platform/clock.h"
 #include "ambiente_finestra.h"
+#include "attendi.h"
 #include "support/attendi_rig.h"
 #include "support/fake_rig_control.h"
 #include "utils/log_profili.h"
@@ -328,25 +329,31 @@ TEST(AddQsoWindow, LookupDelNominativo) {
     b.profilo({{"hamqth_username", " me "}, {"hamqth_password", "pw"}});
     AddQsoWindow* w = b.apri();
     w->_aq_lookup("hamqth");
+    ASSERT_TRUE(test::attendi([&] { return !w->_aq_lookup_in_corso(); }));
     EXPECT_EQ(b.ultimo_avviso(), T("ed_call_vuoto"));
     w->_aq_call->setText("qa1aa");
     w->_aq_lookup("hamqth");
+    ASSERT_TRUE(test::attendi([&] { return !w->_aq_lookup_in_corso(); }));
     EXPECT_EQ(b.amb.prompt.ultima("errore")->titolo, "HamQTH");  // no client installed
     FabbricaFinta f;
     w->_aq_lookup("qrz");
+    ASSERT_TRUE(test::attendi([&] { return !w->_aq_lookup_in_corso(); }));
     EXPECT_EQ(b.ultimo_avviso(), T("qrz_no_config"));
     f.esito.second = LOOKUP_NOT_FOUND;
     w->_aq_lookup("hamqth");
+    ASSERT_TRUE(test::attendi([&] { return !w->_aq_lookup_in_corso(); }));
     EXPECT_EQ(b.amb.prompt.ultima("info")->titolo, "HAMQTH");
     EXPECT_EQ(b.amb.prompt.ultima("info")->testo, T("lookup_non_trovato"));
     f.esito.second = QStringLiteral("HTTP 500: boom");
     w->_aq_lookup("hamqth");
+    ASSERT_TRUE(test::attendi([&] { return !w->_aq_lookup_in_corso(); }));
     EXPECT_EQ(b.amb.prompt.ultima("errore")->testo, "HTTP 500: boom");
     EXPECT_EQ(f.login.last(), "me/pw");
     f.esito.second.reset();
     f.esito.first = {{"country", " Italy "}, {"grid", "jn45"}, {"name", "Mario"}, {"cq", ""}, {"state", "MI"}};
     w->e_ituz->setText("7");
     w->_aq_lookup("hamqth");
+    ASSERT_TRUE(test::attendi([&] { return !w->_aq_lookup_in_corso(); }));
     EXPECT_EQ(w->_aq_country->text(), "Italy");
     EXPECT_EQ(w->e_locator->text(), "jn45");
     EXPECT_EQ(w->e_nome->text(), "Mario");

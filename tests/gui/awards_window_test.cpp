@@ -217,6 +217,27 @@ TEST(AwardsWindow, MapExportAndItsQuestions) {
     EXPECT_EQ(a.prompt.conta("si_no"), domande);
 }
 
+TEST(AwardsWindow, TheExportedWajaMapCarriesTheCredit) {
+    for (const char* lingua : {"IT", "EN"}) {
+        SCOPED_TRACE(lingua);
+        Ambiente a;
+        imposta_lingua(lingua);
+        QsoList log = {nuovo_qso({{"call", "JA1AAA"}, {"dxcc", "339"}, {"state", "13"}, {"band", "20m"},
+                                  {"mode", "CW"}, {"qso_date", "20240101"}, {"lotw_qsl_rcvd", "Y"}})};
+        AwardsWindow w(nullptr, &log);
+        w._select_award("WAJA");
+        const QString path = a.tmp.path("waja.svg");
+        a.prompt.file.enqueue(path);
+        a.prompt.si_no.enqueue(false);
+        bottone(w, "btn_mappa")->click();
+        const QString svg = QString::fromUtf8(CartellaTemp::leggi(path));
+        ASSERT_TRUE(svg.startsWith("<svg"));
+        EXPECT_TRUE(svg.contains(T("map_credito_waja"))) << svg.right(600).toStdString();
+        EXPECT_TRUE(svg.contains("@svg-maps/japan 2.0.0"));
+        EXPECT_TRUE(svg.contains("CC BY 4.0"));
+    }
+}
+
 TEST(AwardsWindow, DetectCallTiesGoToTheFirstMet) {
     const QsoList log = {
         nuovo_qso({{"call", "A"}, {"operator", " ik2zzz "}}),

@@ -129,9 +129,12 @@ TEST(DxClusterFinestra, ConnettePoiLoginESpotNellaTabella) {
     EXPECT_EQ(b.win->btn_pause->text(), T("dxc_riprendi"));
     b.nodo.invia("DX de IK2XYZ: 21074.0 VK2AB FT8 1240Z\nTo ALL de IK1ZZZ: buongiorno a tutti\n");
     ASSERT_TRUE(test::attendi([&] { return b.win->_code.spot_in_coda() == 1; }));
-    b.pian.avanza(400);
+    // The announcement may come in a later read than the spot.
+    EXPECT_TRUE(test::attendi([&] {
+        b.pian.avanza(400);
+        return b.win->_ticker_full.contains(QStringLiteral("buongiorno"));
+    }));
     EXPECT_EQ(b.righe(), 2);
-    EXPECT_TRUE(b.win->_ticker_full.contains(QStringLiteral("buongiorno")));
     b.win->_toggle_pausa();
     b.pian.avanza(400);
     ASSERT_EQ(b.righe(), 3);
@@ -198,8 +201,21 @@ TEST(DxClusterFinestra, RiconnessioneConRitardiCrescentiEAzzeramento) {
             return b.win->_countdown_s > 0;
         }));
         EXPECT_EQ(b.win->_countdown_s, attesi[k - 1]);
-        EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_riconnetto_tra", {{"s", attesi[k - 1]}, {"n", k}}));
-        b.pian.avanza(attesi[k - 1] * 1000);
+        if (k == 1) {
+            // A connection that ended: the countdown at once.
+            EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_riconnetto_tra", {{"s", attesi[k - 1]}, {"n", k}}));
+            b.pian.avanza(attesi[k - 1] * 1000);
+            EXPECT_EQ(b.win->_countdown_s, -1);
+            continue;
+        }
+        // A refused connect: the reason stays readable for two seconds, then
+        // the countdown shows with the reason as its tooltip.
+        const QString motivo = QStringLiteral("✗ ") + T("dxc_err_rifiutata");
+        EXPECT_EQ(b.win->lbl_stato->text(), motivo);
+        b.pian.avanza(2000);
+        EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_riconnetto_tra", {{"s", attesi[k - 1] - 2}, {"n", k}}));
+        EXPECT_EQ(b.win->lbl_stato->toolTip(), motivo);
+        b.pian.avanza((attesi[k - 1] - 2) * 1000);
         EXPECT_EQ(b.win->_countdown_s, -1);
     }
 }
@@ -721,6 +737,8 @@ TEST(DxClusterFinestra, MenuContestualeECopia) {
     ASSERT_TRUE(m);
     ASSERT_EQ(m->actions().size(), 3);
     m->actions()[2]->trigger();
+    // The command runs once the menu has closed.
+    QCoreApplication::processEvents();
     EXPECT_EQ(b.amb.tmp.shell.appunti, "ZL2AA");
     m->close();
 }

@@ -215,11 +215,23 @@ TEST(Lanciatori, ManualeEInformazioni) {
     w._apri_manuale();
     ASSERT_EQ(amb.tmp.shell.aperti.size(), 1);
     EXPECT_EQ(amb.tmp.shell.aperti[0], SITO_WEB + QStringLiteral("/manuale-adif-zok/"));
-    w._about();
-    const auto* d = amb.prompt.ultima("info");
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->titolo, QStringLiteral("ADIF ZOK 2.6"));
-    EXPECT_EQ(d->testo, QStringLiteral("ADIF ZOK 2.6  build %1\nProfessional Ham Radio Logbook Utility").arg(BUILD_DATE));
+    // The About box names the program, then the map sources with their
+    // licences, in both languages.
+    for (const char* lingua : {"IT", "EN"}) {
+        SCOPED_TRACE(lingua);
+        imposta_lingua(QString::fromLatin1(lingua));
+        w._about();
+        const auto* d = amb.prompt.ultima("info");
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->titolo, QStringLiteral("ADIF ZOK 2.6"));
+        EXPECT_TRUE(d->testo.startsWith(
+            QStringLiteral("ADIF ZOK 2.6  build %1\nProfessional Ham Radio Logbook Utility\n\n").arg(BUILD_DATE)))
+            << d->testo.toStdString();
+        for (const char* parte : {"@svg-maps/japan 2.0.0", "Victor Cazanave", "CC BY 4.0",
+                                  "https://creativecommons.org/licenses/by/4.0/", "Natural Earth", "WAJA"})
+            EXPECT_TRUE(d->testo.contains(QString::fromUtf8(parte))) << parte;
+    }
+    imposta_lingua(QStringLiteral("IT"));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "utils/log_profili.h"
 
 #include "ambiente_finestra.h"
+#include "attendi.h"
 #include "http_server.h"
 
 #include <QCheckBox>
@@ -91,9 +92,12 @@ TEST(AllineaLotwDialog, AnniPresetEDownloadPerAnno) {
     EXPECT_EQ(d._carica_preset().last_qsl, "2020-01-01");
 
     d._anteprima();  // "All": no dates, no own call
+
+    ASSERT_TRUE(test::attendi_fine(&d));
     d.menu_anno->setCurrentIndex(1);
     d.entry_call->setText(" ik1abc ");
     d._anteprima();
+    ASSERT_TRUE(test::attendi_fine(&d));
     ASSERT_EQ(srv.numero_richieste(), 2);
     const QByteArray q1 = srv.richieste()[0].query, q2 = srv.richieste()[1].query;
     EXPECT_TRUE(q1.contains("qso_qsldetail=yes"));
@@ -127,6 +131,7 @@ TEST(AllineaLotwDialog, ApplicaPoiCtrlZRipristinaOgniCampo) {
     d.downloader.base = srv.base();
     d.spunte["iota"]->setChecked(false);
     d._anteprima();
+    ASSERT_TRUE(test::attendi_fine(&d));
     // Per QSO: dxcc, cqz, state (gridsquare is fill); two records, two QSOs.
     EXPECT_EQ(d._diff.size(), 12);
     EXPECT_EQ(app.qsos_caricati[0]->get(u"state"), "ny");  // nothing changed yet
@@ -173,6 +178,7 @@ TEST(AllineaLotwDialog, SenzaProfiloNessunPreset) {
     d.downloader.base = srv.base();
     EXPECT_EQ(d._carica_preset().campi, lotw_align::campi_default());
     d._anteprima();
+    ASSERT_TRUE(test::attendi_fine(&d));
     amb.prompt.si_no.enqueue(true);
     d._applica();
     EXPECT_EQ(app.qsos_caricati[0]->get(u"cqz"), "05");
@@ -190,6 +196,7 @@ TEST(AllineaLotwDialog, CasiCheFermanoLAnteprima) {
         AllineaLotwDialog d(&app, "IK1ABC", "pw", "", std::nullopt);
         d.downloader.base = srv.base();
         d._anteprima();
+        ASSERT_TRUE(test::attendi_fine(&d));
         EXPECT_EQ(srv.numero_richieste(), 0);
         EXPECT_EQ(amb.prompt.ultima("avviso")->testo, T("dl_nessun_log"));
         EXPECT_TRUE(d.btn_anteprima->isEnabled());
@@ -198,12 +205,14 @@ TEST(AllineaLotwDialog, CasiCheFermanoLAnteprima) {
     AllineaLotwDialog d(&app, "IK1ABC", "pw", "", std::nullopt);
     d.downloader.base = srv.base();
     d._anteprima();
+    ASSERT_TRUE(test::attendi_fine(&d));
     ASSERT_TRUE(d.btn_applica->isEnabled());
     const auto diff_prima = d._diff.size();
 
     // No field ticked: the download still runs, then the box.
     for (QCheckBox* c : std::as_const(d.spunte)) c->setChecked(false);
     d._anteprima();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(srv.numero_richieste(), 2);
     EXPECT_EQ(amb.prompt.ultima("info")->titolo, T("hdr_nessun_campo"));
     EXPECT_EQ(d._diff.size(), diff_prima);  // the previous change list stays
@@ -211,12 +220,14 @@ TEST(AllineaLotwDialog, CasiCheFermanoLAnteprima) {
 
     stato = 502;
     d._anteprima();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(d.lbl_stato->text(), QStringLiteral("✗ Errore"));
     EXPECT_EQ(amb.prompt.ultima("errore")->testo, T("lwd_err", {{"msg", "HTTP 502: Bad Gateway"}}));
 
     stato = 200;
     risposta = "<PROGRAMID:4>LoTW\n<eoh>\n";
     d._anteprima();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(d.lbl_stato->text(), T("st_zero_conf"));
 
     // Already aligned.
@@ -224,6 +235,7 @@ TEST(AllineaLotwDialog, CasiCheFermanoLAnteprima) {
     app.qsos_caricati[0]->set(u"cqz", "5 ");
     risposta = rapporto({"K1AB"}).replace("<CQZ:2>05", "<CQZ:1>5");
     d._anteprima();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(d.lbl_stato->text(), T("st_gia_allineato"));
     EXPECT_EQ(d.box_anteprima->toPlainText(), T("msg_gia_allineato", {{"sc", 1}, {"m", 1}}));
     EXPECT_FALSE(d.btn_applica->isEnabled());
@@ -245,6 +257,7 @@ TEST(AllineaLotwDialog, AnteprimaDiQuattrocentoRighe) {
     for (QCheckBox* c : std::as_const(d.spunte)) c->setChecked(false);
     d.spunte["cqz"]->setChecked(true);
     d._anteprima();
+    ASSERT_TRUE(test::attendi_fine(&d));
     const QStringList righe = d.box_anteprima->toPlainText().split(u'\n');
     ASSERT_EQ(righe.size(), 401);
     EXPECT_EQ(righe[399], QStringLiteral("K1399     20M  cqz        '' → '05'"));

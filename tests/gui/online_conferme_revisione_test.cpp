@@ -181,6 +181,7 @@ TEST(EqslUnconfirmedDialog, UploadCampiInOrdineEGiudizioDellaRisposta) {
     d->base_eqsl = eqsl.srv.base();
     r.amb.prompt.si_no.enqueue(true);
     d->_upload_swl_log_eqsl();
+    ASSERT_TRUE(test::attendi_fine(d.get()));
     EXPECT_EQ(r.amb.prompt.ultima("si_no")->testo,
               QStringLiteral("Caricare 'swl_log.adi' su eQSL?\n\nLe conferme SWL saranno visibili nell'inbox eQSL degli SWL."));
     ASSERT_TRUE(test::attendi([&] { return r.amb.prompt.conta("info") == 1; }, 10000));
@@ -205,6 +206,7 @@ TEST(EqslUnconfirmedDialog, UploadCampiInOrdineEGiudizioDellaRisposta) {
     eqsl.risposta = "<html>Error: Bad password for pa ss+w. Try again</html>";
     r.amb.prompt.si_no.enqueue(true);
     d->_upload_swl_log_eqsl();
+    ASSERT_TRUE(test::attendi_fine(d.get()));
     ASSERT_TRUE(test::attendi([&] { return r.amb.prompt.conta("errore") == 1; }, 10000));
     EXPECT_EQ(r.amb.prompt.ultima("errore")->titolo, QStringLiteral("Errore upload"));
     EXPECT_TRUE(r.amb.prompt.ultima("errore")->testo.contains("Error: Bad password"));
@@ -214,6 +216,7 @@ TEST(EqslUnconfirmedDialog, UploadCampiInOrdineEGiudizioDellaRisposta) {
     eqsl.risposta = "<html>boom</html>";
     r.amb.prompt.si_no.enqueue(true);
     d->_upload_swl_log_eqsl();
+    ASSERT_TRUE(test::attendi_fine(d.get()));
     ASSERT_TRUE(test::attendi([&] { return r.amb.prompt.conta("errore") == 2; }, 10000));
     EXPECT_EQ(r.amb.prompt.ultima("errore")->testo, QStringLiteral("HTTP 500: boom"));
     EXPECT_EQ(r.amb.prompt.conta("info"), 1);
@@ -225,6 +228,7 @@ TEST(EqslUnconfirmedDialog, UploadFermatoPrimaDellaRichiesta) {
     auto senza = r.apri({qso("I2ABC/SWL")}, "IK1ABC", "");
     senza->base_eqsl = eqsl.srv.base();
     senza->_upload_swl_log_eqsl();
+    ASSERT_TRUE(test::attendi_fine(senza.get()));
     EXPECT_EQ(r.amb.prompt.ultima("avviso")->testo,
               QStringLiteral("Credenziali eQSL non configurate nel profilo operatore."));
 
@@ -232,9 +236,11 @@ TEST(EqslUnconfirmedDialog, UploadFermatoPrimaDellaRichiesta) {
     d->base_eqsl = eqsl.srv.base();
     d->entry_path->setText(r.amb.tmp.path("manca.adi"));
     d->_upload_swl_log_eqsl();
+    ASSERT_TRUE(test::attendi_fine(d.get()));
     EXPECT_TRUE(r.amb.prompt.ultima("avviso")->testo.startsWith(QStringLiteral("File non trovato:\n") +
                                                                  r.amb.tmp.path("manca.adi")));
     d->entry_path->setText(r.amb.tmp.path("swl_log.adi"));
     d->_upload_swl_log_eqsl();  // the question answered No
+    ASSERT_TRUE(test::attendi_fine(d.get()));
     EXPECT_EQ(eqsl.srv.numero_richieste(), 0);
 }

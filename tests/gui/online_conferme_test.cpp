@@ -10,6 +10,7 @@
 #include "utils/log_profili.h"
 
 #include "ambiente_finestra.h"
+#include "attendi.h"
 #include "http_server.h"
 
 #include <QFile>
@@ -63,6 +64,7 @@ TEST(LotwDownloadDialog, LogVuotoNonScarica) {
     LotwDownloadDialog d(&amb.app, "IK1ABC", "pw", "IK1ABC");
     d.downloader.base = srv.base();
     d._scarica();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(srv.numero_richieste(), 0);
     ASSERT_EQ(amb.prompt.conta("avviso"), 1);
     EXPECT_EQ(amb.prompt.ultima("avviso")->testo, T("dl_nessun_log"));
@@ -88,6 +90,7 @@ TEST(LotwDownloadDialog, UnisceSegnaModificatoEOffreINonAbbinati) {
     const QString uscita = amb.tmp.path("lotw_non_confermati.adif");
     amb.prompt.file.enqueue(uscita);
     d->_scarica();
+    ASSERT_TRUE(test::attendi_fine(d));
 
     ASSERT_EQ(srv.numero_richieste(), 1);
     EXPECT_TRUE(srv.richieste()[0].query.contains("qso_qslsince=2024-02-01"));
@@ -129,6 +132,7 @@ TEST(LotwDownloadDialog, SalvataggioAnnullatoOFallito) {
         const QString blocco = amb.tmp.scrivi("un_file", "x");
         amb.prompt.file.enqueue(fallisce ? blocco + "/lotw_non_confermati.adif" : QString());
         d._scarica();
+        ASSERT_TRUE(test::attendi_fine(&d));
         EXPECT_EQ(amb.prompt.conta("salva_file"), 1);
         EXPECT_EQ(amb.prompt.conta("info"), 0);
         EXPECT_EQ(amb.prompt.conta("errore"), fallisce ? 1 : 0);
@@ -155,6 +159,7 @@ TEST(LotwDownloadDialog, ErroreEVuotoLascianoApertaLaFinestra) {
         d.downloader.base = srv.base();
         d.show();
         d._scarica();
+        ASSERT_TRUE(test::attendi_fine(&d));
         test::salva_png(&d, "lotw_download_errore.png");
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(d.btn_scarica->isEnabled());
@@ -175,6 +180,7 @@ TEST(LotwDownloadDialog, TuttiAbbinati) {
     LotwDownloadDialog d(&amb.app, "IK1ABC", "pw", "IK1ABC");
     d.downloader.base = srv.base();
     d._scarica();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(amb.prompt.conta("si_no"), 0);
     EXPECT_EQ(amb.prompt.ultima("info")->testo, T("dl_merge_tutti_ok", {{"ok", 2}}));
     EXPECT_EQ(d.lbl_stato->text(), QStringLiteral("✓ 2 QSO scaricati"));
@@ -222,6 +228,7 @@ TEST(EqslDownloadDialog, UltimaDataSalvataEMostrataAllaProssimaApertura) {
         EXPECT_TRUE(d.entry_dal->text().isEmpty());
         d.downloader.base = sito.srv.base();
         d._scarica();
+        ASSERT_TRUE(test::attendi_fine(&d));
         EXPECT_FALSE(sito.srv.richieste()[0].query.contains("RcvdSince"));
     }
     imposta_orologio(nullptr);
@@ -240,6 +247,7 @@ TEST(EqslDownloadDialog, UltimaDataSalvataEMostrataAllaProssimaApertura) {
     d2.downloader.base = sito.srv.base();
     d2.entry_dal->setText("01/02/2024");
     d2._scarica();
+    ASSERT_TRUE(test::attendi_fine(&d2));
     EXPECT_TRUE(sito.srv.richieste()[2].query.contains("RcvdSince=20240201"));
     EXPECT_EQ(testo_profilo(app._carica_profili()["Prova"], "eqsl_last_download"), "20240201");
 }
@@ -260,6 +268,7 @@ TEST(EqslDownloadDialog, MergeCinqueNonAbbinatiConUnaRipetizione) {
     d->downloader.base = sito.srv.base();
     d->show();
     d->_scarica();
+    ASSERT_TRUE(test::attendi_fine(d));
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(amb.prompt.ultima("info")->testo, T("dl_merge_riepilogo", {{"ok", 1}, {"no", 4}}));
     EXPECT_EQ(amb.prompt.conta("si_no"), 0);  // only an OK button
@@ -285,6 +294,7 @@ TEST(EqslDownloadDialog, SoloNonConfermatiSenzaLog) {
         d.downloader.base = sito.srv.base();
         d.radio_unconf->setChecked(true);
         d._scarica();
+        ASSERT_TRUE(test::attendi_fine(&d));
     }
     EXPECT_EQ(amb.prompt.conta("avviso"), 0);
     auto* rev = app.findChild<EqslUnconfirmedDialog*>();
@@ -298,6 +308,7 @@ TEST(EqslDownloadDialog, SoloNonConfermatiSenzaLog) {
     d.downloader.base = sito.srv.base();
     d.radio_unconf->setChecked(true);
     d._scarica();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(amb.prompt.ultima("info")->titolo, QStringLiteral("Nessun unconfirmed"));
     EXPECT_EQ(amb.prompt.ultima("info")->testo, QStringLiteral("Tutti i 1 QSO risultano già confermati."));
     EXPECT_FALSE(app.findChild<EqslUnconfirmedDialog*>());
@@ -313,6 +324,7 @@ TEST(EqslDownloadDialog, RifiutiEVuoti) {
         EqslDownloadDialog d(&app, "IK1ABC", "segreta", "");
         d.downloader.base = sito.srv.base();
         d._scarica();
+        ASSERT_TRUE(test::attendi_fine(&d));
         EXPECT_EQ(sito.srv.numero_richieste(), 0);
         EXPECT_EQ(amb.prompt.ultima("avviso")->testo, T("dl_nessun_log"));
     }
@@ -339,6 +351,7 @@ TEST(EqslDownloadDialog, RifiutiEVuoti) {
         d.show();
         const int prima = amb.prompt.conta(c.tipo);
         d._scarica();
+        ASSERT_TRUE(test::attendi_fine(&d));
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.lbl_stato->text(), c.stato);
         ASSERT_EQ(amb.prompt.conta(c.tipo), prima + 1);

@@ -16,6 +16,7 @@
 #include "utils/log_profili.h"
 
 #include "ambiente_finestra.h"
+#include "attendi.h"
 #include "http_server.h"
 #include "messaggi_qt.h"
 
@@ -118,6 +119,7 @@ TEST(FlussiOnline, RapportoLotwUnitoNelLogSalvatoAllaChiusuraERiletto) {
     ASSERT_TRUE(d);
     d->downloader.base = srv.base();
     d->btn_scarica->click();
+    ASSERT_TRUE(test::attendi_fine(d));
     ASSERT_EQ(srv.numero_richieste(), 1);
     EXPECT_EQ(srv.richieste()[0].percorso, "/lotwuser/lotwreport.adi");
     // Both report records found a QSO (JA1RL by the one-day pass): nothing to offer.
@@ -165,6 +167,7 @@ TEST(FlussiOnline, InboxEqslUnitaNelLogSalvataAllaChiusuraERiletta) {
     ASSERT_TRUE(d);
     d->downloader.base = srv.base();
     d->btn_scarica->click();
+    ASSERT_TRUE(test::attendi_fine(d));
     ASSERT_EQ(srv.numero_richieste(), 2);
     EXPECT_EQ(amb.prompt.ultima("info")->testo, T("dl_merge_tutti_ok", {{"ok", 1}}));
     EXPECT_TRUE(app._log_modificato);
@@ -210,6 +213,7 @@ TEST(FlussiOnline, AllineamentoApplicatoPoiAnnullatoConCtrlZDaTastiera) {
     ASSERT_TRUE(d);
     d->downloader.base = srv.base();
     d->_anteprima();
+    ASSERT_TRUE(test::attendi_fine(d));
     ASSERT_FALSE(d->_diff.isEmpty());
     amb.prompt.si_no.enqueue(true);
     d->_applica();
@@ -311,12 +315,15 @@ TEST(FlussiOnline, NessunaCredenzialeNelleFinestreNeiFallimenti) {
         MessaggiQt messaggi;
 
         cerca_hamqth(app, QStringLiteral("W1AW"), 0);
+        ASSERT_TRUE(test::attendi([&] { return !lookup_in_corso(app); }));
         cerca_qrz(app, QStringLiteral("W1AW"), 0);
+        ASSERT_TRUE(test::attendi([&] { return !lookup_in_corso(app); }));
         {
             LotwDownloadDialog d(&app, LOGIN, PASSWORD, "IK1ABC");
             d.downloader.base = srv.base();
             d.show();
             d._scarica();
+            ASSERT_TRUE(test::attendi_fine(&d));
             senza_credenziali(testi_visibili(amb.prompt), c.nome);
         }
         {
@@ -324,21 +331,25 @@ TEST(FlussiOnline, NessunaCredenzialeNelleFinestreNeiFallimenti) {
             d.downloader.base = srv.base();
             d.show();
             d._scarica();
+            ASSERT_TRUE(test::attendi_fine(&d));
             senza_credenziali(testi_visibili(amb.prompt), c.nome);
         }
         {
             CloudlogUploadDialog d(&app, &app.qsos_caricati, {}, srv.base(), CHIAVE, "7");
             d.show();
             d._test();
+            ASSERT_TRUE(test::attendi_fine(&d));
             d._carica();
+            ASSERT_TRUE(test::attendi_fine(&d));
             senza_credenziali(testi_visibili(amb.prompt), c.nome);
         }
         {
             ClublogUploadDialog d(&app, &app.qsos_caricati, {}, LOGIN, PASSWORD, "IK1ABC", CHIAVE);
             d.client->base = srv.base();
-            d.pausa = [](int) {};
+            d.pausa = [](int, std::function<void()> poi) { poi(); };
             d.show();
             d._carica();
+            ASSERT_TRUE(test::attendi_fine(&d));
             senza_credenziali(testi_visibili(amb.prompt), c.nome);
         }
         {
@@ -346,14 +357,16 @@ TEST(FlussiOnline, NessunaCredenzialeNelleFinestreNeiFallimenti) {
             d.client->base = srv.base();
             d.show();
             d._carica();
+            ASSERT_TRUE(test::attendi_fine(&d));
             senza_credenziali(testi_visibili(amb.prompt), c.nome);
         }
         {
             QO100UploadDialog d(&app, app.qsos_caricati, CHIAVE, "IK1ABC", "JN45");
             d.client->base = srv.base();
-            d.pausa = [](int) {};
+            d.pausa = [](int, std::function<void()> poi) { poi(); };
             d.show();
             d._carica();
+            ASSERT_TRUE(test::attendi_fine(&d));
             senza_credenziali(testi_visibili(amb.prompt), c.nome);
         }
         imposta_fabbrica_lookup({});
@@ -407,6 +420,7 @@ TEST(FlussiOnline, ScaricamentiConIlTestoEsattoDiOgniGuasto) {
             d.downloader.base = srv.base();
             d.downloader.timeout_prova_ms = 300;
             d._scarica();
+            ASSERT_TRUE(test::attendi_fine(&d));
             ASSERT_TRUE(amb.prompt.ultima("errore"));
             EXPECT_EQ(amb.prompt.ultima("errore")->testo, T("lwd_err", {{"msg", c.lotw}}));
         }
@@ -414,6 +428,7 @@ TEST(FlussiOnline, ScaricamentiConIlTestoEsattoDiOgniGuasto) {
         d.downloader.base = srv.base();
         d.downloader.timeout_prova_ms = 300;
         d._scarica();
+        ASSERT_TRUE(test::attendi_fine(&d));
         ASSERT_TRUE(amb.prompt.ultima("errore"));
         EXPECT_EQ(amb.prompt.ultima("errore")->testo, T("eqd_err", {{"msg", c.eqsl}}));
         EXPECT_FALSE(app._log_modificato);

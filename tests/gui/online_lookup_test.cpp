@@ -10,6 +10,7 @@
 #include "net/qrz.h"
 
 #include "ambiente_finestra.h"
+#include "attendi.h"
 #include "http_server.h"
 
 #include <QApplication>
@@ -105,6 +106,9 @@ struct AllaFinestra {
     }
 };
 
+// The lookup runs on a worker: waits, bounded, for its answer to be handled.
+void attendi_ricerca(BrannocApp& app) { ASSERT_TRUE(test::attendi([&] { return !lookup_in_corso(app); }, 10000)); }
+
 QString testo_di(QWidget* w, const char* nome) {
     auto* l = w->findChild<QLabel*>(QString::fromLatin1(nome));
     return l ? l->text() : QStringLiteral("<assente>");
@@ -153,6 +157,7 @@ TEST(LookupOnline, NonTrovatoEErroriNeiBoxDelServizio) {
         AllaFinestra mai([](HamQTHDialog*) {});
         if (c.servizio == ServizioLookup::HamQTH) cerca_hamqth(b.app, QStringLiteral("ZZ9ZZ"), 0);
         else cerca_qrz(b.app, QStringLiteral("ZZ9ZZ"), 0);
+        attendi_ricerca(b.app);
         EXPECT_FALSE(mai.visto);
         ASSERT_EQ(b.amb.prompt.domande.size(), 1);
         EXPECT_EQ(b.amb.prompt.domande[0].tipo, QString::fromLatin1(c.tipo));
@@ -174,6 +179,7 @@ TEST(LookupOnline, ErroreDiReteSenzaSegreti) {
             return std::make_unique<HamQTHClient>(u, p, base + "/xml.php");
         });
         cerca_hamqth(b.app, QStringLiteral("OK2CQR"), 0);
+        attendi_ricerca(b.app);
         imposta_fabbrica_lookup({});
     }
     ASSERT_EQ(b.amb.prompt.domande.size(), 1);
@@ -205,6 +211,7 @@ TEST(LookupOnline, IlRecordApreLaFinestraConIValori) {
         test::salva_png(d, "hamqth_dialog.png");
     });
     cerca_hamqth(b.app, QStringLiteral("ok2cqr "), 0);
+    attendi_ricerca(b.app);
     EXPECT_TRUE(f.visto);
     EXPECT_TRUE(b.amb.prompt.domande.isEmpty());
     // The record went through the login and one lookup.
@@ -226,6 +233,7 @@ TEST(LookupOnline, QrzSenzaDistintiviEConIlNomeProprio) {
         EXPECT_EQ(d->applicabili()[0].valore, QStringLiteral("Hiram"));
     });
     cerca_qrz(b.app, QStringLiteral("W1AW"), 1);
+    attendi_ricerca(b.app);
     EXPECT_TRUE(f.visto);
 }
 
@@ -298,6 +306,7 @@ TEST(LookupOnline, SuggerimentoHamQTH) {
     QsoPtr visto;
     AllaFinestra f([&visto](HamQTHDialog* d) { visto = d->qso(); });
     b.app._hint_hamqth();
+    attendi_ricerca(b.app);
     EXPECT_TRUE(f.visto);
     EXPECT_EQ(visto, atteso);
     EXPECT_TRUE(s.srv.richieste().last().query.contains(("callsign=" + atteso->get(u"call")).toUtf8()));

@@ -6,8 +6,10 @@
 #include "gui/main_window.h"
 #include "gui/main_window_online.h"
 #include "net/uploaders.h"
+#include "utils/lavori.h"
 
 #include "ambiente_finestra.h"
+#include "attendi.h"
 #include "http_server.h"
 #include "qso_util.h"
 #include "xvfb.h"
@@ -23,6 +25,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -117,10 +120,11 @@ struct ServerCloudlog {
 struct Pause {
     QList<int> ms, richieste, riquadri;
     void installa(FinestraUpload* d, const ServerHttpLoopback& srv, const test::PrompterFinto& p) {
-        d->pausa = [this, &srv, &p](int m) {
+        d->pausa = [this, &srv, &p](int m, std::function<void()> poi) {
             ms << m;
             richieste << srv.numero_richieste();
             riquadri << int(p.domande.size());
+            poi();
         };
     }
 };
@@ -143,6 +147,7 @@ TEST(UploadOnline, CloudlogConteggiRigheERiepilogoDiAvvisoConErrori) {
     EXPECT_EQ(d->scope_tutti->text(), T("cl_scope_tutti", {{"n", 3}}));
     EXPECT_FALSE(d->scope_coda->isEnabled());  // an empty queue
     d->btn_carica->click();
+    ASSERT_TRUE(test::attendi_fine(d));
     EXPECT_EQ(s.upload_visti, 3);
     EXPECT_EQ(b.righe_log(d), (QStringList{QStringLiteral("✓ IK0AAA — caricato"),
                                            QStringLiteral("⊘ DL1DUP — duplicato, scartato da Cloudlog"),
@@ -170,6 +175,7 @@ TEST(UploadOnline, CloudlogTuttiDuplicatiEDodiciErrori) {
         Banco b(calls);
         CloudlogUploadDialog d(&b.app, &b.app.qsos_caricati, {}, s.srv.base(), CHIAVE, QStringLiteral("7"));
         d.btn_carica->click();
+        ASSERT_TRUE(test::attendi_fine(&d));
         ASSERT_EQ(b.amb.prompt.domande.size(), 1);
         EXPECT_EQ(b.amb.prompt.domande[0].tipo, QStringLiteral("info"));
         EXPECT_EQ(b.amb.prompt.domande[0].titolo, T("successo"));
@@ -185,6 +191,7 @@ TEST(UploadOnline, CloudlogTuttiDuplicatiEDodiciErrori) {
         Banco b(calls);
         CloudlogUploadDialog d(&b.app, &b.app.qsos_caricati, {}, s.srv.base(), CHIAVE, QStringLiteral("7"));
         d.btn_carica->click();
+        ASSERT_TRUE(test::attendi_fine(&d));
         ASSERT_EQ(b.amb.prompt.domande.size(), 1);
         const QString t = b.amb.prompt.domande[0].testo;
         EXPECT_TRUE(t.contains(QStringLiteral("F9BAD: no")));
@@ -203,6 +210,7 @@ TEST(UploadOnline, CloudlogScopeCodaEListaVuota) {
     EXPECT_EQ(d.scope_coda->text(), T("cl_scope_coda", {{"n", 1}}));
     d.scope_coda->setChecked(true);
     d.btn_carica->click();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(s.upload_visti, 1);
     EXPECT_EQ(b.righe_log(&d), QStringList{QStringLiteral("✓ IK0CCC — caricato")});
     b.log_intatto(1);
@@ -210,6 +218,7 @@ TEST(UploadOnline, CloudlogScopeCodaEListaVuota) {
     QsoList vuota;
     CloudlogUploadDialog v(&b.app, &vuota, {}, s.srv.base(), CHIAVE, QStringLiteral("7"));
     v.btn_carica->click();
+    ASSERT_TRUE(test::attendi_fine(&v));
     ASSERT_EQ(b.amb.prompt.domande.size(), 2);
     EXPECT_EQ(b.amb.prompt.domande[1].tipo, QStringLiteral("avviso"));
     EXPECT_EQ(b.amb.prompt.domande[1].testo, QStringLiteral("Nessun QSO da caricare."));
@@ -220,9 +229,11 @@ TEST(UploadOnline, CloudlogProvaConnessione) {
     Banco b({QStringLiteral("IK0AAA")});
     CloudlogUploadDialog d(&b.app, &b.app.qsos_caricati, {}, s.srv.base(), CHIAVE, QStringLiteral("7"));
     d.btn_test->click();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(d.esito_test->text(), T("cl_test_ok"));
     s.auth = "<auth><message>Key Invalid - either not found or disabled</message></auth>";
     d.btn_test->click();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_TRUE(d.esito_test->text().startsWith(T("cl_test_ko")));
     EXPECT_FALSE(d.esito_test->text().contains(CHIAVE));
     // Read-only: nothing was posted to the logbook.
@@ -237,23 +248,28 @@ TEST(UploadOnline, AnnullaDuranteUnaRispostaLenta) {
     auto* d = new CloudlogUploadDialog(&b.app, &b.app.qsos_caricati, {}, s.srv.base(), CHIAVE, QStringLiteral("7"));
     d->show();
     QPointer<CloudlogUploadDialog> guardia = d;
+    QStringList righe_alla_chiusura;
     QTimer t;
     t.setInterval(5);
     QObject::connect(&t, &QTimer::timeout, [&] {
         if (s.upload_visti < 2 || !guardia) return;
         t.stop();
+        righe_alla_chiusura = b.righe_log(guardia);
         guardia->btn_annulla->click();  // while the second answer is awaited
         s.sblocca = true;
     });
     t.start();
     d->btn_carica->click();
+    // The window goes at once; the answer under way reaches no one.
+    ASSERT_TRUE(test::attendi([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !guardia;
+    }));
+    ASSERT_TRUE(test::attendi([] { return lavori_in_corso() == 0; }));
+    QTest::qWait(50);
     EXPECT_EQ(s.upload_visti, 2);  // exactly the QSOs up to then
     EXPECT_TRUE(b.amb.prompt.domande.isEmpty());  // no summary
-    ASSERT_TRUE(guardia);  // destroyed only after its loop returned
-    EXPECT_FALSE(guardia->isVisible());
-    EXPECT_EQ(b.righe_log(guardia), QStringList{QStringLiteral("✓ IK0AAA — caricato")});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guardia);
+    EXPECT_EQ(righe_alla_chiusura, QStringList{QStringLiteral("✓ IK0AAA — caricato")});
     b.log_intatto();
 }
 
@@ -271,6 +287,7 @@ TEST(UploadOnline, ClublogTempoRealeConPausaDopoOgniQso) {
     EXPECT_EQ(d.sottotitolo->text(), QStringLiteral("IU0ABC  ·  a@b.it"));
     d.scope_coda->setChecked(true);
     d.btn_carica->click();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(p.ms, (QList<int>{300, 300, 300}));
     EXPECT_EQ(p.richieste, (QList<int>{1, 2, 3}));   // after each QSO's answer
     EXPECT_EQ(p.riquadri, (QList<int>{0, 0, 0}));    // the summary after the last pause
@@ -306,6 +323,7 @@ TEST(UploadOnline, ClublogMassivoSuccessoEFallimento) {
                               QStringLiteral("IU0ABC"), QString());
         d.client->base = srv.base();
         d.btn_carica->click();
+        ASSERT_TRUE(test::attendi_fine(&d));
         ASSERT_EQ(srv.numero_richieste(), 1);
         EXPECT_TRUE(srv.richieste()[0].corpo.contains("<CALL:6>IK0BBB"));
         ASSERT_EQ(b.amb.prompt.domande.size(), 1);
@@ -342,6 +360,7 @@ TEST(UploadOnline, EqslSuccessoEFallimento) {
         d.client->base = srv.base();
         EXPECT_EQ(d.sottotitolo->text(), QStringLiteral("IU0ABC"));
         d.btn_carica->click();
+        ASSERT_TRUE(test::attendi_fine(&d));
         ASSERT_EQ(srv.numero_richieste(), 1);
         ASSERT_EQ(b.amb.prompt.domande.size(), 1);
         EXPECT_EQ(b.amb.prompt.domande[0].tipo, QString::fromLatin1(c.tipo));
@@ -370,6 +389,7 @@ TEST(UploadOnline, Qo100SoloSatellitiPausaERiepilogo) {
     EXPECT_EQ(d.btn_carica->text(), QStringLiteral("🛰 Carica 2 QSO su QO-100 DX Club"));
     EXPECT_EQ(d.scope_tutti, nullptr);
     d.btn_carica->click();
+    ASSERT_TRUE(test::attendi_fine(&d));
     EXPECT_EQ(p.ms, (QList<int>{200, 200}));
     EXPECT_EQ(p.riquadri, (QList<int>{0, 0}));
     EXPECT_EQ(b.righe_log(&d), (QStringList{QStringLiteral("✓ IK0AAA — saved"),
@@ -484,6 +504,7 @@ TEST(UploadOnline, LotwEsitiDiTqsl) {
         d.timeout_prova_ms = c.dormi ? 300 : 0;
         d.password->setText(PASSWORD);
         d.btn_carica->click();
+        ASSERT_TRUE(test::attendi_fine(&d));
         const QStringList righe = b.righe_log(&d);
         ASSERT_GE(righe.size(), 2);
         EXPECT_EQ(righe[0], T("lw_in_corso"));
@@ -520,6 +541,7 @@ TEST(UploadOnline, LotwPercorsoMancanteENessunAvvio) {
     EXPECT_EQ(d.non_trovato->text(), T("lw_tqsl_non_trovato", {{"path", manca}}));
     test::salva_png(&d, "lotw_upload.png");
     d.btn_carica->click();
+    ASSERT_TRUE(test::attendi_fine(&d));
     ASSERT_EQ(b.amb.prompt.domande.size(), 1);
     EXPECT_EQ(b.amb.prompt.domande[0].tipo, QStringLiteral("errore"));
     EXPECT_EQ(b.amb.prompt.domande[0].testo, T("lw_tqsl_non_trovato", {{"path", manca}}));
@@ -528,6 +550,7 @@ TEST(UploadOnline, LotwPercorsoMancanteENessunAvvio) {
     const QString non_eseguibile = b.amb.tmp.scrivi(QStringLiteral("tqsl_rotto"), "non un programma");
     LotwUploadDialog r(&b.app, &b.app.qsos_caricati, {}, non_eseguibile, QStringLiteral("Casa"));
     r.btn_carica->click();
+    ASSERT_TRUE(test::attendi_fine(&r));
     const QStringList righe = b.righe_log(&r);
     ASSERT_EQ(righe.size(), 2);
     EXPECT_TRUE(righe[1].startsWith(QStringLiteral("[exit code -1] "))) << righe[1].toStdString();
@@ -552,6 +575,7 @@ TEST(UploadOnline, LotwConIlVeroTqsl) {
     d.timeout_prova_ms = 60000;
     d.password->setText(PASSWORD);
     d.btn_carica->click();
+    ASSERT_TRUE(test::attendi_fine(&d, 70000));
     const QStringList righe = b.righe_log(&d);
     ASSERT_GE(righe.size(), 3) << d.log_box->toPlainText().toStdString();
     EXPECT_EQ(righe[1], QStringLiteral("[exit code 10] Errore di sintassi nel comando."));

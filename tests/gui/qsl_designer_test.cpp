@@ -354,6 +354,19 @@ TEST(QslDesigner, Aspetto) {
     t.d->show();
     QTest::qWait(50);
     test::salva_png(t.d.get(), "qsl_designer.png");
+    // Each element is drawn inside its bounds, the right-aligned one ending at its anchor.
+    const QList<QRectF> r = t.d->canvas->rettangoli();
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_NEAR(r[1].right(), 130 * qsl::SCALE, 1.0);
+    const QImage img = t.d->canvas->grab().toImage();
+    const QRgb carta = img.pixel(img.width() - 2, img.height() - 2);
+    for (int i = 0; i < r.size(); ++i) {
+        int inchiostro = 0;
+        const QRect q = r[i].toAlignedRect().intersected(img.rect());
+        for (int y = q.top(); y <= q.bottom(); ++y)
+            for (int x = q.left(); x <= q.right(); ++x) inchiostro += img.pixel(x, y) != carta;
+        EXPECT_GT(inchiostro, 10) << i;
+    }
     // And the cards it prints, four to a sheet.
     const QByteArray dir = qgetenv("ZOK_PNG_DIR");
     if (dir.isEmpty()) return;

@@ -4,6 +4,7 @@
 #include "gui/dialogs/qsl_manager_dialog.h"
 
 #include "ambiente_finestra.h"
+#include "attendi.h"
 #include "config.h"
 #include "support/http_server.h"
 #include "utils/settings.h"
@@ -58,8 +59,8 @@ struct Ambiente {
     }
 };
 
-// Runs `f` on the modal window that `apri` opens (the lookup before it runs
-// an event loop of its own, so the window is awaited).
+// Runs `f` on the modal window that `apri` opens (the lookup runs on a
+// worker, so the window is awaited).
 template <class D>
 void sulla_finestra(const std::function<void()>& apri, const std::function<void(D*)>& f) {
     bool vista = false;
@@ -75,6 +76,7 @@ void sulla_finestra(const std::function<void()>& apri, const std::function<void(
     });
     attesa.start();
     apri();
+    test::attendi([&] { return vista; }, 10000);
     attesa.stop();
     EXPECT_TRUE(vista);
 }
@@ -166,6 +168,7 @@ TEST(QslManagerFinestre, ErroreLookup) {
     Ambiente t([](const ServerHttpLoopback::Richiesta&) { return RispostaSrv{502, "Bad Gateway", {}, "x"}; });
     t.carica({qso("K1AA")});
     t.app()._cerca_qsl_manager("K1AA", 0);
+    ASSERT_TRUE(test::attendi([&] { return !cerca_qsl_manager_in_corso(t.app()); }));
     ASSERT_EQ(t.amb.prompt.domande.size(), 1);
     EXPECT_EQ(t.amb.prompt.domande[0].tipo, "errore");
     EXPECT_EQ(t.amb.prompt.domande[0].titolo, "Errore lookup");

@@ -9,6 +9,7 @@
 #include "utils/log_profili.h"
 
 #include "ambiente_finestra.h"
+#include "attendi.h"
 #include "support/qso_util.h"
 
 #include <QApplication>
@@ -237,6 +238,7 @@ TEST(EditorQso, Lookup) {
         ed->entry(QStringLiteral("qth"))->setText(QStringLiteral("Home"));
         ed->entry(QStringLiteral("gridsquare"))->setText(QStringLiteral("FN41"));
         ed->lookup(ServizioLookup::HamQTH);
+        ASSERT_TRUE(test::attendi([&] { return !ed->lookup_in_corso(); }));
         EXPECT_EQ(finto.chiamate, QStringList{"K1JN"});
         EXPECT_EQ(finto.utente, QStringLiteral("io"));
         EXPECT_EQ(ed->entry(QStringLiteral("name"))->text(), c.nome_atteso);
@@ -261,13 +263,16 @@ TEST(EditorQso, LookupSenzaCallOLoginOClient) {
     QsoEditorDialog* ed = f.editor_aperto();
     ed->entry(QStringLiteral("call"))->clear();
     ed->lookup(ServizioLookup::QRZ);
+    ASSERT_TRUE(test::attendi([&] { return !ed->lookup_in_corso(); }));
     EXPECT_EQ(f.prompt.ultima(QStringLiteral("avviso"))->testo, QStringLiteral("Inserisci un nominativo per il lookup."));
     ed->entry(QStringLiteral("call"))->setText(QStringLiteral("IK1ABC"));
     ed->lookup(ServizioLookup::QRZ);
+    ASSERT_TRUE(test::attendi([&] { return !ed->lookup_in_corso(); }));
     EXPECT_TRUE(f.prompt.ultima(QStringLiteral("avviso"))->testo.startsWith(QStringLiteral("Configura Username e Password QRZ")));
     profilo_con_login(f);
     f.prompt.domande.clear();
     ed->lookup(ServizioLookup::QRZ);  // no client installed yet
+    ASSERT_TRUE(test::attendi([&] { return !ed->lookup_in_corso(); }));
     ASSERT_EQ(f.prompt.domande.size(), 1);
     EXPECT_TRUE(f.prompt.domande[0].testo.contains(QStringLiteral("QRZClient")));
 }

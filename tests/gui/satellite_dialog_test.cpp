@@ -7,12 +7,15 @@
 #include "support/attendi.h"
 #include "support/fake_prompter.h"
 #include "support/http_server.h"
+#include "support/sonda_latenza.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
@@ -21,7 +24,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeWidget>
+#include <atomic>
 #include <stdexcept>
 
 using namespace zok;
@@ -41,8 +46,10 @@ struct Banco {
     PianificatoreManuale sched;
     OrologioFisso ora{QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC)};
     bool stallo = false;
+    std::atomic<int> ritardo_ms{0};  // a slow host answers after this
     QByteArray corpo = tle_prova();
     ServerHttpLoopback srv{[this](const ServerHttpLoopback::Richiesta&) {
+        if (ritardo_ms > 0) QThread::msleep(ritardo_ms);
         ServerHttpLoopback::Risposta r{200, "OK", {}, corpo};
         r.blocca = stallo;
         return r;
@@ -457,4 +464,117 @@ TEST(SatellitiDialog, AspettiELingue) {
     }
     imposta_lingua(QStringLiteral("IT"));
     theme_manager().imposta_aspetto(QStringLiteral("Light"));
+}
+
+namespace {
+
+// The downloaded file of the cache, `ore` hours old by the test's clock.
+void cache_vecchia(Banco& b, int ore) {
+    const QString dir = b.opzioni().cache_dir;
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/tle_amateur.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tle_prova());
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(b.ora.adesso_utc().addSecs(-3600 * ore), QFileDevice::FileModificationTime);
+}
+
+// Runs the event loop for `ms`.
+void gira(int ms) {
+    QElapsedTimer t;
+    t.start();
+    attendi([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
+
+}  // namespace
+
+TEST(SatellitiDialog, LaCacheSubitoPoiIlDownloadLaSostituisce) {
+    // The cached sets are twelve hours old: a download is due.
+    struct Caso {
+        const char* nome;
+        bool stallo;
+        int sat_finali;
+        QString messaggio_finale;
+    } casi[] = {
+        {"slow host", false, 3, QStringLiteral("TLE scaricate da ")},
+        {"hung host", true, 2, QStringLiteral("Download fallito, uso TLE vecchie in cache")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        cache_vecchia(b, 12);
+        b.stallo = c.stallo;
+        b.ritardo_ms = c.stallo ? 0 : 600;
+        b.corpo = tle_prova() + "ISS COPIA\n" + tle_prova().split('\n').mid(1, 2).join('\n') + "\n";
+        auto* d = new SatellitiDialog(nullptr, b.contesto(), b.opzioni());
+        d->show();
+        b.sched.avanza(RITARDO_PRIMO_CARICAMENTO_MS);
+        // The cache at once, while the download runs.
+        ASSERT_TRUE(attendi([&] { return d->modello().sats.size() == 2; }));
+        EXPECT_EQ(SatellitiDialog::caricamenti_in_corso(), 1);
+        const QString stato = figlio<QLabel>(d, "stato")->text();
+        EXPECT_TRUE(stato.startsWith(QStringLiteral("ISS (ZARYA): "))) << stato.toStdString();
+        EXPECT_TRUE(stato.endsWith(QStringLiteral(" sat in memoria \u00b7 TLE in cache, aggiornamento in corso\u2026 "
+                                                  "\u00b7 TLE di 12h fa")))
+            << stato.toStdString();
+        EXPECT_GT(figlio<QTreeWidget>(d, "tabella")->topLevelItemCount(), 0);
+        EXPECT_TRUE(d->live_on());
+        test::SondaLatenza sonda;
+        gira(300);
+        EXPECT_LE(sonda.peggiore_ms(), 50);
+        // The download's sets (or the old ones, when it failed) replace them.
+        ASSERT_TRUE(attendi([] { return SatellitiDialog::caricamenti_in_corso() == 0; }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d->modello().sats.size(), c.sat_finali);
+        EXPECT_TRUE(figlio<QLabel>(d, "stato")->text().contains(c.messaggio_finale))
+            << figlio<QLabel>(d, "stato")->text().toStdString();
+        EXPECT_TRUE(b.prompt.domande.isEmpty());
+        d->_chiudi();
+    }
+}
+
+TEST(SatellitiDialog, UnaCacheFrescaNonScaricaEUnaMancanteAttendeIlDownload) {
+    {
+        Banco b;
+        cache_vecchia(b, 1);
+        auto* d = b.apri();
+        EXPECT_EQ(b.srv.numero_richieste(), 0);
+        EXPECT_TRUE(figlio<QLabel>(d, "stato")->text().contains(QStringLiteral("TLE in cache (aggiornate)")));
+        d->_chiudi();
+    }
+    {
+        Banco b;
+        b.stallo = true;
+        auto* d = new SatellitiDialog(nullptr, b.contesto(), b.opzioni());
+        d->show();
+        b.sched.avanza(RITARDO_PRIMO_CARICAMENTO_MS);
+        ASSERT_TRUE(attendi([&] { return b.srv.numero_richieste() > 0; }));
+        gira(100);
+        EXPECT_EQ(d->modello().sats.size(), 0);  // nothing to show meanwhile
+        EXPECT_EQ(figlio<QLabel>(d, "stato")->text(), QStringLiteral("Carico TLE\u2026"));
+        d->_chiudi();
+    }
+}
+
+TEST(SatellitiDialog, ChiusoMentreUnHostBloccatoScaricaFiniscePresto) {
+    Banco b;
+    cache_vecchia(b, 12);
+    b.stallo = true;
+    OpzioniCruscotto o = b.opzioni();
+    o.timeout_s = 60;
+    QPointer<SatellitiDialog> d = new SatellitiDialog(nullptr, b.contesto(), o);
+    d->show();
+    b.sched.avanza(RITARDO_PRIMO_CARICAMENTO_MS);
+    ASSERT_TRUE(attendi([&] { return d->modello().sats.size() == 2 && b.srv.numero_richieste() > 0; }));
+    test::SondaLatenza sonda;
+    gira(200);
+    EXPECT_LE(sonda.peggiore_ms(), 50);
+    d->_chiudi();
+    // Well before the minute of its time-out.
+    ASSERT_TRUE(attendi([] { return SatellitiDialog::caricamenti_in_corso() == 0; }, 3000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull());
+    EXPECT_EQ(b.srv.numero_richieste(), 1);  // the fallback source was never tried
+    EXPECT_TRUE(b.prompt.domande.isEmpty());
 }

@@ -11,10 +11,14 @@
 #include "ambiente_finestra.h"
 #include "attendi.h"
 #include "qso_util.h"
+#include "rete_isolata.h"
 #include "wsjtx_datagrammi.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
+#include <QToolTip>
+#include "gui/top_bar.h"
 #include <QFileInfo>
 #include <QProcess>
 #include <QHBoxLayout>
@@ -23,6 +27,8 @@
 #include <QMouseEvent>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -166,6 +172,116 @@ TEST(ZokAlertWindow, BoxClicReplyDoppioClicEQsoAlLog) {
     EXPECT_EQ(b.win->monitor().cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
 }
 
+// At its opening size and larger, a period of ordinary FT8 messages (the
+// longest forms: hashed calls, compound calls, reports) fills five columns
+// that share the width, with no scroll bar across; long texts are cut, the
+// whole text in the tooltip.
+TEST(ZokAlertWindow, CinqueColonneAllaLarghezzaDellaFinestra) {
+    BancoAlert b;
+    b.amb.app.entry_owner->setText(QStringLiteral("IU0ZZZ"));
+    const char* messaggi[] = {
+        "CQ DX VK9/IK1ABCD JN45", "<PJ4/K1ABC> <VK9XX/W1XYZ> RR73", "IU0ZZZ 3DA0/ZS6ABC -21",
+        "CQ NA KH6/JA1XYZQ BL11", "EA8/DL1ABCD G4XYZ R-07", "CQ DX VP8/G3ABCDE GD18",
+        "F4ABC/P OH2XYZ/M -15", "CQ TEST 9A1/OE3ABC JN75", "<IU0ZZZ/P> KP4/W9XYZ R+02",
+        "CQ JA ZL4/VK2ABCD RF70", "SV9/DL2XYZ LU1ABC RRR", "CQ DX PY0F/PY2ABC HI36",
+        "VE3/G4ABC K1XYZ/7 73", "CQ EU UA9/DK1ABCD LO88", "HB0/DL3XYZ ON4ABC R-11",
+        "CQ DX CE0Y/CE3ABC DG52", "IU0ZZZ ZD8/G0ABCD RR73",
+    };
+    for (const char* m : messaggi) {
+        CampiDecode d;
+        d.messaggio = QString::fromLatin1(m);
+        b.invia(test::decode_completo(d).bytes());
+    }
+    ASSERT_TRUE(test::attendi([&] {
+        b.pian.avanza(300);
+        return b.win->box_in_ordine().size() == 17;
+    })) << b.win->box_in_ordine().size();
+    test::salva_png(b.win, "zok_alert_17.png");
+    for (const QSize dim : {QSize(920, 600), QSize(1100, 700), QSize(1600, 900)}) {
+        SCOPED_TRACE(dim.width());
+        b.win->resize(dim);
+        QApplication::processEvents();
+        b.pian.avanza(300);
+        QApplication::processEvents();
+        QScrollArea* area = b.win->area_box();
+        const int visibile = area->viewport()->width();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        const QList<BoxZok*> box = b.win->box_in_ordine();
+        ASSERT_GE(box.size(), 5);
+        for (int c = 0; c < 5; ++c) {
+            const QRect g(box[c]->mapTo(area->viewport(), QPoint(0, 0)), box[c]->size());
+            EXPECT_GE(g.left(), 0) << c;
+            EXPECT_LE(g.right(), visibile) << c;
+            EXPECT_EQ(g.top(), box[0]->mapTo(area->viewport(), QPoint(0, 0)).y()) << c;  // one row
+            EXPECT_LE(std::abs(g.width() - box[0]->width()), 1) << c;                    // a fifth each
+        }
+        EXPECT_GE(box[4]->mapTo(area->viewport(), QPoint(box[4]->width(), 0)).x(), visibile - 10);
+    }
+    // A cut message shows "…" and the whole text as its tooltip.
+    b.win->resize(920, 600);
+    QApplication::processEvents();
+    BoxZok* lungo = b.win->box("PJ4/K1ABC");
+    ASSERT_TRUE(lungo);
+    EXPECT_TRUE(lungo->messaggio_visibile().endsWith(u'…')) << lungo->messaggio_visibile().toStdString();
+    QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), lungo->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(lungo, &e);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;PJ4/K1ABC&gt; &lt;VK9XX/W1XYZ&gt; RR73")))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
+}
+
+// A new period reuses the grid's places: no widget is built or styled for a
+// box, whatever the traffic.
+TEST(ZokAlertWindow, IPostiDellaGrigliaSonoRiusati) {
+    BancoAlert b;
+    auto periodo = [&](quint32 ms, const QString& prefisso) {
+        for (int i = 0; i < 12; ++i) {
+            CampiDecode d;
+            d.ms = ms;
+            d.messaggio = QStringLiteral("CQ %1%2ABC FN42").arg(prefisso).arg(i);
+            b.invia(test::decode_completo(d).bytes());
+        }
+        ASSERT_TRUE(test::attendi([&] {
+            b.pian.avanza(300);
+            const QList<BoxZok*> box = b.win->box_in_ordine();
+            return box.size() == 12 && box[0]->call().startsWith(prefisso);
+        }));
+    };
+    periodo(1000, QStringLiteral("K"));
+    const QList<BoxZok*> prima = b.win->findChildren<BoxZok*>();
+    periodo(16000, QStringLiteral("W"));
+    periodo(31000, QStringLiteral("N"));
+    EXPECT_EQ(b.win->findChildren<BoxZok*>(), prima);
+    for (BoxZok* w : prima) EXPECT_TRUE(w->styleSheet().isEmpty());
+    b.win->_pulisci();
+    EXPECT_TRUE(b.win->box_in_ordine().isEmpty());
+    EXPECT_EQ(b.win->findChildren<BoxZok*>(), prima);
+}
+
+// The boxes follow the main window's log: a QSO edited in place, or logged
+// by hand, classes the station's box again at once.
+TEST(ZokAlertWindow, LeClassiSeguonoIlLogDellaFinestraPrincipale) {
+    BancoAlert b;
+    const QsoPtr q = nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}});
+    b.amb.app._area.apri({q}, QString());
+    b.invia(test::status_completo("WSJT-X", 14074000, "FT8").bytes());
+    CampiDecode d;
+    d.messaggio = QStringLiteral("CQ IK1ABC JN45");
+    b.invia(test::decode_completo(d).bytes());
+    d.messaggio = QStringLiteral("CQ F4ABC JN18");
+    b.invia(test::decode_completo(d).bytes());
+    ASSERT_TRUE(test::attendi([&] {
+        b.pian.avanza(300);
+        return b.win->box_in_ordine().size() == 2;
+    }));
+    EXPECT_EQ(b.win->monitor().cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+    q->set(u"band", QStringLiteral("40m"));
+    b.amb.app._area.modificati({q});
+    EXPECT_EQ(b.win->monitor().cards()["IK1ABC"].tag, QStringLiteral("NEW SLOT"));
+    b.amb.app._area.aggiungi({nuovo_qso({{"call", "F4ABC"}, {"band", "20m"}, {"mode", "FT8"}})}, true);
+    EXPECT_EQ(b.win->monitor().cards()["F4ABC"].tag, QStringLiteral("DUPE"));
+}
+
 TEST(ZokAlertWindow, ChiusuraRegistraIQsoInCoda) {
     BancoAlert b;
     for (const char* call : {"IK1ABC", "F4ABC"}) {
@@ -284,6 +400,22 @@ TEST(WsjtxListenerWindow, RigheSelezioneEAggiuntaUnaVolta) {
     EXPECT_EQ(b.win->etichetta_stato()->text(), T("wsx_fermo"));
 }
 
+// A QSO the log already holds (the monitor logged it first): not added again,
+// not counted as added, and the row counts as logged.
+TEST(WsjtxListenerWindow, QsoGiaNelLogNonContato) {
+    BancoListener b;
+    const QByteArray d = test::logged_completo({}).bytes();
+    b.amb.app.qsos_caricati = {wsjtx::copia_per_log(*wsjtx::decodifica_listener(d))};
+    b.win->bottone_avvia()->click();
+    b.invia(d);
+    b.attendi_righe(1);
+    b.win->tabella()->selectAll();
+    b.win->bottone_aggiungi()->click();
+    EXPECT_EQ(b.amb.prompt.ultima("info")->testo, T("wsx_n_aggiunti", {{"n", 0}}));
+    EXPECT_EQ(b.amb.app.qsos_caricati.size(), 1);
+    EXPECT_TRUE(b.win->_qso_ricevuti()[0].nel_log);
+}
+
 TEST(WsjtxListenerWindow, PortaNonValidaEPortaImpossibile) {
     BancoListener b;
     b.win->entry_porta()->setText(QString());
@@ -331,7 +463,7 @@ TEST(WsjtxListenerWindow, ErroreDiRicezioneMostraFermo) {
 // Multicast only inside a network namespace of its own, which the test makes
 // by running itself there.
 TEST(WsjtxListenerWindow, GruppoMulticastInUnNamespace) {
-    if (qEnvironmentVariableIsSet("ZOK_DENTRO_NETNS")) {
+    if (test::dentro_rete_isolata()) {
         test::AmbienteFinestra amb;
         PianificatoreManuale pian;
         WSJTXListener w(&amb.app, &amb.app);
@@ -348,25 +480,9 @@ TEST(WsjtxListenerWindow, GruppoMulticastInUnNamespace) {
         }));
         return;
     }
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/unshare"))) GTEST_SKIP() << "unshare (util-linux) is not installed";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZOK_DENTRO_NETNS", "1");
-    env.insert("PATH", env.value("PATH") + ":/usr/sbin:/sbin");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("/usr/bin/unshare"),
-            {"-rn", "sh", "-c",
-             "ip link set lo up && ip link set lo multicast on && ip route add 224.0.0.0/4 dev lo && "
-             "exec \"$0\" --gtest_filter=WsjtxListenerWindow.GruppoMulticastInUnNamespace",
-             QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QByteArray out = p.readAll();
-    if (p.exitCode() != 0 && !out.contains("[  FAILED  ]") &&
-        (out.contains("unshare") || out.contains("Operation not permitted") || out.contains("RTNETLINK")))
-        GTEST_SKIP() << "cannot make a network namespace here: " << out.constData();
-    EXPECT_EQ(p.exitCode(), 0) << out.constData();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+    const auto r = test::esegui_in_rete_isolata("WsjtxListenerWindow.GruppoMulticastInUnNamespace");
+    if (r.saltato) GTEST_SKIP() << r.uscita;
+    EXPECT_TRUE(r.passato) << r.uscita;
 }
 
 TEST(WsjtxListenerWindow, TopRowFitsUncutInBothLanguages) {
@@ -384,4 +500,177 @@ TEST(WsjtxListenerWindow, TopRowFitsUncutInBothLanguages) {
         EXPECT_EQ(w.height(), 480);
         imposta_lingua("IT");
     }
+}
+
+// --- both windows on one port --------------------------------------------------------
+
+namespace {
+
+quint16 porta_libera() {
+    QUdpSocket s;
+    s.bind(QHostAddress::AnyIPv4, 0);
+    return s.localPort();
+}
+
+// The monitor opens on 2237; tests move it to their port with Riconnetti.
+void monitor_sulla_porta(ZOKAlertWindow& m, PianificatoreManuale& pian, quint16 porta) {
+    m.entry_porta()->setText(QString::number(porta));
+    m.bottone_riconnetti()->click();
+    pian.avanza(200);
+    pian.avanza(300);
+}
+
+}  // namespace
+
+// On a unicast port the first window hears everything; the second window and
+// another program are refused, and each window says why.
+TEST(WsjtxDueFinestre, PortaUnicastAUnaSolaFinestra) {
+    test::AmbienteFinestra amb;
+    PorteLibere porte;  // the monitor's first listening, on 2237, goes to a free port
+    PianificatoreManuale pian;
+    const quint16 porta = porta_libera();
+    QUdpSocket wsjtx;
+    wsjtx.bind(QHostAddress::LocalHost, 0);
+    {
+        // The listener first.
+        WSJTXListener l(&amb.app, &amb.app);
+        ZOKAlertWindow m(&amb.app, &amb.app);
+        l.entry_porta()->setText(QString::number(porta));
+        l.bottone_avvia()->click();
+        ASSERT_TRUE(l._running());
+        monitor_sulla_porta(m, pian, porta);
+        EXPECT_FALSE(m.monitor().in_ascolto());
+        EXPECT_TRUE(m.etichetta_stato()->text().startsWith(QStringLiteral("● errore: porta %1: ").arg(porta)))
+            << m.etichetta_stato()->text().toStdString();
+        QUdpSocket terzo;
+        EXPECT_FALSE(terzo.bind(QHostAddress::AnyIPv4, porta, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        CampiLogged c;
+        for (const char* call : {"ik1abc", "f4abc", "dl1xyz", "g4xyz", "ea1aa"}) {
+            c.call = QString::fromLatin1(call);
+            wsjtx.writeDatagram(test::logged_completo(c).bytes(), QHostAddress::LocalHost, porta);
+        }
+        EXPECT_TRUE(test::attendi([&] {
+            pian.avanza(400);
+            return l.tabella()->rowCount() == 5;
+        })) << l.tabella()->rowCount();
+        l.bottone_avvia()->click();
+    }
+    {
+        // The monitor first.
+        ZOKAlertWindow m(&amb.app, &amb.app);
+        monitor_sulla_porta(m, pian, porta);
+        ASSERT_TRUE(m.monitor().in_ascolto());
+        EXPECT_EQ(m.etichetta_stato()->text(), QStringLiteral("● in ascolto…"));
+        WSJTXListener l(&amb.app, &amb.app);
+        l.entry_porta()->setText(QString::number(porta));
+        l.bottone_avvia()->click();
+        EXPECT_FALSE(l._running());
+        ASSERT_TRUE(amb.prompt.ultima("errore"));
+        EXPECT_TRUE(amb.prompt.ultima("errore")->testo.startsWith(T("wsx_porta_apri_err", {{"porta", porta}, {"ex", ""}})));
+        QUdpSocket terzo;
+        EXPECT_FALSE(terzo.bind(QHostAddress::AnyIPv4, porta, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        CampiDecode d;
+        d.messaggio = QStringLiteral("CQ IK1ABC JN45");
+        wsjtx.writeDatagram(test::decode_completo(d).bytes(), QHostAddress::LocalHost, porta);
+        EXPECT_TRUE(test::attendi([&] {
+            pian.avanza(300);
+            return m.box("IK1ABC") != nullptr;
+        }));
+    }
+}
+
+// On a multicast group: the listener joins it, another program too, and the
+// monitor (which joins no group) shares the listener's port and hears the
+// group through it. A QSO that both windows hear reaches the log once; when
+// the listener stops, the monitor says that multicast no longer reaches it.
+TEST(WsjtxDueFinestre, GruppoMulticastConUnAltroProgramma) {
+    if (!test::dentro_rete_isolata()) {
+        const auto r = test::esegui_in_rete_isolata("WsjtxDueFinestre.GruppoMulticastConUnAltroProgramma");
+        if (r.saltato) GTEST_SKIP() << r.uscita;
+        EXPECT_TRUE(r.passato) << r.uscita;
+        return;
+    }
+    test::AmbienteFinestra amb;
+    PianificatoreManuale pian;
+    const QHostAddress gruppo("239.255.0.0");
+    WSJTXListener l(&amb.app, &amb.app);
+    l.entry_indirizzo()->setText(gruppo.toString());
+    l.check_auto()->setChecked(true);
+    l.bottone_avvia()->click();
+    ASSERT_TRUE(l._running());
+    QUdpSocket altro;
+    ASSERT_TRUE(altro.bind(QHostAddress::AnyIPv4, 2237, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    ASSERT_TRUE(altro.joinMulticastGroup(gruppo));
+    ZOKAlertWindow m(&amb.app, &amb.app);
+    ASSERT_TRUE(m.monitor().in_ascolto());
+    EXPECT_EQ(m.etichetta_stato()->text(), QStringLiteral("● in ascolto… (multicast 239.255.0.0 dell'ascolto WSJT-X)"));
+
+    QUdpSocket wsjtx;
+    wsjtx.bind(QHostAddress::AnyIPv4, 0);
+    wsjtx.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    CampiDecode d;
+    d.messaggio = QStringLiteral("CQ IK1ABC JN45");
+    wsjtx.writeDatagram(test::decode_completo(d).bytes(), gruppo, 2237);
+    wsjtx.writeDatagram(test::logged_completo({}).bytes(), gruppo, 2237);
+    int all_altro = 0;
+    EXPECT_TRUE(test::attendi([&] {
+        pian.avanza(400);
+        while (altro.hasPendingDatagrams()) altro.receiveDatagram(), ++all_altro;
+        return l.tabella()->rowCount() == 1 && m.box("IK1ABC") && all_altro == 2 &&
+               m.etichetta_stato()->text().contains(QStringLiteral("A LOG: IK1ABC"));
+    })) << l.tabella()->rowCount() << " " << all_altro << " " << m.etichetta_stato()->text().toStdString();
+    // Heard by both, logged once.
+    EXPECT_EQ(test::chiamate(amb.app.qsos_caricati), QStringList({"IK1ABC"}));
+
+    l.bottone_avvia()->click();
+    pian.avanza(300);
+    EXPECT_EQ(m.etichetta_stato()->text(),
+              QStringLiteral("● multicast 239.255.0.0 non più ricevuto: l'ascolto WSJT-X si è fermato (Riconnetti)"));
+}
+
+namespace {
+// A socket that opens on any port and group and hears nothing.
+class SocketMuto : public SocketUdp {
+public:
+    Esito ricevi(DatagrammaUdp&, QString*) override {
+        QThread::msleep(20);
+        return chiuso ? Esito::Chiuso : Esito::TempoScaduto;
+    }
+    bool invia(const QByteArray&, const QHostAddress&, quint16, QString*) override { return true; }
+    void chiudi() override { chiuso = true; }
+    quint16 porta_locale() const override { return 2237; }
+    std::atomic<bool> chiuso{false};
+};
+}  // namespace
+
+// At its opening width the listener's status is cut in the middle: the port
+// stays in view, the whole text is its tooltip.
+TEST(WsjtxListenerWindow, StatoTagliatoConLaPortaInVista) {
+    imposta_fabbrica_socket_udp([](const OpzioniSocketUdp&, QString*) { return std::make_shared<SocketMuto>(); });
+    for (const char* lingua : {"IT", "EN"}) {
+        for (const char* indirizzo : {"", "239.255.0.0"}) {
+            SCOPED_TRACE(std::string(lingua) + " " + indirizzo);
+            test::AmbienteFinestra amb;
+            imposta_lingua(lingua);
+            WSJTXListener w(&amb.app, &amb.app);
+            w.show();
+            w.entry_indirizzo()->setText(QString::fromLatin1(indirizzo));
+            w.bottone_avvia()->click();
+            QApplication::processEvents();
+            auto* stato = qobject_cast<EtichettaElisa*>(w.etichetta_stato());
+            ASSERT_TRUE(stato);
+            EXPECT_TRUE(stato->testo_visibile().endsWith(QStringLiteral(":2237"))) << stato->testo_visibile().toStdString();
+            EXPECT_TRUE(stato->testo_visibile().startsWith(QStringLiteral("● "))) << stato->testo_visibile().toStdString();
+            EXPECT_LE(stato->mapTo(&w, QPoint(stato->width(), 0)).x(), w.check_auto()->mapTo(&w, QPoint(0, 0)).x());
+            if (stato->elisa()) {
+                QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), stato->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(stato, &e);
+                EXPECT_EQ(QToolTip::text(), stato->text());
+                QToolTip::hideText();
+            }
+            w.bottone_avvia()->click();
+            imposta_lingua("IT");
+        }
+    }
+    imposta_fabbrica_socket_udp({});
 }

@@ -1,6 +1,7 @@
 // The DX cluster reader against a loopback node started by the test.
 #include "net/dxcluster_lettore.h"
 
+#include "config.h"
 #include "attendi.h"
 #include "fake_cluster_node.h"
 
@@ -155,9 +156,33 @@ TEST(DxClusterLettoreRete, ChiusuraDelNodoERifiuto) {
         auto l = avvia(porta, &code, &esiti, &ctx);
         ASSERT_TRUE(attendi([&] { return esiti.finite == 1; }));
         EXPECT_EQ(esiti.come, LettoreCluster::Fine::Fallita);
-        EXPECT_FALSE(esiti.errore.isEmpty());
+        EXPECT_EQ(esiti.errore, T("dxc_err_rifiutata"));
         EXPECT_EQ(esiti.connessa, 0);
     }
+}
+
+// The reason of a failed connect in the interface's language; an unusual
+// failure keeps the system's text.
+TEST(DxClusterLettore, MotivoDelFallimentoNellaLingua) {
+    struct Caso {
+        QAbstractSocket::SocketError errore;
+        const char* it;
+        const char* en;
+    } casi[] = {
+        {QAbstractSocket::ConnectionRefusedError, "Connessione rifiutata", "Connection refused"},
+        {QAbstractSocket::HostNotFoundError, "Host non trovato: dxc.example.org", "Host not found: dxc.example.org"},
+        {QAbstractSocket::SocketTimeoutError, "Tempo di connessione scaduto", "Connection timed out"},
+        {QAbstractSocket::NetworkError, "Rete non raggiungibile", "Network unreachable"},
+        {QAbstractSocket::SslHandshakeFailedError, "system text", "system text"},
+    };
+    for (const char* lingua : {"IT", "EN"}) {
+        imposta_lingua(lingua);
+        for (const Caso& c : casi)
+            EXPECT_EQ(testo_errore_connessione(int(c.errore), "dxc.example.org", "system text"),
+                      QString::fromUtf8(QByteArrayView(lingua) == "IT" ? c.it : c.en))
+                << lingua << " " << int(c.errore);
+    }
+    imposta_lingua("IT");
 }
 
 TEST(DxClusterLettoreRete, DistruttoMentreConnetteNonRiferisce) {

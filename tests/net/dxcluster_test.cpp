@@ -125,6 +125,10 @@ TEST(DxClusterGrammatica, RigheDxDe) {
         // No time at the end: the current UTC time, the whole rest is the comment.
         {"DX de EA4XX: 50313 CT1ZZZ FT8 1234Z JN45", true,
          {"09:07", "CT1ZZZ", "50313", "6M", "FT8", "EA4XX", "FT8 1234Z JN45"}},
+        // A tab after the spotter is a blank like the others.
+        {"DX de IK1ABC:\t14074.0\tK1XYZ\tFT8 -12dB\t1234Z", true,
+         {"12:34", "K1XYZ", "14074.0", "20M", "FT8", "IK1ABC", "FT8 -12dB"}},
+        {"DX de IK1ABC\t14074.0 K1XYZ FT8 1234Z", true, {"12:34", "K1XYZ", "14074.0", "20M", "FT8", "IK1ABC", "FT8"}},
         {"DX de EA4XX 5357 G4ABC ", false, {}},  // nothing after the call
         {"DX de EA4XX: 14.0.74 K1ABC ssb 1200Z", false, {}},
         {"DX de EA4XX: abc K1ABC ssb 1200Z", false, {}},

@@ -3,7 +3,10 @@
 // certificate. The input file is gone on every way out; the certificate
 // password never reaches a Qt message.
 #include "net/tqsl.h"
+#include "attendi.h"
 #include "messaggi_qt.h"
+#include "platform/clock.h"
+#include "utils/lavori.h"
 #include "xvfb.h"
 
 #include <QDir>
@@ -143,6 +146,47 @@ TEST(Tqsl, TimeOutAvvioEFileTemporaneo) {
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/argv")));
     QStringList rimasti = QDir(dir.path()).entryList({QStringLiteral("adif_zok_lotw_*")});
     EXPECT_TRUE(rimasti.isEmpty()) << rimasti.join(' ').toStdString();
+}
+
+TEST(Tqsl, UnCaricamentoAnnullatoFermaTqslEToglieIlFile) {
+    // The window (or the program) closed while tqsl runs in the upload's job.
+    QTemporaryDir dir;
+    auto u = std::make_shared<LotwUploader>(finto_tqsl(dir.path(), QStringLiteral("exec sleep 30")),
+                                            QStringLiteral("Casa"), PASSWORD);
+    u->cartella_temporanea = dir.path();
+    auto e = std::make_shared<EsitoTqsl>();
+    bool finito = false;
+    const Lavoro l = in_sottofondo(
+        nullptr, [u, e](const ContestoLavoro&) { *e = u->upload(QSOS); }, [] {}, [&] { finito = true; });
+    ASSERT_TRUE(test::attendi([&] { return QFile::exists(dir.path() + QStringLiteral("/input.adi")); }));
+    l.annulla();
+    ASSERT_TRUE(test::attendi([&] { return finito; }, 5000));  // not the 3 minutes of its time-out
+    EXPECT_EQ(e->fallimento, EsitoTqsl::Fallimento::Annullato);
+    EXPECT_FALSE(QFile::exists(u->ultimo_file));
+}
+
+TEST(Tqsl, IFileLasciatiDaUnaCorsaUccisaVannoViaAllAvvio) {
+    QTemporaryDir dir;
+    const auto crea = [&](const QString& nome, qint64 secondi_fa) {
+        const QString path = dir.path() + u'/' + nome;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("<EOH>");
+        f.close();
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(adesso_utc().addSecs(-secondi_fa), QFileDevice::FileModificationTime);
+        f.close();
+        return path;
+    };
+    const QString vecchio = crea(LotwUploader::PREFISSO_FILE + QStringLiteral("k3x9.adi"), 3600);
+    const QString in_corso = crea(LotwUploader::PREFISSO_FILE + QStringLiteral("a1b2.adi"), 20);  // another copy's run
+    const QString altro = crea(QStringLiteral("mio_log.adi"), 3600);
+    const QString simile = crea(LotwUploader::PREFISSO_FILE + QStringLiteral("k3x9.adif"), 3600);
+    EXPECT_EQ(rimuovi_file_tqsl_rimasti(dir.path()), 1);
+    EXPECT_FALSE(QFile::exists(vecchio));
+    EXPECT_TRUE(QFile::exists(in_corso));
+    EXPECT_TRUE(QFile::exists(altro));
+    EXPECT_TRUE(QFile::exists(simile));
 }
 
 TEST(Tqsl, PercorsoTraVirgolette) {

@@ -6,11 +6,10 @@
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
 #include "qso_util.h"
+#include "rete_isolata.h"
 #include "wsjtx_datagrammi.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -109,7 +108,7 @@ TEST(WsjtxAscolto, UnaRigaEntraNelLogUnaVolta) {
     bool modificato = false;
     RigaRicevuta riga{decodifica_listener(zok::test::logged_completo({}).bytes())};
     ASSERT_TRUE(riga.qso);
-    const auto aggiungi = [&](const QsoPtr& q) { aggiungi_qso_da_fuori(log, filtrati, modificato, q); };
+    const auto aggiungi = [&](const QsoPtr& q) { return aggiungi_qso_da_fuori(log, filtrati, modificato, q); };
     EXPECT_TRUE(aggiungi_riga_al_log(riga, aggiungi));
     EXPECT_FALSE(aggiungi_riga_al_log(riga, aggiungi));  // again by selection
     EXPECT_EQ(test::chiamate(log), QStringList({"A1A", "B2B", "IK1ABC"}));
@@ -174,7 +173,7 @@ TEST(WsjtxAscolto, ArricchimentoPrimaDiAggiungereEFallimentoIgnorato) {
 // Multicast only inside a network namespace of its own: the test runs itself
 // there, with loopback up and the multicast range routed through it.
 TEST(WsjtxAscolto, GruppoMulticastInUnNamespace) {
-    if (qEnvironmentVariableIsSet("ZOK_DENTRO_NETNS")) {
+    if (test::dentro_rete_isolata()) {
         AscoltoWsjtx a;
         QString errore;
         const QHostAddress gruppo("239.255.0.0");
@@ -188,23 +187,7 @@ TEST(WsjtxAscolto, GruppoMulticastInUnNamespace) {
         EXPECT_EQ(r[0]->get(u"call"), QStringLiteral("IK1ABC"));
         return;
     }
-    const QString unshare = QStringLiteral("/usr/bin/unshare");
-    if (!QFileInfo::exists(unshare)) GTEST_SKIP() << "unshare (util-linux) is not installed";
-    const QString script = QStringLiteral(
-        "ip link set lo up && ip link set lo multicast on && ip route add 224.0.0.0/4 dev lo && "
-        "exec \"$0\" --gtest_filter=WsjtxAscolto.GruppoMulticastInUnNamespace");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZOK_DENTRO_NETNS", "1");
-    env.insert("PATH", env.value("PATH") + ":/usr/sbin:/sbin");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(unshare, {"-rn", "sh", "-c", script, QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QByteArray out = p.readAll();
-    if (p.exitCode() != 0 && !out.contains("[  FAILED  ]") &&
-        (out.contains("unshare") || out.contains("Operation not permitted") || out.contains("RTNETLINK")))
-        GTEST_SKIP() << "cannot make a network namespace here: " << out.constData();
-    EXPECT_EQ(p.exitCode(), 0) << out.constData();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+    const auto r = test::esegui_in_rete_isolata("WsjtxAscolto.GruppoMulticastInUnNamespace");
+    if (r.saltato) GTEST_SKIP() << r.uscita;
+    EXPECT_TRUE(r.passato) << r.uscita;
 }

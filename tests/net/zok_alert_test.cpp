@@ -4,6 +4,7 @@
 #include "net/zok_alert.h"
 #include "platform/clock.h"
 #include "utils/adif.h"
+#include "utils/area_log.h"
 #include "utils/contest.h"
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
@@ -115,8 +116,8 @@ struct Banco {
         [this] { return log; },
         [this] { return owner; },
         [this](const QsoPtr& q) {
-            aggiungi_qso_da_fuori(log, filtrati, modificato, q);
             ++refresh;
+            return aggiungi_qso_da_fuori(log, filtrati, modificato, q);
         },
         [this] { return backup; },
         [this] { return ora; },
@@ -147,6 +148,30 @@ struct Banco {
 };
 
 }  // namespace
+
+// The index follows the log change by change: a record added again replaces
+// its entry (an edit in place), a removed record is gone.
+TEST(ZokAlertRegole, IndiceSegueLeModifiche) {
+    QsoList log = {nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}}),
+                   nuovo_qso({{"call", "DL1XYZ"}, {"band", "40m"}, {"mode", "CW"}})};
+    IndiceLog i;
+    i.ricostruisci(log);
+    EXPECT_EQ(i.size(), 2);
+    EXPECT_EQ(i.stato("IK1ABC", "20m", "FT8", false, ""), Classe::Dupe);
+    log[0]->set(u"band", QStringLiteral("40m"));
+    i.aggiungi(*log[0]);
+    EXPECT_EQ(i.size(), 2);
+    EXPECT_EQ(i.stato("IK1ABC", "20m", "FT8", false, ""), Classe::NewSlot);
+    EXPECT_EQ(i.stato("IK1ABC", "40m", "FT8", false, ""), Classe::Dupe);
+    log[0]->set(u"call", QStringLiteral("F4ABC"));  // another station altogether
+    i.aggiungi(*log[0]);
+    EXPECT_EQ(i.stato("IK1ABC", "40m", "FT8", false, ""), Classe::New);
+    EXPECT_EQ(i.stato("F4ABC", "40m", "FT8", false, ""), Classe::Dupe);
+    i.rimuovi(log[1].get());
+    i.rimuovi(log[1].get());  // twice: nothing more
+    EXPECT_EQ(i.stato("DL1XYZ", "40m", "CW", false, ""), Classe::New);
+    EXPECT_EQ(i.size(), 1);
+}
 
 TEST(ZokAlertBox, AspettoPerClasseEPerMe) {
     Banco b;
@@ -301,6 +326,31 @@ TEST(ZokAlertRegistra, ModoContestNelFileDiBackup) {
     EXPECT_EQ(letti[2]->get(u"contest_id"), QStringLiteral("CQ WW/DX 2024"));
     // The file does not count for the class: the box stays NEW.
     EXPECT_EQ(b.m.cards()["DL1XYZ"].tag, QStringLiteral("NEW"));
+}
+
+// The same QSO heard twice (by both windows on a multicast group, or sent
+// again by WSJT-X): kept once, and the second time counted as logged.
+TEST(ZokAlertRegistra, QsoGiaPresenteContatoComeALog) {
+    QTemporaryDir dir;
+    for (const char* modo : {"Log", "Contest"}) {
+        SCOPED_TRACE(modo);
+        Banco b;
+        b.backup = dir.path();
+        b.m.cambia_modo(modo);
+        b.m.set_contest(QStringLiteral("ARI %1").arg(modo));
+        for (int volta = 0; volta < 2; ++volta)
+            b.logged(nuovo_qso({{"call", "IK1ABC"}, {"qso_date", "20240101"}, {"time_on", "1200"}, {"band", "20m"},
+                                {"mode", "FT8"}}));
+        EXPECT_EQ(b.m.stato().testo, QStringLiteral("● GIÀ A LOG: IK1ABC"));
+        EXPECT_EQ(b.m.stato().colore, QStringLiteral("#68D391"));
+        if (QString::fromLatin1(modo) == u"Log") {
+            EXPECT_EQ(test::chiamate(b.log), QStringList({"IK1ABC"}));
+        } else {
+            QFile f(*b.m.contest_path());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(test::chiamate(leggi_adif_sicuro(QString::fromUtf8(f.readAll()))), QStringList({"IK1ABC"}));
+        }
+    }
 }
 
 TEST(ZokAlertRegistra, FileContestIllegibileEScritturaFallita) {
@@ -472,4 +522,50 @@ TEST(ZokAlertUdp, ErroreDiRicezioneMostraLoStatoFermoEPortaDiRiserva) {
     // A port no socket can have fails at set-up.
     EXPECT_FALSE(b.m.avvia("70000"));
     EXPECT_TRUE(b.m.stato().testo.startsWith(QStringLiteral("● errore: ")));
+}
+
+// The boxes follow the log as the workspace announces its changes: a QSO
+// edited in place, removed, or a new log altogether.
+TEST(ZokAlertRegistra, LeClassiSeguonoIlLog) {
+    Banco b;
+    b.log = {nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}})};
+    b.status("20m", "FT8");
+    b.decode("CQ IK1ABC JN45");
+    ASSERT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+    b.log[0]->set(u"band", QStringLiteral("40m"));
+    b.m.log_cambiato({CambioLog::Tipo::Modifica, {b.log[0]}});
+    EXPECT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("NEW SLOT"));
+    const QsoPtr tolto = b.log.takeFirst();
+    b.m.log_cambiato({CambioLog::Tipo::Rimozione, {tolto}});
+    EXPECT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("NEW"));
+    b.log = {nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}})};
+    b.m.log_cambiato({CambioLog::Tipo::Sostituzione, {}});
+    EXPECT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+}
+
+// A large log is indexed on a worker: meanwhile decodes are classed on the
+// index in place, never waiting; the changes made meanwhile are kept; once the
+// new index is in place the boxes are classed again.
+TEST(ZokAlertRegistra, IndiceDiUnLogGrandeInSottofondo) {
+    Banco b;
+    b.m.usa_sottofondo(true);
+    b.status("20m", "FT8");
+    b.decode("CQ IK1ABC JN45");
+    ASSERT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("NEW"));
+    for (int i = 0; i < 20000; ++i)
+        b.log << nuovo_qso({{"call", QStringLiteral("K%1AA").arg(i)}, {"band", "20m"}, {"mode", "FT8"}});
+    b.log << nuovo_qso({{"call", "IK1ABC"}, {"band", "20m"}, {"mode", "FT8"}});
+    b.m.log_cambiato({CambioLog::Tipo::Sostituzione, {}});
+    ASSERT_TRUE(b.m.indice_in_costruzione());
+    b.decode("CQ K7AA FN42");  // classed on the index in place
+    EXPECT_EQ(b.m.cards()["K7AA"].tag, QStringLiteral("NEW"));
+    const QsoPtr nuovo = nuovo_qso({{"call", "F4ABC"}, {"band", "20m"}, {"mode", "FT8"}});
+    b.log << nuovo;
+    b.m.log_cambiato({CambioLog::Tipo::Inserimento, {nuovo}});
+    b.decode("CQ F4ABC JN18");
+    ASSERT_TRUE(test::attendi([&] { return !b.m.indice_in_costruzione(); }));
+    EXPECT_EQ(b.m.indice().size(), 20002);
+    EXPECT_EQ(b.m.cards()["IK1ABC"].tag, QStringLiteral("DUPE"));
+    EXPECT_EQ(b.m.cards()["K7AA"].tag, QStringLiteral("DUPE"));
+    EXPECT_EQ(b.m.cards()["F4ABC"].tag, QStringLiteral("DUPE"));  // logged during the build
 }

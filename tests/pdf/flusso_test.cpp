@@ -1,4 +1,5 @@
 #include "pdf/flusso.h"
+#include "support/disco_pieno.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,18 @@ TEST(FlussoPdf, UnaScritturaFallitaLasciaIlVecchioFile) {
     QString errore;
     EXPECT_FALSE(doc.scrivi(file + "/sotto.pdf", &errore));
     EXPECT_FALSE(errore.isEmpty());
+    // A write that fails over an existing file (a full disk) leaves it byte for
+    // byte, and nothing else in its folder.
+    {
+        test::DiscoPieno pieno;
+        errore.clear();
+        EXPECT_FALSE(doc.scrivi(file, &errore));
+        EXPECT_FALSE(errore.isEmpty());
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("x"));
+    f.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"blocco"}));
     // Over an existing file, a good write replaces it whole.
     ASSERT_TRUE(doc.scrivi(file, &errore)) << errore.toStdString();
     QFile g(file);

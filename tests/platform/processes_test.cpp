@@ -6,7 +6,9 @@
 #include "platform/sistema.h"
 #include "platform/win32/processes_win32.h"
 
+#include "attendi.h"
 #include "temp_dir.h"
+#include "utils/lavori.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,6 +50,27 @@ TEST(Processi, UnProgrammaMuto) {
     EXPECT_TRUE(r.concluso);
     EXPECT_EQ(r.codice, 0);
     EXPECT_TRUE(r.uscita.isEmpty());
+}
+
+TEST(Processi, UnLavoroAnnullatoFermaIlProgrammaSubito) {
+    // A window closed (or the program closing) while a program runs in its job.
+    test::CartellaTemp t;
+    const QString segno = t.path("ancora_vivo");
+    const QString s = script(t, "lento.sh", "sleep 5\ntouch '" + segno.toUtf8() + "'\n");
+    auto r = std::make_shared<EsitoProcesso>();
+    bool consegnato = false, finito = false;
+    const Lavoro l = in_sottofondo(
+        nullptr, [r, s](const ContestoLavoro&) { *r = processi_di_sistema().esegui(s, {}, 60000); },
+        [&] { consegnato = true; }, [&] { finito = true; });
+    QThread::msleep(100);
+    l.annulla();
+    // Well within the minute of its time-out.
+    ASSERT_TRUE(test::attendi([&] { return finito; }, 4000));
+    EXPECT_FALSE(consegnato);
+    EXPECT_TRUE(r->avviato);
+    EXPECT_FALSE(r->concluso);
+    QThread::msleep(300);
+    EXPECT_FALSE(QFile::exists(segno));
 }
 
 TEST(Processi, OltreIlTempoVieneFermato) {

@@ -23,6 +23,10 @@ TEST(Distanza, ReferenceTable) {
         {"JN61", "QF56OD", 16278.25292459112, 90.72013976994401, "16.278 km", "90.7°  (E)"},
         {"AA00", "RR99", 19903.908805331695, 358.99996192934714, "19.904 km", "359.0°  (N)"},
         {"JN45", "JN46", 111.19492664455889, 0.0, "111 km", "0.0°  (N)"},
+        // A hair west of north: one decimal rounds to the full circle, which reads as north.
+        {"JN45MA", "JQ43LA", 3113.4609088713883, 359.94816447757523, "3.113 km", "359.9°  (N)"},
+        {"JN45MA", "JQ45LS", 3419.246284186576, 359.95993807237215, "3.419 km", "0.0°  (N)"},
+        {"JN45MA", "JR49LX", 4999.138579512737, 359.9999571169391, "4.999 km", "0.0°  (N)"},
         {"JN45AA12", "JN46", 0, 0, nullptr, nullptr},  // eight characters accepted
     };
     for (const Caso& c : casi) {

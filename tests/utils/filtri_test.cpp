@@ -160,4 +160,11 @@ TEST(Liste, IntervalloDateDelLog) {
                        nuovo_qso({{"qso_date", "2024-01-01"}})};
     EXPECT_EQ(intervallo_date(l), std::make_pair(QString("01/01/2019"), QString("05/03/2024")));
     EXPECT_EQ(intervallo_date({}), std::make_pair(QString("01/01/1900"), QString("31/12/2999")));
+    // Eight characters that are no day never open the range: no 00/00/0000.
+    const QsoList rotte = {nuovo_qso({{"qso_date", "00000000"}}), nuovo_qso({{"qso_date", "20230615"}}),
+                           nuovo_qso({{"qso_date", "2024XX01"}}), nuovo_qso({{"qso_date", "99991399"}}),
+                           nuovo_qso({{"qso_date", "20230230"}}), nuovo_qso({{"qso_date", "20230101"}})};
+    EXPECT_EQ(intervallo_date(rotte), std::make_pair(QString("01/01/2023"), QString("15/06/2023")));
+    const QsoList solo_rotte = {nuovo_qso({{"qso_date", "00000000"}}), nuovo_qso({{"qso_date", "ABCDEFGH"}})};
+    EXPECT_EQ(intervallo_date(solo_rotte), std::make_pair(QString("01/01/1900"), QString("31/12/2999")));
 }

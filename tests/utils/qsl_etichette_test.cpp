@@ -225,6 +225,8 @@ TEST(EtichetteQsl, DateIniziali) {
     EXPECT_EQ(date_iniziali({q({{"qso_date", "20240105"}}), q({{"qso_date", "2023"}}), q({{"qso_date", " 20221231 "}})}),
               std::make_pair(u"31/12/2022"_s, u"05/01/2024"_s));
     EXPECT_EQ(date_iniziali({q({{"call", "X"}})}), std::make_pair(u"01/01/1900"_s, u"31/12/2999"_s));
+    EXPECT_EQ(date_iniziali({q({{"qso_date", "00000000"}}), q({{"qso_date", "20221231"}})}),
+              std::make_pair(u"31/12/2022"_s, u"31/12/2022"_s));
     EXPECT_EQ(_parse_data("5/1/2024"), QDate(2024, 1, 5));
     EXPECT_EQ(_parse_data("20240105"), QDate(2024, 1, 5));
     EXPECT_FALSE(_parse_data("32/01/2024"));

@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "utils/scrittura_atomica.h"
+#include "utils/destinazione.h"
 
 #include <QBuffer>
 #include <QButtonGroup>
@@ -540,7 +541,7 @@ void AwardsWindow::_salva_diploma() {
     const QString path = prompter().salva_file(this, T("hdr_diploma"), {}, QStringLiteral("diploma_") + m_award + ".png",
                                                {{QStringLiteral("Immagine PNG"), QStringLiteral("*.png")}, TUTTI},
                                                QStringLiteral(".png"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     try {
         const AwardInfo info = AWARD_INFO.value(m_award);
         const QImage img = genera_sample_diploma(info.nome, info.sottotitolo, QString::number(info.target), m_op_call, 1.6);
@@ -561,7 +562,7 @@ void AwardsWindow::_export_html() {
     const QString path = prompter().salva_file(this, T("hdr_export"), {}, nome_file_award(m_award, m_group, band, "html"),
                                                {{QStringLiteral("HTML"), QStringLiteral("*.html")}, TUTTI},
                                                QStringLiteral(".html"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     try {
         const AwardModel& m = _model(m_award);
         const QString page = build_award_html(m_award, m_group, m, m_strict, _meta_text(m, adesso_utc()), band);
@@ -581,7 +582,7 @@ void AwardsWindow::_export_pdf() {
     const QString path = prompter().salva_file(this, T("hdr_export"), {}, nome_file_award(m_award, m_group, band, "pdf"),
                                                {{QStringLiteral("PDF"), QStringLiteral("*.pdf")}, TUTTI},
                                                QStringLiteral(".pdf"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     try {
         const AwardModel& m = _model(m_award);
         const EsitoExport e = build_award_pdf(path, m_award, m_group, m, m_strict, _meta_text(m, adesso_utc()), band);
@@ -626,7 +627,7 @@ void AwardsWindow::_export_map() {
         const QString path = prompter().salva_file(this, T("hdr_mappa"), {}, nome,
                                                    {{QStringLiteral("SVG"), QStringLiteral("*.svg")}, TUTTI},
                                                    QStringLiteral(".svg"));
-        if (path.isEmpty()) return;
+        if (path.isEmpty() || !destinazione_consentita(this, path)) return;
         QString errore;
         if (!scrivi_file_atomico(path, svg.toUtf8(), &errore)) {
             prompter().errore(this, T("hdr_mappa"), T("err_map_save", {{"ex", errore}}));

@@ -7,6 +7,8 @@
 #include "gui/theme_manager.h"
 #include "theme.h"
 #include "utils/errore.h"
+#include "utils/destinazione.h"
+#include "utils/file_log.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -141,13 +143,13 @@ bool CabrilloExportDialog::genera_cbr() {
         return false;
     }
     const QString base = m_log_path.isEmpty() ? QStringLiteral("contest") : QFileInfo(m_log_path).completeBaseName();
-    const QString cartella = m_log_path.isEmpty() ? QString() : QFileInfo(m_log_path).absolutePath();
+    const QString cartella = cartella_del_log(m_log_path);
     const QString path = prompter().salva_file(this, T("dv_salva_cbr"), cartella,
                                                base + u'_' + h.contest + QStringLiteral(".cbr"),
                                                {{QStringLiteral("Cabrillo"), QStringLiteral("*.cbr *.log")},
                                                 {QStringLiteral("All"), QStringLiteral("*.*")}},
                                                QStringLiteral(".cbr"));
-    if (path.isEmpty()) return false;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return false;
     try {
         zok::genera_cbr(path, m_qsos, h);
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include "platform/prompts.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
+#include "utils/destinazione.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -332,7 +333,7 @@ void ContestAq::_contest_salva_reset() {
                                                  {{QStringLiteral("ADIF"), QStringLiteral("*.adi *.adif")},
                                                   {QStringLiteral("Tutti i file"), QStringLiteral("*.*")}},
                                                  QStringLiteral(".adi"));
-    if (scelto.isEmpty()) return;
+    if (scelto.isEmpty() || !destinazione_consentita(m_finestra, scelto)) return;
     try {
         scrivi_adif(scelto, _contest_qsos);
     } catch (const std::exception& e) {

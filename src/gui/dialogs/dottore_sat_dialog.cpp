@@ -6,6 +6,7 @@
 #include "platform/prompts.h"
 #include "theme.h"
 #include "utils/output_folder.h"
+#include "utils/destinazione.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,7 +148,7 @@ void DottoreSatDialog::esporta() {
     if (path.isEmpty()) {
         path = prompter().salva_file(this, T("sat_btn_esporta"), QString(), nome,
                                      {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")}}, QStringLiteral(".adif"));
-        if (path.isEmpty()) return;
+        if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     }
     try {
         m_app._scrivi_adif(path, da_scrivere);

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "theme.h"
+#include "utils/destinazione.h"
 #include "utils/scrittura_atomica.h"
 
 #include <QButtonGroup>
@@ -326,7 +327,7 @@ void UnisciDialog::unisci(bool salva) {
     const QString path = prompter().salva_file(this, T("dv_salva_adif_unito"), QString(), nome + QStringLiteral(".adif"),
                                                {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")}},
                                                QStringLiteral(".adif"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     QString errore;
     if (!scrivi_file_atomico(path, adif_unito_bytes(esito.qsos), &errore)) {
         prompter().errore(this, QStringLiteral("Errore"), QStringLiteral("Impossibile salvare:\n") + errore);

@@ -4,11 +4,13 @@
 #include "gui/dialogs/online_conferme_revisione.h"
 #include "gui/dialogs/online_conferme_stile.h"
 #include "gui/main_window.h"
+#include "utils/lavori.h"
 #include "gui/widgets.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "utils/errore.h"
 #include "utils/log_profili.h"
+#include "utils/destinazione.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -37,7 +39,7 @@ void _salva_non_match(BrannocApp& app_ref, QWidget* parent_win, const QsoList& s
         parent_win, T("dl_salva_nonmatch"), QString(), prefisso + QStringLiteral("_non_confermati.adif"),
         {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")}, {QStringLiteral("All files"), QStringLiteral("*.*")}},
         QStringLiteral(".adif"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(parent_win, path)) return;
     try {
         app_ref._scrivi_adif(path, senza_match);
         prompter().informazione(parent_win, T("successo"),
@@ -105,11 +107,6 @@ void barra_piena(QProgressBar* b) {
     b->setValue(1);
 }
 
-void ridisegna(QWidget* w) {
-    w->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void prepara_finestra(QDialog* d, const QString& titolo, int larghezza, int altezza) {
     d->setWindowTitle(titolo);
     d->setModal(true);
@@ -158,15 +155,39 @@ void LotwDownloadDialog::_scarica() {
         prompter().avviso(this, T("attenzione"), T("dl_nessun_log"));
         return;
     }
-    QPointer<LotwDownloadDialog> io(this);
+    if (m_lavoro.attivo()) return;  // a second press while it runs
     btn_scarica->setEnabled(false);
     stato(lbl_stato, T("lwd_in_corso"), nullptr);
     barra_in_moto(barra);
-    ridisegna(this);
+    // The download runs on a worker, on a copy of the client; the window stays live.
+    QPointer<LotwDownloadDialog> io(this);
+    m_lavoro = in_sottofondo(
+        this,
+        [dl = downloader, dal = _normalizza_data_download(entry_dal->text(), FormaData::LoTW),
+         call = entry_call->text().trimmed()](const ContestoLavoro&) mutable {
+            const EsitoDownload r = dl.download(dal, call);
+            return std::make_pair(r, dl.last_qsl);
+        },
+        [this](const std::pair<EsitoDownload, QString>& e) {
+            downloader.last_qsl = e.second;
+            _applica_download(e.first);
+        },
+        [io] {
+            if (io && !io->btn_scarica->isEnabled()) {
+                barra_ferma(io->barra);
+                io->btn_scarica->setEnabled(true);
+            }
+        });
+}
 
-    const EsitoDownload r = downloader.download(_normalizza_data_download(entry_dal->text(), FormaData::LoTW),
-                                                entry_call->text().trimmed());
-    if (!io) return;
+void LotwDownloadDialog::done(int r) {
+    // A window closed while its download runs: the answer reaches no one.
+    m_lavoro.annulla();
+    QDialog::done(r);
+}
+
+void LotwDownloadDialog::_applica_download(const EsitoDownload& r) {
+    BrannocApp& app = *app_ref;
     barra_ferma(barra);
     btn_scarica->setEnabled(true);
     if (!r.ok) {
@@ -274,14 +295,32 @@ void EqslDownloadDialog::_scarica() {
         prompter().avviso(this, T("attenzione"), T("dl_nessun_log"));
         return;
     }
-    QPointer<EqslDownloadDialog> io(this);
+    if (m_lavoro.attivo()) return;  // a second press while it runs
     btn_scarica->setEnabled(false);
     stato(lbl_stato, T("eqd_in_corso"), nullptr);
     barra_in_moto(barra);
-    ridisegna(this);
+    QPointer<EqslDownloadDialog> io(this);
+    m_lavoro = in_sottofondo(
+        this,
+        [dl = downloader, dal = _normalizza_data_download(entry_dal->text(), FormaData::Adif)](
+            const ContestoLavoro&) mutable { return dl.download(dal); },
+        [this, unisci](const EsitoDownload& r) { _applica_download(r, unisci); },
+        [io] {
+            if (io && !io->btn_scarica->isEnabled()) {
+                barra_ferma(io->barra);
+                io->btn_scarica->setEnabled(true);
+            }
+        });
+}
 
-    const EsitoDownload r = downloader.download(_normalizza_data_download(entry_dal->text(), FormaData::Adif));
-    if (!io) return;
+void EqslDownloadDialog::done(int r) {
+    m_lavoro.annulla();
+    QDialog::done(r);
+}
+
+void EqslDownloadDialog::_applica_download(const EsitoDownload& r, bool unisci) {
+    BrannocApp& app = *app_ref;
+    QPointer<EqslDownloadDialog> io(this);
     barra_ferma(barra);
     btn_scarica->setEnabled(true);
     if (!r.ok) {

@@ -5,6 +5,7 @@
 
 #include "net/conferme.h"
 #include "net/uploaders_download.h"
+#include "utils/lavori.h"
 #include "utils/qso_record.h"
 
 #include <QDialog>
@@ -35,7 +36,10 @@ public:
     LotwDownloadDialog(BrannocApp* parent, const QString& lw_user, const QString& lw_pass,
                        const QString& default_call);
 
+    // Starts the download on a worker; its answer is applied when it comes.
     void _scarica();
+    // The download is under way.
+    bool in_corso() const { return m_lavoro.attivo(); }
 
     BrannocApp* app_ref;
     LotwDownloader downloader;
@@ -45,6 +49,13 @@ public:
     QProgressBar* barra = nullptr;
     QPushButton* btn_scarica = nullptr;
     QPushButton* btn_annulla = nullptr;
+
+protected:
+    void done(int r) override;
+
+private:
+    void _applica_download(const EsitoDownload& r);
+    Lavoro m_lavoro;
 };
 
 class EqslDownloadDialog : public QDialog {
@@ -53,6 +64,7 @@ public:
     EqslDownloadDialog(BrannocApp* parent, const QString& eq_user, const QString& eq_pass, const QString& eq_qth);
 
     void _scarica();
+    bool in_corso() const { return m_lavoro.attivo(); }
     void _carica_ultima_data();
     void _salva_ultima_data();
 
@@ -66,6 +78,13 @@ public:
     QProgressBar* barra = nullptr;
     QPushButton* btn_scarica = nullptr;
     QPushButton* btn_annulla = nullptr;
+
+protected:
+    void done(int r) override;
+
+private:
+    void _applica_download(const EsitoDownload& r, bool unisci);
+    Lavoro m_lavoro;
 };
 
 }  // namespace zok

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "gui/dialogs/online_conferme_stile.h"
 #include "gui/main_window.h"
+#include "utils/lavori.h"
 #include "platform/prompts.h"
 #include "utils/log_profili.h"
 
@@ -216,11 +217,27 @@ bool AllineaLotwDialog::_scarica() {
     } else {
         stato(lbl_stato, T("st_scarico_tutto"), nullptr);
     }
-    repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The download runs on a worker, on a copy of the client; the preview
+    // goes on when its answer comes (_dopo_scarico).
     QPointer<AllineaLotwDialog> io(this);
-    const EsitoDownload r = downloader.download(QString(), entry_call->text().trimmed(), true, inizio, fine);
-    if (!io) return false;
+    m_lavoro = in_sottofondo(
+        this,
+        [dl = downloader, call = entry_call->text().trimmed(), inizio, fine](const ContestoLavoro&) mutable {
+            const EsitoDownload r = dl.download(QString(), call, true, inizio, fine);
+            return std::make_pair(r, dl.last_qsl);
+        },
+        [this](const std::pair<EsitoDownload, QString>& e) {
+            downloader.last_qsl = e.second;
+            if (_dopo_scarico(e.first)) _confronta();
+            btn_anteprima->setEnabled(true);
+        },
+        [io] {
+            if (io) io->btn_anteprima->setEnabled(true);
+        });
+    return true;
+}
+
+bool AllineaLotwDialog::_dopo_scarico(const EsitoDownload& r) {
     if (!r.ok) {
         stato(lbl_stato, QStringLiteral("✗ Errore"), &theme::DANGER);
         prompter().errore(this, T("errore"), T("lwd_err", {{"msg", r.msg}}));
@@ -235,32 +252,37 @@ bool AllineaLotwDialog::_scarica() {
 }
 
 void AllineaLotwDialog::_anteprima() {
-    QPointer<AllineaLotwDialog> io(this);
+    if (m_lavoro.attivo()) return;  // a second press while the download runs
     btn_anteprima->setEnabled(false);
-    [&] {
-        if (!_scarica() || !io) return;
-        const auto [campi, pol] = _preset_dati();
-        if (campi.isEmpty()) {
-            prompter().informazione(this, T("hdr_nessun_campo"), T("msg_nessun_campo"));
-            return;
-        }
-        const Allineamento a = calcola_allineamento(app_ref->qsos_caricati, _scaricati, campi, pol);
-        _diff = a.diff;
-        box_anteprima->clear();
-        if (_diff.isEmpty()) {
-            box_anteprima->setPlainText(
-                T("msg_gia_allineato", {{"sc", int(_scaricati.size())}, {"m", a.stats.match}}));
-            stato(lbl_stato, T("st_gia_allineato"), &theme::OK_TEXT);
-            btn_applica->setEnabled(false);
-            return;
-        }
-        stato(lbl_stato,
-              T("st_modifiche", {{"mod", a.stats.modifiche}, {"m", a.stats.match}, {"rk", riepilogo_per_campo(a.stats)}}),
-              &theme::PRIMARY);
-        box_anteprima->setPlainText(testo_anteprima(_diff));
-        btn_applica->setEnabled(true);
-    }();
-    if (io) btn_anteprima->setEnabled(true);
+    if (!_scarica()) btn_anteprima->setEnabled(true);
+}
+
+void AllineaLotwDialog::_confronta() {
+    const auto [campi, pol] = _preset_dati();
+    if (campi.isEmpty()) {
+        prompter().informazione(this, T("hdr_nessun_campo"), T("msg_nessun_campo"));
+        return;
+    }
+    const Allineamento a = calcola_allineamento(app_ref->qsos_caricati, _scaricati, campi, pol);
+    _diff = a.diff;
+    box_anteprima->clear();
+    if (_diff.isEmpty()) {
+        box_anteprima->setPlainText(T("msg_gia_allineato", {{"sc", int(_scaricati.size())}, {"m", a.stats.match}}));
+        stato(lbl_stato, T("st_gia_allineato"), &theme::OK_TEXT);
+        btn_applica->setEnabled(false);
+        return;
+    }
+    stato(lbl_stato,
+          T("st_modifiche", {{"mod", a.stats.modifiche}, {"m", a.stats.match}, {"rk", riepilogo_per_campo(a.stats)}}),
+          &theme::PRIMARY);
+    box_anteprima->setPlainText(testo_anteprima(_diff));
+    btn_applica->setEnabled(true);
+}
+
+void AllineaLotwDialog::done(int r) {
+    // A window closed while its download runs: the answer reaches no one.
+    m_lavoro.annulla();
+    QDialog::done(r);
 }
 
 void AllineaLotwDialog::_applica() {

@@ -5,6 +5,7 @@
 
 #include "net/lotw_align.h"
 #include "net/uploaders_download.h"
+#include "utils/lavori.h"
 
 #include <QDialog>
 #include <QHash>
@@ -38,10 +39,14 @@ public:
     // The ticked fields in table order and every field's policy.
     std::pair<QStringList, lotw_align::Politiche> _preset_dati() const;
     QStringList _anni_log() const;
-    // The download of the chosen year; false when the preview stops here.
+    // Starts the download of the chosen year on a worker; false when the
+    // preview stops before it (no log loaded).
     bool _scarica();
+    // Preview: the download, then (when its answer comes) the comparison.
     void _anteprima();
     void _applica();
+    // The download is under way.
+    bool in_corso() const { return m_lavoro.attivo(); }
 
     BrannocApp* app_ref;
     std::optional<QString> profilo_nome;
@@ -58,6 +63,15 @@ public:
     QPushButton* btn_anteprima = nullptr;
     QPushButton* btn_applica = nullptr;
     QPushButton* btn_chiudi = nullptr;
+
+protected:
+    void done(int r) override;
+
+private:
+    // The download's answer: false when the preview stops here.
+    bool _dopo_scarico(const EsitoDownload& r);
+    void _confronta();
+    Lavoro m_lavoro;
 };
 
 }  // namespace zok

@@ -6,7 +6,9 @@
 #include "net/swl.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "utils/lavori.h"
 #include "utils/scrittura_atomica.h"
+#include "utils/destinazione.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -17,7 +19,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -176,10 +177,8 @@ EqslUnconfirmedDialog::EqslUnconfirmedDialog(BrannocApp* parent, const QsoList& 
 }
 
 EqslUnconfirmedDialog::~EqslUnconfirmedDialog() {
-    if (m_lavoro) {
-        m_lavoro->wait();
-        delete m_lavoro;
-    }
+    // An upload still under way ends with the window; its answer reaches no one.
+    m_lavoro.annulla();
 }
 
 void EqslUnconfirmedDialog::_inverti(QTreeWidgetItem* riga) {
@@ -232,6 +231,7 @@ void EqslUnconfirmedDialog::_salva_swl() {
         if (!prompter().chiedi_si_no(this, QStringLiteral("Attenzione — SWL senza QSO"), testo)) return;
     }
     const QString path = entry_path->text().trimmed();
+    if (!destinazione_consentita(this, path)) return;
     const EsitoSalvaSwl e = salva_swl_log(path, swl);
     if (!e.ok) {
         prompter().errore(this, T("dxc_errore"), e.errore);
@@ -250,7 +250,7 @@ void EqslUnconfirmedDialog::_salva_non_swl() {
                                                QStringLiteral("eqsl_non_abbinati.adi"),
                                                {{QStringLiteral("ADIF"), QStringLiteral("*.adi *.adif")}},
                                                QStringLiteral(".adi"));
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     QString errore;
     if (!scrivi_file_atomico(path, testo_non_swl(altri), &errore)) {
         prompter().errore(this, T("dxc_errore"), errore);
@@ -261,6 +261,7 @@ void EqslUnconfirmedDialog::_salva_non_swl() {
 }
 
 void EqslUnconfirmedDialog::_upload_swl_log_eqsl() {
+    if (m_lavoro.attivo()) return;  // one upload at a time
     if (eq_user.trimmed().isEmpty() || eq_pass.isEmpty()) {
         prompter().avviso(this, QStringLiteral("Attenzione"),
                           QStringLiteral("Credenziali eQSL non configurate nel profilo operatore."));
@@ -303,16 +304,21 @@ void EqslUnconfirmedDialog::_upload_swl_log_eqsl() {
     progresso = pr;
     pr->show();
 
-    const QString user = eq_user, pass = eq_pass, base = base_eqsl;
-    if (m_lavoro) {
-        m_lavoro->wait();
-        delete m_lavoro;
-    }
-    m_lavoro = QThread::create([this, user, pass, base, testo] {
-        const EsitoUploadSwl e = upload_swl_log(user, pass, testo, base);
-        QMetaObject::invokeMethod(this, [this, e] { _fine_upload(e); }, Qt::QueuedConnection);
-    });
-    m_lavoro->start();
+    // The request runs on a worker with its own copies of the login and the text.
+    m_lavoro = in_sottofondo(
+        this,
+        [user = eq_user, pass = eq_pass, base = base_eqsl, testo](const ContestoLavoro&) {
+            return upload_swl_log(user, pass, testo, base);
+        },
+        [this](const EsitoUploadSwl& e) { _fine_upload(e); },
+        [io = QPointer<EqslUnconfirmedDialog>(this)] {
+            // A job that failed outright still lets the progress window go.
+            if (io && io->progresso) {
+                EsitoUploadSwl e;
+                e.messaggio = QStringLiteral("Upload interrotto da un errore interno.");
+                io->_fine_upload(e);
+            }
+        });
 }
 
 void EqslUnconfirmedDialog::_fine_upload(const EsitoUploadSwl& e) {

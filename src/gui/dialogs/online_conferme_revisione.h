@@ -5,6 +5,7 @@
 // file uploaded to eQSL on a worker.
 
 #include "net/swl.h"
+#include "utils/lavori.h"
 #include "utils/qso_record.h"
 
 #include <QDialog>
@@ -17,7 +18,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -59,8 +59,11 @@ public:
     QPushButton* btn_chiudi = nullptr;
     QPointer<QDialog> progresso;  // the upload's progress window while it runs
 
+    // The SWL upload is under way.
+    bool in_corso() const { return m_lavoro.attivo(); }
+
 private:
-    QThread* m_lavoro = nullptr;
+    Lavoro m_lavoro;
 };
 
 }  // namespace zok

@@ -2,6 +2,7 @@
 #include "gui/dialogs/online_dialogs_upload.h"
 
 #include "config.h"
+#include "gui/lavoro_gui.h"
 #include "gui/main_window.h"
 #include "gui/theme_manager.h"
 #include "net/uploaders.h"
@@ -52,6 +53,7 @@ LotwUploadDialog::LotwUploadDialog(BrannocApp* parent, QsoList* visibili, const 
 }
 
 void LotwUploadDialog::_carica() {
+    if (in_corso()) return;
     if (!LotwUploader::tqsl_presente(tqsl_path)) {
         prompter().errore(this, T("errore"), T("lw_tqsl_non_trovato", {{"path", tqsl_path}}));
         return;
@@ -61,39 +63,45 @@ void LotwUploadDialog::_carica() {
         prompter().avviso(this, T("attenzione"), QStringLiteral("Nessun QSO da caricare."));
         return;
     }
-    esegui([this, &lista] {
-        scrivi_log(T("lw_in_corso"));
-        aggiorna_display();
-        // The password as typed now; it lives only in this uploader.
-        LotwUploader uploader(tqsl_path, station_location, password->text());
-        if (timeout_prova_ms > 0) uploader.timeout_ms = timeout_prova_ms;
-        const EsitoTqsl e = uploader.upload(lista);
-        if (chiusa()) return;
-        int codice = e.exit_code;
-        QString msg = e.msg;
-        QString errori = e.stderr_text;
-        if (e.fallimento == EsitoTqsl::Fallimento::TimeOut) {
-            codice = -1;
-            msg = QStringLiteral("Timeout: tqsl non ha risposto entro 3 minuti.");
-            errori.clear();
-        } else if (e.fallimento != EsitoTqsl::Fallimento::Nessuno) {
-            codice = -1;
-            msg = e.descrizione;
-            errori.clear();
-        }
-        const QStringList segreti{password->text()};
-        msg = uploaders::maschera_segreti(msg, segreti);
-        scrivi_log(QStringLiteral("[exit code %1] ").arg(codice) + msg);
-        errori = errori.trimmed();
-        if (!errori.isEmpty()) {
-            const QStringList righe = errori.split(u'\n');
-            for (qsizetype i = std::max<qsizetype>(0, righe.size() - 6); i < righe.size(); ++i)
-                scrivi_log(QStringLiteral("  ") + uploaders::maschera_segreti(righe[i], segreti).trimmed());
-        }
-        if (codice == 0) prompter().informazione(this, T("successo"), msg);
-        else if (codice == 9) prompter().avviso(this, T("lw_esito"), msg);
-        else prompter().errore(this, T("lw_esito"), msg);
-    });
+    if (!inizia()) return;
+    scrivi_log(T("lw_in_corso"));
+    // The password as typed now; it lives only in this run's uploader.
+    const QString pwd = password->text();
+    const int timeout = timeout_prova_ms;
+    in_fondo(
+        [path = tqsl_path, stazione = station_location, pwd, timeout, copie = copie_per_lavoro(lista)](
+            const ContestoLavoro&) {
+            LotwUploader uploader(path, stazione, pwd);
+            if (timeout > 0) uploader.timeout_ms = timeout;
+            return uploader.upload(copie);
+        },
+        [this, pwd](const EsitoTqsl& e) {
+            finisci();
+            int codice = e.exit_code;
+            QString msg = e.msg;
+            QString errori = e.stderr_text;
+            if (e.fallimento == EsitoTqsl::Fallimento::TimeOut) {
+                codice = -1;
+                msg = QStringLiteral("Timeout: tqsl non ha risposto entro 3 minuti.");
+                errori.clear();
+            } else if (e.fallimento != EsitoTqsl::Fallimento::Nessuno) {
+                codice = -1;
+                msg = e.descrizione;
+                errori.clear();
+            }
+            const QStringList segreti{pwd};
+            msg = uploaders::maschera_segreti(msg, segreti);
+            scrivi_log(QStringLiteral("[exit code %1] ").arg(codice) + msg);
+            errori = errori.trimmed();
+            if (!errori.isEmpty()) {
+                const QStringList righe = errori.split(u'\n');
+                for (qsizetype i = std::max<qsizetype>(0, righe.size() - 6); i < righe.size(); ++i)
+                    scrivi_log(QStringLiteral("  ") + uploaders::maschera_segreti(righe[i], segreti).trimmed());
+            }
+            if (codice == 0) prompter().informazione(this, T("successo"), msg);
+            else if (codice == 9) prompter().avviso(this, T("lw_esito"), msg);
+            else prompter().errore(this, T("lw_esito"), msg);
+        });
 }
 
 // --- eQSL ---
@@ -101,7 +109,7 @@ void LotwUploadDialog::_carica() {
 EqslUploadDialog::EqslUploadDialog(BrannocApp* parent, QsoList* visibili, const QsoList& coda, const QString& eq_user,
                                    const QString& eq_pass, const QString& eq_qth)
     : FinestraUpload(parent, QStringLiteral("📨"), T("eq_titolo"), 440),
-      client(std::make_unique<EqslUploader>(eq_user, eq_pass, eq_qth)) {
+      client(std::make_shared<EqslUploader>(eq_user, eq_pass, eq_qth)) {
     setObjectName(QStringLiteral("EqslUploadDialog"));
     qsos_visibili = visibili;
     qsos_coda = coda;
@@ -115,24 +123,27 @@ EqslUploadDialog::EqslUploadDialog(BrannocApp* parent, QsoList* visibili, const 
 EqslUploadDialog::~EqslUploadDialog() = default;
 
 void EqslUploadDialog::_carica() {
+    if (in_corso()) return;
     const QsoList lista = lista_scelta();
     if (lista.isEmpty()) {
         prompter().avviso(this, T("attenzione"), QStringLiteral("Nessun QSO da caricare."));
         return;
     }
-    esegui([this, &lista] {
-        etichetta->setText(T("eq_in_corso"));
-        barra_in_moto(true);
-        aggiorna_display();
-        const EsitoImportEqsl e = client->upload_adif(testo_upload_adif(lista));
-        if (chiusa()) return;
-        barra_in_moto(false, e.ok);
-        etichetta->clear();
-        scrivi_log((e.ok ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + e.msg);
-        // A failure shows the client's message alone, not "Upload completato.".
-        if (e.ok) prompter().informazione(this, T("successo"), T("eq_riepilogo", {{"msg", e.msg}}));
-        else prompter().errore(this, T("errore"), e.msg);
-    });
+    if (!inizia()) return;
+    etichetta->setText(T("eq_in_corso"));
+    barra_in_moto(true);
+    in_fondo([cl = client, copie = copie_per_lavoro(lista)](const ContestoLavoro&) {
+        return cl->upload_adif(testo_upload_adif(copie));
+    },
+             [this](const EsitoImportEqsl& e) {
+                 barra_in_moto(false, e.ok);
+                 etichetta->clear();
+                 finisci();
+                 scrivi_log((e.ok ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + e.msg);
+                 // A failure shows the client's message alone, not "Upload completato.".
+                 if (e.ok) prompter().informazione(this, T("successo"), T("eq_riepilogo", {{"msg", e.msg}}));
+                 else prompter().errore(this, T("errore"), e.msg);
+             });
 }
 
 // --- QO-100 DX Club ---
@@ -140,7 +151,7 @@ void EqslUploadDialog::_carica() {
 QO100UploadDialog::QO100UploadDialog(BrannocApp* parent, const QsoList& visibili, const QString& api_key,
                                      const QString& station_callsign, const QString& my_grid)
     : FinestraUpload(parent, QStringLiteral("🛰"), T("qo100_titolo"), 460),
-      client(std::make_unique<QO100Uploader>(api_key, station_callsign, my_grid)),
+      client(std::make_shared<QO100Uploader>(api_key, station_callsign, my_grid)),
       qualificati(QO100Uploader::_filtra_qo100(visibili)) {
     setObjectName(QStringLiteral("QO100UploadDialog"));
     app_ref = nullptr;
@@ -169,36 +180,45 @@ QO100UploadDialog::QO100UploadDialog(BrannocApp* parent, const QsoList& visibili
 QO100UploadDialog::~QO100UploadDialog() = default;
 
 void QO100UploadDialog::_carica() {
-    esegui([this] {
-        _annulla = false;
-        int ok = 0, err = 0;
-        const QsoList lista = qualificati;
-        const int totale = int(lista.size());
-        for (int i = 1; i <= totale; ++i) {
-            if (_annulla) break;
-            const QsoPtr& q = lista[i - 1];
-            const QString call = q->get(campi::CALL).toUpper();
-            metti_barra(i, totale);
-            etichetta->setText(QStringLiteral("%1/%2  ").arg(i).arg(totale) + call);
-            aggiorna_display();
-            if (_annulla) break;
-            const EsitoServizio r = client->upload_qso(*q);
-            if (chiusa()) break;
-            if (r.ok) {
-                ++ok;
-                scrivi_log(QStringLiteral("✓ ") + call + QStringLiteral(" — ") + r.msg);
-            } else {
-                ++err;
-                scrivi_log(QStringLiteral("✗ ") + call + QStringLiteral(" — ERRORE: ") + r.msg);
-            }
-            pausa(200);
-            if (chiusa()) break;
-        }
-        if (chiusa()) return;
+    if (!inizia()) return;
+    _annulla = false;
+    prossimo(std::make_shared<Conteggio>());
+}
+
+void QO100UploadDialog::prossimo(const std::shared_ptr<Conteggio>& n) {
+    if (_annulla || chiusa()) return;
+    const int totale = int(qualificati.size());
+    if (n->fatti >= totale) {
+        finisci();
         etichetta->clear();
-        const QString testo = QStringLiteral("Upload QO-100 DX Club completato.\n\nOK: %1\nErrori: %2").arg(ok).arg(err);
+        const QString testo =
+            QStringLiteral("Upload QO-100 DX Club completato.\n\nOK: %1\nErrori: %2").arg(n->ok).arg(n->err);
         prompter().informazione(this, QStringLiteral("Completato"), testo);
-    });
+        return;
+    }
+    const int i = n->fatti + 1;
+    const QsoPtr q = qualificati[n->fatti];
+    const QString call = q->get(campi::CALL).toUpper();
+    metti_barra(i, totale);
+    etichetta->setText(QStringLiteral("%1/%2  ").arg(i).arg(totale) + call);
+    in_fondo([cl = client, copia = *q](const ContestoLavoro&) { return cl->upload_qso(copia); },
+             [this, n, call](const EsitoServizio& r) {
+                 if (r.ok) {
+                     ++n->ok;
+                     scrivi_log(QStringLiteral("✓ ") + call + QStringLiteral(" — ") + r.msg);
+                 } else {
+                     ++n->err;
+                     scrivi_log(QStringLiteral("✗ ") + call + QStringLiteral(" — ERRORE: ") + r.msg);
+                 }
+                 ++n->fatti;
+                 attendi_pausa(true);
+                 QPointer<QO100UploadDialog> io(this);
+                 pausa(200, [io, n] {
+                     if (!io) return;
+                     io->attendi_pausa(false);
+                     io->prossimo(n);
+                 });
+             });
 }
 
 }  // namespace zok

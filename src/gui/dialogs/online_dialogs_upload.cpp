@@ -2,15 +2,16 @@
 #include "gui/dialogs/online_dialogs_upload.h"
 
 #include "config.h"
+#include "gui/lavoro_gui.h"
 #include "gui/main_window.h"
 #include "gui/theme_manager.h"
 #include "net/uploaders.h"
+#include "platform/pianificatore.h"
 #include "platform/prompts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -24,21 +25,11 @@
 
 namespace zok {
 
-namespace {
-
-// Holds the UI thread for `ms`, handling no user input meanwhile.
-void pausa_reale(int ms) {
-    QEventLoop ciclo;
-    QTimer::singleShot(ms, &ciclo, &QEventLoop::quit);
-    ciclo.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-}  // namespace
-
 // --- the shared frame ---
 
 FinestraUpload::FinestraUpload(BrannocApp* parent, const QString& icona, const QString& titolo, int altezza)
-    : QDialog(parent), pausa(pausa_reale), app_ref(parent) {
+    : QDialog(parent), app_ref(parent) {
+    pausa = [this](int ms, std::function<void()> poi) { after(this, ms, std::move(poi)); };
     setWindowTitle(titolo);
     setWindowModality(Qt::ApplicationModal);
     setFixedWidth(520);
@@ -126,11 +117,6 @@ void FinestraUpload::scrivi_log(const QString& riga) {
     log_box->verticalScrollBar()->setValue(log_box->verticalScrollBar()->maximum());
 }
 
-void FinestraUpload::aggiorna_display() {
-    if (!m_chiusa) repaint();
-    QCoreApplication::processEvents();
-}
-
 void FinestraUpload::metti_barra(int i, int totale) {
     if (!barra) return;
     barra->setRange(0, std::max(totale, 1));
@@ -147,60 +133,87 @@ void FinestraUpload::barra_in_moto(bool si, bool piena) {
     barra->setValue(piena ? 1 : 0);
 }
 
-FinestraUpload::ConteggiUpload FinestraUpload::carica_uno_per_uno(
-    const QsoList& lista, const std::function<UploadResult(const QsoRecord&)>& invia, const QString& nota_dup,
-    int pausa_ms, QStringList* errori) {
+struct FinestraUpload::Corsa {
+    QsoList lista;  // the records themselves: the log lines and the copies come from them
+    std::function<UploadResult(const QsoRecord&)> invia;
+    QString nota_dup;
+    int pausa_ms = 0;
+    std::function<void(const ConteggiUpload&)> poi;
+    int fatti = 0;
     ConteggiUpload n;
-    const int totale = int(lista.size());
-    for (int i = 1; i <= totale; ++i) {
-        if (_annulla) break;
-        const QsoPtr& q = lista[i - 1];
-        metti_barra(i, totale);
-        etichetta->setText(T("cl_in_corso", {{"n", i}, {"tot", totale}}));
-        aggiorna_display();
-        if (_annulla) break;
-        const UploadResult r = invia(*q);
-        if (chiusa()) break;
-        const QString call = q->get(campi::CALL).toUpper();
-        if (r.ok && r.dup) {
-            ++n.dup;
-            scrivi_log(QStringLiteral("⊘ ") + call + nota_dup);
-        } else if (r.ok) {
-            ++n.ok;
-            scrivi_log(QStringLiteral("✓ ") + call + QStringLiteral(" — caricato"));
-        } else {
-            ++n.err;
-            if (errori) *errori << call + QStringLiteral(": ") + r.msg;
-            scrivi_log(QStringLiteral("✗ ") + call + QStringLiteral(" — ERRORE: ") + r.msg);
-        }
-        if (pausa_ms > 0) {
-            pausa(pausa_ms);
-            if (chiusa()) break;
-        }
-    }
-    return n;
+};
+
+void FinestraUpload::carica_uno_per_uno(const QsoList& lista, std::function<UploadResult(const QsoRecord&)> invia,
+                                        const QString& nota_dup, int pausa_ms,
+                                        std::function<void(const ConteggiUpload&)> poi) {
+    auto c = std::make_shared<Corsa>();
+    c->lista = lista;
+    c->invia = std::move(invia);
+    c->nota_dup = nota_dup;
+    c->pausa_ms = pausa_ms;
+    c->poi = std::move(poi);
+    prossimo_qso(c);
 }
 
-void FinestraUpload::esegui(const std::function<void()>& corpo) {
-    if (m_in_corso) return;
+void FinestraUpload::prossimo_qso(const std::shared_ptr<Corsa>& c) {
+    m_attesa = false;
+    // The cancel button closes the window: nothing more is sent or shown.
+    if (_annulla || m_chiusa) return;
+    const int totale = int(c->lista.size());
+    if (c->fatti >= totale) {
+        finisci();
+        c->poi(c->n);
+        return;
+    }
+    const int i = c->fatti + 1;
+    const QsoPtr q = c->lista[c->fatti];
+    metti_barra(i, totale);
+    etichetta->setText(T("cl_in_corso", {{"n", i}, {"tot", totale}}));
+    // The worker reads a copy of the record, never the log's own.
+    in_fondo([invia = c->invia, copia = q ? *q : QsoRecord()](const ContestoLavoro&) { return invia(copia); },
+             [this, c, q](const UploadResult& r) {
+                 const QString call = q ? q->get(campi::CALL).toUpper() : QString();
+                 if (r.ok && r.dup) {
+                     ++c->n.dup;
+                     scrivi_log(QStringLiteral("⊘ ") + call + c->nota_dup);
+                 } else if (r.ok) {
+                     ++c->n.ok;
+                     scrivi_log(QStringLiteral("✓ ") + call + QStringLiteral(" — caricato"));
+                 } else {
+                     ++c->n.err;
+                     c->n.errori << call + QStringLiteral(": ") + r.msg;
+                     scrivi_log(QStringLiteral("✗ ") + call + QStringLiteral(" — ERRORE: ") + r.msg);
+                 }
+                 ++c->fatti;
+                 if (c->pausa_ms <= 0) return prossimo_qso(c);
+                 attendi_pausa(true);
+                 QPointer<FinestraUpload> io(this);
+                 pausa(c->pausa_ms, [io, c] {
+                     if (io) io->prossimo_qso(c);
+                 });
+             });
+}
+
+bool FinestraUpload::inizia() {
+    if (m_in_corso || m_chiusa) return false;
     m_in_corso = true;
     if (btn_carica) btn_carica->setEnabled(false);
-    try {
-        corpo();
-    } catch (const std::exception& ex) {
-        if (!m_chiusa) prompter().errore(this, T("errore"), QString::fromUtf8(ex.what()));
-    } catch (...) {
-    }
+    return true;
+}
+
+void FinestraUpload::finisci() {
     m_in_corso = false;
-    if (btn_carica) btn_carica->setEnabled(true);
-    if (m_chiusa) deleteLater();
+    m_attesa = false;
+    if (btn_carica && !m_chiusa) btn_carica->setEnabled(true);
 }
 
 void FinestraUpload::closeEvent(QCloseEvent* e) {
     _annulla = true;
     m_chiusa = true;
+    // The request under way is cancelled; its answer reaches no one.
+    m_lavoro.annulla();
     e->accept();
-    if (!m_in_corso) deleteLater();
+    deleteLater();
 }
 
 void FinestraUpload::reject() { close(); }
@@ -210,7 +223,7 @@ void FinestraUpload::reject() { close(); }
 CloudlogUploadDialog::CloudlogUploadDialog(BrannocApp* parent, QsoList* visibili, const QsoList& coda,
                                            const QString& cl_url, const QString& cl_key, const QString& cl_station)
     : FinestraUpload(parent, QStringLiteral("📡"), T("cl_titolo"), 480),
-      client(std::make_unique<CloudlogUploader>(cl_url, cl_key, cl_station)) {
+      client(std::make_shared<CloudlogUploader>(cl_url, cl_key, cl_station)) {
     setObjectName(QStringLiteral("CloudlogUploadDialog"));
     qsos_visibili = visibili;
     qsos_coda = coda;
@@ -238,44 +251,43 @@ CloudlogUploadDialog::CloudlogUploadDialog(BrannocApp* parent, QsoList* visibili
 CloudlogUploadDialog::~CloudlogUploadDialog() = default;
 
 void CloudlogUploadDialog::_test() {
-    esegui([this] {
-        esito_test->setText(QStringLiteral("…"));
-        colora_testo(esito_test, theme::TEXT_MUTED);
-        btn_test->setEnabled(false);
-        aggiorna_display();
-        const EsitoServizio e = client->test_connection();
-        if (chiusa()) return;
-        btn_test->setEnabled(true);
-        if (e.ok) {
-            esito_test->setText(T("cl_test_ok"));
-            colora_testo(esito_test, theme::OK_TEXT);
-        } else {
-            esito_test->setText(T("cl_test_ko") + e.msg);
-            colora_testo(esito_test, theme::DANGER);
-        }
-    });
+    if (!inizia()) return;
+    esito_test->setText(QStringLiteral("…"));
+    colora_testo(esito_test, theme::TEXT_MUTED);
+    btn_test->setEnabled(false);
+    in_fondo([cl = client](const ContestoLavoro&) { return cl->test_connection(); },
+             [this](const EsitoServizio& e) {
+                 finisci();
+                 btn_test->setEnabled(true);
+                 if (e.ok) {
+                     esito_test->setText(T("cl_test_ok"));
+                     colora_testo(esito_test, theme::OK_TEXT);
+                 } else {
+                     esito_test->setText(T("cl_test_ko") + e.msg);
+                     colora_testo(esito_test, theme::DANGER);
+                 }
+             });
 }
 
 void CloudlogUploadDialog::_carica() {
+    if (in_corso()) return;
     const QsoList lista = lista_scelta();
     if (lista.isEmpty()) {
         prompter().avviso(this, T("attenzione"), QStringLiteral("Nessun QSO da caricare."));
         return;
     }
-    esegui([this, &lista] {
-        _annulla = false;
-        QStringList errori;
-        const ConteggiUpload n = carica_uno_per_uno(
-            lista, [this](const QsoRecord& q) { return client->upload_qso(q); },
-            QStringLiteral(" — duplicato, scartato da Cloudlog"), 0, &errori);
-        if (chiusa()) return;
-        QString testo = T("cl_riepilogo", {{"ok", n.ok}, {"dup", n.dup}, {"err", n.err}});
-        if (!errori.isEmpty())
-            testo += QStringLiteral("\n\n") + T("cl_dettaglio_errori") + u'\n' + errori.mid(0, 10).join(u'\n');
-        // With a failed QSO the summary is a warning, not a success.
-        if (n.err == 0) prompter().informazione(this, T("successo"), testo);
-        else prompter().avviso(this, T("attenzione"), testo);
-    });
+    if (!inizia()) return;
+    _annulla = false;
+    carica_uno_per_uno(
+        lista, [cl = client](const QsoRecord& q) { return cl->upload_qso(q); },
+        QStringLiteral(" — duplicato, scartato da Cloudlog"), 0, [this](const ConteggiUpload& n) {
+            QString testo = T("cl_riepilogo", {{"ok", n.ok}, {"dup", n.dup}, {"err", n.err}});
+            if (!n.errori.isEmpty())
+                testo += QStringLiteral("\n\n") + T("cl_dettaglio_errori") + u'\n' + n.errori.mid(0, 10).join(u'\n');
+            // With a failed QSO the summary is a warning, not a success.
+            if (n.err == 0) prompter().informazione(this, T("successo"), testo);
+            else prompter().avviso(this, T("attenzione"), testo);
+        });
 }
 
 // --- Club Log ---
@@ -284,7 +296,7 @@ ClublogUploadDialog::ClublogUploadDialog(BrannocApp* parent, QsoList* visibili, 
                                          const QString& cb_email, const QString& cb_password,
                                          const QString& cb_callsign, const QString& cb_api)
     : FinestraUpload(parent, QStringLiteral("📋"), T("cb_titolo"), 460),
-      client(std::make_unique<ClublogUploader>(cb_email, cb_password, cb_callsign, cb_api)) {
+      client(std::make_shared<ClublogUploader>(cb_email, cb_password, cb_callsign, cb_api)) {
     setObjectName(QStringLiteral("ClublogUploadDialog"));
     qsos_visibili = visibili;
     qsos_coda = coda;
@@ -299,33 +311,33 @@ ClublogUploadDialog::~ClublogUploadDialog() = default;
 
 void ClublogUploadDialog::_carica() {
     const bool coda = scope_coda->isChecked();
-    esegui([this, coda] {
-        _annulla = false;
-        if (!coda) {
-            // The whole active list in one bulk upload, which nothing interrupts.
-            etichetta->setText(T("cb_in_corso_bulk"));
-            barra_in_moto(true);
-            aggiorna_display();
-            const QsoList lista = qsos_visibili ? *qsos_visibili : QsoList();
-            const EsitoServizio e = client->upload_bulk_adif(testo_upload_adif(lista));
-            if (chiusa()) return;
-            barra_in_moto(false, e.ok);
-            etichetta->clear();
-            scrivi_log((e.ok ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + e.msg);
-            // A failure shows the client's message alone, not "Upload completato.".
-            if (e.ok) prompter().informazione(this, T("successo"), T("cb_riepilogo_bulk", {{"msg", e.msg}}));
-            else prompter().errore(this, T("errore"), e.msg);
-            return;
-        }
-        const QsoList lista = qsos_coda;
-        const ConteggiUpload n = carica_uno_per_uno(
-            lista, [this](const QsoRecord& q) { return client->upload_qso_realtime(q); },
-            QStringLiteral(" — duplicato"), 300);
-        if (chiusa()) return;
-        const QString testo = T("cb_riepilogo_rt", {{"ok", n.ok}, {"dup", n.dup}, {"err", n.err}});
-        if (n.err == 0) prompter().informazione(this, T("successo"), testo);
-        else prompter().avviso(this, T("attenzione"), testo);
-    });
+    if (!inizia()) return;
+    _annulla = false;
+    if (!coda) {
+        // The whole active list in one bulk upload, which nothing interrupts
+        // but the window's close.
+        etichetta->setText(T("cb_in_corso_bulk"));
+        barra_in_moto(true);
+        const QsoList copie = copie_per_lavoro(qsos_visibili ? *qsos_visibili : QsoList());
+        in_fondo([cl = client, copie](const ContestoLavoro&) { return cl->upload_bulk_adif(testo_upload_adif(copie)); },
+                 [this](const EsitoServizio& e) {
+                     barra_in_moto(false, e.ok);
+                     etichetta->clear();
+                     scrivi_log((e.ok ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + e.msg);
+                     finisci();
+                     // A failure shows the client's message alone, not "Upload completato.".
+                     if (e.ok) prompter().informazione(this, T("successo"), T("cb_riepilogo_bulk", {{"msg", e.msg}}));
+                     else prompter().errore(this, T("errore"), e.msg);
+                 });
+        return;
+    }
+    carica_uno_per_uno(
+        qsos_coda, [cl = client](const QsoRecord& q) { return cl->upload_qso_realtime(q); },
+        QStringLiteral(" — duplicato"), 300, [this](const ConteggiUpload& n) {
+            const QString testo = T("cb_riepilogo_rt", {{"ok", n.ok}, {"dup", n.dup}, {"err", n.err}});
+            if (n.err == 0) prompter().informazione(this, T("successo"), testo);
+            else prompter().avviso(this, T("attenzione"), testo);
+        });
 }
 
 }  // namespace zok

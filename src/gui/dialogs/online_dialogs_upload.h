@@ -3,9 +3,11 @@
 // QO-100 DX Club). They only read the log: no upload marks a QSO as sent,
 // marks the log modified or empties the export queue.
 
+#include "utils/lavori.h"
 #include "utils/qso_record.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -29,8 +31,10 @@ struct UploadResult;
 
 // The frame every upload window shares: heading, subtitle, the window's own
 // controls, the scope, a progress bar with its label, the log box and the
-// button row. A window closed while its upload runs ends the run after the
-// request under way and is destroyed only once the run has returned.
+// button row. Every request runs on a worker (utils/lavori) and its answer is
+// applied here, on the UI thread, in order; the window stays live meanwhile.
+// A window closed while its upload runs cancels the request under way and
+// sends nothing more; nothing is written into it afterwards.
 class FinestraUpload : public QDialog {
     Q_OBJECT
 public:
@@ -47,11 +51,9 @@ public:
 
     // Appends a line to the log box and scrolls to the end.
     void scrivi_log(const QString& riga);
-    // Repaints the window and handles pending input, so that a cancel press
-    // is seen before the next request.
-    void aggiorna_display();
-    // The pause between QSOs; tests replace it.
-    std::function<void(int ms)> pausa;
+    // The pause between QSOs: waits `ms` on a UI timer, then calls `poi`
+    // (not when the window has gone). Tests replace it.
+    std::function<void(int ms, std::function<void()> poi)> pausa;
 
     QLabel* sottotitolo = nullptr;
     QVBoxLayout* controlli = nullptr;  // the window's own controls go here
@@ -68,13 +70,26 @@ public:
     QsoList qsos_coda;
     bool _annulla = false;
 
+    // An upload (or a connection test) is under way.
     bool in_corso() const { return m_in_corso; }
     bool chiusa() const { return m_chiusa; }
 
 protected:
-    // Runs one upload: `corpo` does the work; the window is deleted afterwards
-    // when it was closed meanwhile.
-    void esegui(const std::function<void()>& corpo);
+    // The start of an upload: false (and nothing happens) when one runs.
+    bool inizia();
+    // Its end: the button back.
+    void finisci();
+    // Runs `lavoro` on a worker and hands its value to `poi` here; the
+    // upload ends (finisci) when the job ends without a delivery.
+    template <typename Fn, typename Poi>
+    void in_fondo(Fn lavoro, Poi poi) {
+        QPointer<FinestraUpload> io(this);
+        m_lavoro = in_sottofondo(this, std::move(lavoro), std::move(poi), [io] {
+            if (io && !io->m_lavoro.attivo() && !io->m_attesa) io->finisci();
+        });
+    }
+    // Marks the wait between two QSOs, which is not the end of the upload.
+    void attendi_pausa(bool si) { m_attesa = si; }
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     void metti_barra(int i, int totale);
@@ -82,17 +97,24 @@ protected:
 
     struct ConteggiUpload {
         int ok = 0, dup = 0, err = 0;
+        QStringList errori;  // "CALL: message" of each failure
     };
-    // Uploads `lista` one QSO at a time through `invia`, with the bar, the
-    // label and a log line per QSO (a duplicate's call followed by `nota_dup`);
-    // stops on cancel or close. A failure's "CALL: message" goes to `errori`
-    // when given; `pausa_ms` > 0 waits that long after each QSO.
-    ConteggiUpload carica_uno_per_uno(const QsoList& lista, const std::function<UploadResult(const QsoRecord&)>& invia,
-                                      const QString& nota_dup, int pausa_ms, QStringList* errori = nullptr);
+    // Uploads `lista` one QSO at a time through `invia` (run on a worker, on a
+    // copy of the record), with the bar, the label and a log line per QSO (a
+    // duplicate's call followed by `nota_dup`); `pausa_ms` > 0 waits that long
+    // after each QSO. A cancel or a close ends it before the next QSO, and
+    // then `poi` is not called; otherwise `poi` gets the counts.
+    void carica_uno_per_uno(const QsoList& lista, std::function<UploadResult(const QsoRecord&)> invia,
+                            const QString& nota_dup, int pausa_ms, std::function<void(const ConteggiUpload&)> poi);
 
 private:
+    struct Corsa;
+    void prossimo_qso(const std::shared_ptr<Corsa>& c);
+
     bool m_in_corso = false;
     bool m_chiusa = false;
+    bool m_attesa = false;  // between two QSOs, waiting for the pause
+    Lavoro m_lavoro;
 };
 
 class CloudlogUploadDialog : public FinestraUpload {
@@ -104,7 +126,7 @@ public:
     void _test();
     void _carica();
 
-    std::unique_ptr<CloudlogUploader> client;
+    std::shared_ptr<CloudlogUploader> client;  // shared with the request under way
     QLabel* esito_test = nullptr;
     QPushButton* btn_test = nullptr;
 };
@@ -117,7 +139,7 @@ public:
     ~ClublogUploadDialog() override;
     void _carica();
 
-    std::unique_ptr<ClublogUploader> client;
+    std::shared_ptr<ClublogUploader> client;
 };
 
 class LotwUploadDialog : public FinestraUpload {
@@ -143,7 +165,7 @@ public:
     ~EqslUploadDialog() override;
     void _carica();
 
-    std::unique_ptr<EqslUploader> client;
+    std::shared_ptr<EqslUploader> client;
 };
 
 class QO100UploadDialog : public FinestraUpload {
@@ -154,8 +176,14 @@ public:
     ~QO100UploadDialog() override;
     void _carica();
 
-    std::unique_ptr<QO100Uploader> client;
+    std::shared_ptr<QO100Uploader> client;
     QsoList qualificati;
+
+private:
+    struct Conteggio {
+        int fatti = 0, ok = 0, err = 0;
+    };
+    void prossimo(const std::shared_ptr<Conteggio>& n);
 };
 
 }  // namespace zok

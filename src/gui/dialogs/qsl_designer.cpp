@@ -7,6 +7,7 @@
 #include "platform/shell.h"
 #include "theme.h"
 #include "utils/scrittura_atomica.h"
+#include "utils/destinazione.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -368,7 +369,7 @@ void QSLCardDesignerDialog::_genera_pdf() {
     const QString path = prompter().salva_file(this, T("qcd_salva_pdf"), {},
                                                qsl::nome_file_sicuro(stazione + u"_QSL_cards.pdf"_s),
                                                {{u"PDF files"_s, u"*.pdf"_s}}, u".pdf"_s);
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     QString err;
     const qsl::LayoutCard layout =
         _layout == u"4per"_s ? qsl::LayoutCard::QuattroPerFoglio : qsl::LayoutCard::UnaPerPagina;

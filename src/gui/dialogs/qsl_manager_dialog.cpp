@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "gui/dialogs/qsl_master.h"
+#include "gui/lavoro_gui.h"
 #include "gui/main_window.h"
 #include "gui/widgets.h"
 #include "platform/prompts.h"
@@ -38,24 +39,56 @@ void imposta_client_http_manager(ClientHttp* c) { g_client = c; }
 
 // --- single lookup ------------------------------------------------------------
 
+namespace {
+
+// The single lookup under way: a child of the main window while it runs.
+const QString MANAGER_IN_CORSO = QStringLiteral("zok_ricerca_manager");
+
+}  // namespace
+
+bool cerca_qsl_manager_in_corso(BrannocApp& app) {
+    return app.findChild<QObject*>(MANAGER_IN_CORSO, Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 void cerca_qsl_manager(BrannocApp& app, const QString& call_dato, int qso_idx) {
     const QString call = call_dato.trimmed().toUpper();
     if (call.isEmpty()) return;
+    if (cerca_qsl_manager_in_corso(app)) return;  // one at a time
     QsoPtr qso;
     const QsoList& attiva = app._qsos_attivi();
     if (qso_idx >= 0 && qso_idx < attiva.size()) qso = attiva[qso_idx];
     const Impostazioni imp = carica_impostazioni();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const qsl_manager::EsitoManager e =
-        qsl_manager::cerca(client_http_manager(), qsl_manager::sito(imp), call,
-                           qsl_manager::user_agent_singolo(qsl_manager::contatto(imp)), qsl_manager::TIMEOUT_SINGOLO_MS);
-    QApplication::restoreOverrideCursor();
-    if (e.errore) {
-        prompter().errore(&app, u"Errore lookup"_s, u"Impossibile contattare QB2NWE:\n"_s + *e.errore);
-        return;
-    }
-    QSLManagerDialog dlg(app, call, e.righe, qso, e.url.toString(QUrl::FullyEncoded));
-    dlg.exec();
+    // The request runs on a worker, the busy pointer shown; the main window
+    // going cancels it.
+    auto* segno = new QObject(&app);
+    segno->setObjectName(MANAGER_IN_CORSO);
+    QPointer<QObject> guardia(segno);
+    const auto finito = [guardia] {
+        if (!guardia) return;
+        guardia->setObjectName(QString());
+        guardia->deleteLater();
+    };
+    auto cursore = std::make_shared<CursoreOccupato>();
+    in_sottofondo(
+        segno,
+        [http = &client_http_manager(), sito = qsl_manager::sito(imp), call,
+         ua = qsl_manager::user_agent_singolo(qsl_manager::contatto(imp))](const ContestoLavoro&) {
+            return qsl_manager::cerca(*http, sito, call, ua, qsl_manager::TIMEOUT_SINGOLO_MS);
+        },
+        [&app, call, qso, cursore, finito](const qsl_manager::EsitoManager& e) {
+            cursore->rilascia();
+            finito();
+            if (e.errore) {
+                prompter().errore(&app, u"Errore lookup"_s, u"Impossibile contattare QB2NWE:\n"_s + *e.errore);
+                return;
+            }
+            QSLManagerDialog dlg(app, call, e.righe, qso, e.url.toString(QUrl::FullyEncoded));
+            dlg.exec();
+        },
+        [cursore, finito] {
+            cursore->rilascia();
+            finito();
+        });
 }
 
 QSLManagerDialog::QSLManagerDialog(BrannocApp& app, const QString& call_, const QList<RigaManager>& risultati_,
@@ -203,8 +236,9 @@ RicercaManagerBatch::RicercaManagerBatch(QWidget* parent, BrannocApp* app, QList
       m_dopo_applica(std::move(dopo_applica)), m_pausa_ms(pausa_ms) {}
 
 RicercaManagerBatch::~RicercaManagerBatch() {
+    // The label window going ends the loop before its next call.
     m_annulla->store(true);
-    if (m_worker.joinable()) m_worker.join();
+    m_lavoro.annulla();
     if (finestra) delete finestra.data();
 }
 
@@ -237,23 +271,26 @@ void RicercaManagerBatch::avvia() {
 
     QStringList calls;
     for (const auto& [call, qsos] : std::as_const(m_per_call)) calls << call;
-    const QString sito = qsl_manager::sito(carica_impostazioni());
-    ClientHttp* http = &client_http_manager();
-    const auto annulla = m_annulla;
-    const int pausa = m_pausa_ms;
-    m_worker = std::thread([this, http, sito, calls, annulla, pausa] {
-        qsl_manager::RisultatiBatch ris;
-        try {
-            ris = qsl_manager::cerca_batch(
-                *http, sito, calls, *annulla,
-                [this](int i, const QString& call) {
-                    QMetaObject::invokeMethod(this, [this, i, call] { _passo(i, call); }, Qt::QueuedConnection);
-                },
-                pausa);
-        } catch (...) {
-        }
-        QMetaObject::invokeMethod(this, [this, ris] { _fine(ris); }, Qt::QueuedConnection);
-    });
+    // The operator's cancel still opens the review with what was found; only
+    // the label window going drops the results.
+    m_lavoro = in_sottofondo(
+        this,
+        [http = &client_http_manager(), sito = qsl_manager::sito(carica_impostazioni()), calls,
+         annulla = m_annulla, pausa = m_pausa_ms, self = this](const ContestoLavoro& ctx) {
+            qsl_manager::RisultatiBatch ris;
+            try {
+                ris = qsl_manager::cerca_batch(
+                    *http, sito, calls, *annulla,
+                    [&ctx, self](int i, const QString& call) {
+                        // Reaches `self` only while it lives (the runner checks).
+                        ctx.al_thread_ui([self, i, call] { self->_passo(i, call); });
+                    },
+                    pausa);
+            } catch (...) {
+            }
+            return ris;
+        },
+        [this](const qsl_manager::RisultatiBatch& ris) { _fine(ris); });
 }
 
 void RicercaManagerBatch::_passo(int i, const QString& call) {
@@ -265,7 +302,6 @@ void RicercaManagerBatch::_passo(int i, const QString& call) {
 }
 
 void RicercaManagerBatch::_fine(const qsl_manager::RisultatiBatch& risultati) {
-    if (m_worker.joinable()) m_worker.join();
     if (finestra) finestra->close();
     QDialog* rev = mostra_risultati_manager(m_parent, m_app, risultati, m_per_call, m_dopo_applica);
     Q_EMIT finito(rev);

@@ -5,6 +5,7 @@
 
 #include "net/http_get.h"
 #include "net/qsl_manager.h"
+#include "utils/lavori.h"
 #include "utils/qso_record.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class QLabel;
 class QProgressBar;
@@ -31,11 +31,13 @@ void imposta_client_http_manager(ClientHttp* c);
 
 // --- single lookup (the QSO table's context menu and the QSL menu) ---
 
-// Looks `call` up on the UI thread (up to 15 s) for the QSO at `qso_idx` of
-// the active list; the record is taken now, so the apply reaches it however
-// the list changes meanwhile. Shows "Errore lookup" when the site cannot be
-// reached, else the result window. An empty call does nothing.
+// Looks `call` up on a worker (up to 15 s, the busy pointer shown) for the QSO
+// at `qso_idx` of the active list; the record is taken now, so the apply
+// reaches it however the list changes meanwhile. Shows "Errore lookup" when
+// the site cannot be reached, else the result window. An empty call, or a
+// request while one runs, does nothing.
 void cerca_qsl_manager(BrannocApp& app, const QString& call, int qso_idx);
+bool cerca_qsl_manager_in_corso(BrannocApp& app);
 
 // The result window of a single lookup.
 class QSLManagerDialog : public QDialog {
@@ -77,8 +79,9 @@ RicercaManagerBatch* cerca_manager_selezionati(QWidget* parent, BrannocApp* app,
 // Apply refills its grid.
 void cerca_manager_label(QSLMasterDialog& finestra);
 
-// One batch lookup: the progress window and the worker thread, which outlives
-// the window when that is closed by its frame. Owned by `parent`.
+// One batch lookup: the progress window and the job on a worker, which
+// outlives the window when that is closed by its frame. Owned by `parent`:
+// its going ends the job and drops the results.
 class RicercaManagerBatch : public QObject {
     Q_OBJECT
 public:
@@ -109,7 +112,7 @@ private:
     std::function<void()> m_dopo_applica;
     int m_pausa_ms;
     std::shared_ptr<std::atomic<bool>> m_annulla = std::make_shared<std::atomic<bool>>(false);
-    std::thread m_worker;
+    Lavoro m_lavoro;
 };
 
 // The review of a batch: one ticked row per call with a manager.

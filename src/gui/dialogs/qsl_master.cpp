@@ -10,6 +10,8 @@
 #include "platform/shell.h"
 #include "utils/errore.h"
 #include "utils/output_folder.h"
+#include "utils/destinazione.h"
+#include "utils/file_log.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -476,9 +478,9 @@ void QSLMasterDialog::_genera() {
     if (!scelta) return;
     QString path = *scelta;
     if (path.isEmpty()) {
-        path = prompter().salva_file(this, T("etq_salva_pdf"), QFileInfo(log_path).absolutePath(), nome,
+        path = prompter().salva_file(this, T("etq_salva_pdf"), cartella_del_log(log_path), nome,
                                      {{u"PDF files"_s, u"*.pdf"_s}}, u".pdf"_s);
-        if (path.isEmpty()) return;
+        if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     }
     QList<QsoList> etichette;
     if (chk_raggruppa->isChecked()) {
@@ -561,9 +563,9 @@ void QSLMasterDialog::_aggiorna_sent() {
         if (!scelta) return;
         target = *scelta;
         if (target.isEmpty()) {
-            target = prompter().salva_file(this, T("dv_salva_copia"), QFileInfo(log_path).absolutePath(), nome,
+            target = prompter().salva_file(this, T("dv_salva_copia"), cartella_del_log(log_path), nome,
                                            {{u"ADIF files"_s, u"*.adif"_s}}, u".adif"_s);
-            if (target.isEmpty()) return;
+            if (target.isEmpty() || !destinazione_consentita(this, target)) return;
         }
     }
     try {

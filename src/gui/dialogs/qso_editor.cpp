@@ -1,6 +1,7 @@
 #include "gui/dialogs/qso_editor.h"
 
 #include "config.h"
+#include "gui/lavoro_gui.h"
 #include "gui/main_window.h"
 #include "gui/theme_manager.h"
 #include "platform/prompts.h"
@@ -190,28 +191,34 @@ void QsoEditorDialog::lookup(ServizioLookup servizio) {
         prompter().avviso(this, T("attenzione"), T(hq ? "hqth_no_config" : "qrz_no_config"));
         return;
     }
-    std::unique_ptr<ClientLookup> client = crea_client_lookup(servizio, utente, password);
+    if (m_lookup.attivo()) return;  // a second press while one runs
+    std::shared_ptr<ClientLookup> client = crea_client_lookup(servizio, utente, password);
     if (!client) {
         if (m_app) m_app->_non_disponibile(nome_client_lookup(servizio).toLatin1().constData());
         return;
     }
     const QString titolo = hq ? QStringLiteral("HAMQTH") : QStringLiteral("QRZ");
-    EsitoLookup esito;
-    try {
-        esito = client->lookup(call);
-    } catch (const std::exception& ex) {
-        esito.second = QString::fromUtf8(ex.what());
-    }
-    if (esito.second) {
-        if (*esito.second == LOOKUP_NOT_FOUND) prompter().informazione(this, titolo, T("lookup_non_trovato"));
-        else prompter().errore(this, titolo, *esito.second);
-        return;
-    }
-    for (const auto& [chiave, campo] : ED_MAPPA_LOOKUP()) {
-        const QString v = esito.first.value(chiave).trimmed();
-        if (v.isEmpty()) continue;
-        if (QLineEdit* e = entry(campo)) e->setText(v);
-    }
+    // The answer fills the entries of the QSO it was asked for: one shown
+    // meanwhile gets nothing.
+    const QsoPtr per = record();
+    m_lookup = cerca_stazione(this, std::move(client), call, [this, titolo, per](const EsitoLookup& esito) {
+        if (record() != per) return;
+        if (esito.second) {
+            if (*esito.second == LOOKUP_NOT_FOUND) prompter().informazione(this, titolo, T("lookup_non_trovato"));
+            else prompter().errore(this, titolo, *esito.second);
+            return;
+        }
+        for (const auto& [chiave, campo] : ED_MAPPA_LOOKUP()) {
+            const QString v = esito.first.value(chiave).trimmed();
+            if (v.isEmpty()) continue;
+            if (QLineEdit* e = entry(campo)) e->setText(v);
+        }
+    });
+}
+
+void QsoEditorDialog::done(int r) {
+    m_lookup.annulla();  // a closed editor gets no answer
+    QDialog::done(r);
 }
 
 void QsoEditorDialog::elimina() {

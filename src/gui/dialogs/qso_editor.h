@@ -5,6 +5,7 @@
 // be open at once, each on its own copy of the list (the records are shared).
 
 #include "net/lookup.h"
+#include "utils/lavori.h"
 #include "utils/qso_record.h"
 
 #include <QDialog>
@@ -38,12 +39,18 @@ public:
     void precedente();
     void successivo();
     void trova();
+    // Fills the entries from HamQTH or QRZ; the request runs on a worker.
     void lookup(ServizioLookup servizio);
+    bool lookup_in_corso() const { return m_lookup.attivo(); }
     void elimina();
     void salva();
 
+protected:
+    void done(int r) override;
+
 private:
     QPointer<BrannocApp> m_app;
+    Lavoro m_lookup;
     QsoList m_lista;
     int m_pos = 0;
     QList<std::pair<QString, QLineEdit*>> m_entries;

@@ -1,5 +1,6 @@
 #include "gui/dialogs/sat_map.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -147,14 +148,29 @@ void SatMapWidget::dipingi_mobili(QPainter& p, QSize dim, std::optional<QPointF>
         p.drawEllipse(c, r, r);
         p.restore();  // the name may stand past the frame
         p.save();
-        QFont f = p.font();
-        f.setPointSizeF(9);
-        f.setBold(true);
-        p.setFont(f);
+        p.setFont(font_nome(p.font()));
         p.setPen(colore(colori_cruscotto::SATCOL));
-        p.drawText(c + QPointF(10 * PX_PER_PT, -8 * PX_PER_PT), nome);
+        p.drawText(posizione_nome(dim, c, QFontMetricsF(p.font()), nome), nome);
     }
     p.restore();
+}
+
+QFont SatMapWidget::font_nome(QFont base) {
+    base.setPointSizeF(9);
+    base.setBold(true);
+    return base;
+}
+
+QPointF SatMapWidget::posizione_nome(QSize dim, QPointF punto, const QFontMetricsF& fm, const QString& nome) {
+    // 10 points right of the dot and 8 up; on the other side of the dot where
+    // that side would run past the map (a satellite near 180°E, or near the pole).
+    const QRectF a = area(dim);
+    const double dx = 10 * PX_PER_PT, dy = 8 * PX_PER_PT, w = fm.horizontalAdvance(nome);
+    double x = punto.x() + dx;
+    if (x + w > a.right() && punto.x() - dx - w >= a.left()) x = punto.x() - dx - w;
+    double y = punto.y() - dy;
+    if (y - fm.ascent() < a.top()) y = punto.y() + dy + fm.ascent();
+    return {x, y};
 }
 
 void SatMapWidget::paintEvent(QPaintEvent*) {

@@ -6,11 +6,14 @@
 #include "radio/coastlines.h"
 #include "radio/cruscotto.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <optional>
+
+class QFontMetricsF;
 
 namespace zok {
 
@@ -40,6 +43,10 @@ public:
                                std::optional<QPointF> sat, const QString& nome);
     // Where (longitude, latitude) lands in a map of that size.
     static QPointF in_pixel(QSize dim, double lon, double lat);
+    // The satellite name's font, and the baseline origin of the name beside
+    // the dot at `punto`: right of it and above, or on the side where it fits.
+    static QFont font_nome(QFont base);
+    static QPointF posizione_nome(QSize dim, QPointF punto, const QFontMetricsF& fm, const QString& nome);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -5,6 +5,7 @@
 #include "gui/main_window.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
+#include "radio/orbita.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,7 +23,7 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <thread>
+#include <QDir>
 
 namespace zok {
 
@@ -397,30 +398,56 @@ void SatellitiDialog::_carica_e_calcola(bool forza) {
     avvia_worker(forza);
 }
 
-void SatellitiDialog::avvia_worker(bool forza) {
-    m_stato->setText(m_modello.stato_caricamento(forza));
-    const QString cache = m_modello.cache_dir();
-    const std::optional<SorgentiTle> sorgenti = m_opz.sorgenti;
-    const double timeout = m_opz.timeout_s;
-    QPointer<SatellitiDialog> io(this);
-    ++g_caricamenti;
-    std::thread([io, cache, forza, sorgenti, timeout]() mutable {
-        EsitoCaricamentoTle esito = carica_tle_cruscotto(cache, forza, sorgenti, nullptr, timeout);
-        // Back on the UI thread; a closed window ignores the result.
-        auto* app = QCoreApplication::instance();
-        if (app) {
-            QMetaObject::invokeMethod(
-                app,
-                [io = std::move(io), esito = std::move(esito)]() {
-                    if (io) io->installa(esito);
-                },
-                Qt::QueuedConnection);
-        }
-        --g_caricamenti;
-    }).detach();
+namespace {
+
+// The sets already on disk, when the load is going to download (the cache
+// missing a fresh copy, or a forced refresh): shown at once, replaced when the
+// download ends. No value when there is nothing usable to show meanwhile.
+std::optional<EsitoCaricamentoTle> cache_da_mostrare(const QString& cache, bool forza) {
+    const std::optional<double> eta = eta_cache_ore(cache);
+    if (!eta || (!forza && *eta < 6)) return std::nullopt;
+    const QString path = QDir(cache).filePath(QString::fromLatin1(TLE_FILE_SCARICATO));
+    EsitoCaricamentoTle e;
+    e.sats = carica_satelliti_e_manuali(cache, path);
+    if (e.sats.size() == 0) return std::nullopt;
+    e.messaggio = QStringLiteral("TLE in cache, aggiornamento in corso\u2026 \u00b7 TLE di ") + fmt0(*eta) +
+                  QStringLiteral("h fa");
+    return e;
 }
 
-void SatellitiDialog::installa(const EsitoCaricamentoTle& esito) {
+}  // namespace
+
+void SatellitiDialog::avvia_worker(bool forza) {
+    m_stato->setText(m_modello.stato_caricamento(forza));
+    // Only the first load shows the cache meanwhile: later ones already show sets.
+    const bool prima_la_cache = m_modello.sats.size() == 0;
+    ++g_caricamenti;
+    QPointer<SatellitiDialog> io(this);
+    m_caricamento = in_sottofondo(
+        this,
+        [self = this, cache = m_modello.cache_dir(), forza, sorgenti = m_opz.sorgenti, timeout = m_opz.timeout_s,
+         prima_la_cache](const ContestoLavoro& ctx) {
+            if (prima_la_cache) {
+                try {
+                    if (auto c = cache_da_mostrare(cache, forza))
+                        ctx.al_thread_ui([self, c = std::move(*c)] { self->installa(c, false); });
+                } catch (...) {
+                    // Nothing shown meanwhile; the load below says what went wrong.
+                }
+            }
+            return carica_tle_cruscotto(cache, forza, sorgenti, nullptr, timeout);
+        },
+        [this](const EsitoCaricamentoTle& esito) { installa(esito, true); },
+        [io] {
+            --g_caricamenti;
+            // A load that failed outright lets the next one start.
+            if (io && io->m_coda.in_corso() && !io->m_caricamento.attivo()) {
+                if (const auto prossimo = io->m_coda.concluso()) io->avvia_worker(*prossimo);
+            }
+        });
+}
+
+void SatellitiDialog::installa(const EsitoCaricamentoTle& esito, bool finale) {
     if (m_chiuso) return;
     try {
         m_modello.var_loc = m_loc->text();
@@ -436,6 +463,7 @@ void SatellitiDialog::installa(const EsitoCaricamentoTle& esito) {
         }
     } catch (...) {
     }
+    if (!finale) return;
     if (const auto prossimo = m_coda.concluso()) avvia_worker(*prossimo);
 }
 
@@ -683,6 +711,7 @@ void SatellitiDialog::_logga_qso() {
 }
 
 void SatellitiDialog::_chiudi() {
+    m_caricamento.annulla();  // a load still running ends without effect
     m_live_on = false;
     after_cancel(m_live_job);
     m_live_job = 0;
@@ -693,6 +722,7 @@ void SatellitiDialog::_chiudi() {
 }
 
 void SatellitiDialog::closeEvent(QCloseEvent* e) {
+    m_caricamento.annulla();
     m_live_on = false;
     after_cancel(m_live_job);
     m_live_job = 0;

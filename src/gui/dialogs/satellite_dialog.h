@@ -6,6 +6,7 @@
 
 #include "platform/pianificatore.h"
 #include "radio/cruscotto.h"
+#include "utils/lavori.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -56,7 +57,7 @@ public:
     SatellitiDialog(QWidget* parent, ContestoSatelliti contesto, OpzioniCruscotto opzioni);
     ~SatellitiDialog() override;
 
-    // Element loads still running on a worker, across every dashboard.
+    // Element loads not yet ended, across every dashboard.
     static int caricamenti_in_corso();
 
     // --- the window's functions ---
@@ -94,7 +95,8 @@ private:
     void pannello_propagatore_mancante();
     void costruisci_colonna_destra(QWidget* destra);
     void stile_scuro();
-    void installa(const EsitoCaricamentoTle& esito);
+    // A load's sets; `finale` false for the cache shown while a download runs.
+    void installa(const EsitoCaricamentoTle& esito, bool finale);
     void avvia_worker(bool forza);
     void rilascia_grab();
     void aggiorna_selettore();
@@ -103,6 +105,7 @@ private:
     OpzioniCruscotto m_opz;
     ModelloCruscotto m_modello;
     CodaCaricamenti m_coda;
+    Lavoro m_caricamento;  // the element load on a worker
     bool m_live_on = false;
     AfterHandle m_live_job = 0;
     bool m_chiuso = false;

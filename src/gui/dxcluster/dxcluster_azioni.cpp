@@ -8,6 +8,7 @@
 #include "gui/dxcluster/bandmap_window.h"
 #include "gui/main_window.h"
 #include "gui/theme_manager.h"
+#include "gui/widgets.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "radio/omnirig.h"
@@ -197,7 +198,7 @@ QDialog* DXClusterWindow::_apri_invia_spot() {
             prompter().avviso(d, T("dxc_freq_invalida"), T("dxc_freq_khz"));
             return;
         }
-        const QString errore = m_lettore ? m_lettore->invia(cmd_spot(f, c, k)) : QStringLiteral("Not connected");
+        const QString errore = m_lettore ? m_lettore->invia(cmd_spot(f, c, k)) : T("dxc_non_connesso");
         if (!errore.isEmpty()) {
             prompter().errore(d, T("dxc_errore"), errore);
             return;
@@ -340,12 +341,11 @@ void DXClusterWindow::_menu_contestuale(const QPoint& pos) {
     const QModelIndex idx = tree->indexAt(pos);
     if (!idx.isValid()) return;
     tree->selectRow(idx.row());
-    auto* m = new QMenu(this);
+    QMenu* m = nuovo_menu_volante(this);
     m->setObjectName(QStringLiteral("dxc_menu"));
-    m->setAttribute(Qt::WA_DeleteOnClose, true);
-    m->addAction(T("dxc_aggiungi_qso"), this, [this] { _aggiungi_qso_da_spot(); });
-    m->addAction(T("dxc_qsy_radio"), this, [this] { _qsy_da_spot(); });
-    m->addAction(T("menu_copia_call"), this, [this] { _copia_call(); });
+    aggiungi_voce_volante(m, T("dxc_aggiungi_qso"), this, [this] { _aggiungi_qso_da_spot(); });
+    aggiungi_voce_volante(m, T("dxc_qsy_radio"), this, [this] { _qsy_da_spot(); });
+    aggiungi_voce_volante(m, T("menu_copia_call"), this, [this] { _copia_call(); });
     m->popup(tree->viewport()->mapToGlobal(pos));
 }
 

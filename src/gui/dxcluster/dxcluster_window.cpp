@@ -382,11 +382,15 @@ void DXClusterWindow::_su_connessa(quint64 generazione, const QString& host) {
 
 void DXClusterWindow::_su_finita(quint64 generazione, LettoreCluster::Fine come, const QString& errore) {
     if (generazione != m_generazione || m_chiuso) return;
-    if (come == LettoreCluster::Fine::Fallita)
-        _ui_stato(QStringLiteral("✗ ") + errore, QStringLiteral("#FC8181"), T("dxc_connetti"), VERDE_BOT,
-                  VERDE_BOT_HOVER);
-    else
+    if (come == LettoreCluster::Fine::Fallita) {
+        _motivo_fallimento = QStringLiteral("✗ ") + errore;
+        _passi_motivo = kSecondiMotivo;
+        _ui_stato(_motivo_fallimento, QStringLiteral("#FC8181"), T("dxc_connetti"), VERDE_BOT, VERDE_BOT_HOVER);
+    } else {
+        _motivo_fallimento.clear();
+        _passi_motivo = 0;
         _ui_stato(T("dxc_disconnesso"), GRIGIO, T("dxc_connetti"), VERDE_BOT, VERDE_BOT_HOVER);
+    }
     _pianifica_riconnessione();
 }
 
@@ -424,11 +428,18 @@ void DXClusterWindow::_passo_countdown(int s, int k) {
     if (m_chiuso || _disconnessione_voluta) return;
     if (s > 0) {
         _countdown_s = s;
-        _ui_stato(T("dxc_riconnetto_tra", {{"s", s}, {"n", k}}), ARANCIO, T("dxc_connetti"), VERDE_BOT,
-                  VERDE_BOT_HOVER);
+        if (_passi_motivo > 0) {
+            // The failure stays readable a moment before the countdown shows.
+            --_passi_motivo;
+        } else {
+            _ui_stato(T("dxc_riconnetto_tra", {{"s", s}, {"n", k}}), ARANCIO, T("dxc_connetti"), VERDE_BOT,
+                      VERDE_BOT_HOVER);
+            if (!_motivo_fallimento.isEmpty()) lbl_stato->setToolTip(_motivo_fallimento);
+        }
         _reconnect_after = after(this, 1000, [this, s, k] { _passo_countdown(s - 1, k); });
         return;
     }
+    _passi_motivo = 0;
     _countdown_s = -1;
     _ui_stato(T("dxc_riconnetto"), ARANCIO, T("dxc_connetti"), VERDE_BOT, VERDE_BOT_HOVER);
     const quint64 prima = m_generazione;

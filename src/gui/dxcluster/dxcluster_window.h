@@ -54,6 +54,11 @@ public:
     AfterHandle _reconnect_after = 0;
     // Seconds left in the countdown, -1 when none runs.
     int _countdown_s = -1;
+    // Why the last connect failed: it stays in the status for the first
+    // seconds of the countdown, then in the status's tooltip.
+    QString _motivo_fallimento;
+    int _passi_motivo = 0;
+    static constexpr int kSecondiMotivo = 2;
     dxcluster::CodeCluster _code;
     bool _paused = false;
 

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "gui/main_window.h"
+#include "gui/top_bar.h"
 #include "platform/prompts.h"
 
 #include <QCheckBox>
@@ -54,9 +55,8 @@ WSJTXListener::WSJTXListener(QWidget* parent, BrannocApp* app_ref) : QWidget(par
     m_avvia->setFixedWidth(130);
     connect(m_avvia, &QPushButton::clicked, this, [this] { _toggle(); });
     r1->addWidget(m_avvia);
-    m_stato = new QLabel(this);
-    m_stato->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_stato->setMinimumWidth(60);
+    // Cut before the port where the row is short, so that the port stays in view.
+    m_stato = new EtichettaElisa(this, 60);
     r1->setSpacing(5);
     r1->addWidget(m_stato, 1);
     m_auto = new QCheckBox(T("wsx_auto_add"), this);
@@ -115,6 +115,8 @@ WSJTXListener::~WSJTXListener() {
 
 void WSJTXListener::_mostra_fermo() {
     m_stato->setText(T("wsx_fermo"));
+    m_stato->imposta_coda_intera(0);
+    m_stato->setToolTip(QString());
     m_stato->setStyleSheet(QStringLiteral("color: grey;"));
     m_avvia->setText(T("wsx_avvia"));
     m_avvia->setStyleSheet(QString::fromLatin1(AVVIA_STILE));
@@ -142,8 +144,9 @@ void WSJTXListener::_start() {
     }
     m_stato->setText(gruppo ? T("wsx_ascolto_mc", {{"addr", indirizzo}, {"porta", *porta}})
                             : T("wsx_ascolto", {{"porta", *porta}}));
+    m_stato->imposta_coda_intera(QStringLiteral(":%1").arg(*porta).size());
     m_stato->setStyleSheet(QStringLiteral("color: #48BB78;"));
-    m_stato->setToolTip(m_stato->text());
+    m_stato->setToolTip(QString());  // the whole text shows as tooltip while it is cut
     m_avvia->setText(T("wsx_ferma"));
     m_avvia->setStyleSheet(QString::fromLatin1(FERMA_STILE));
     m_mostra_ascolto = true;
@@ -188,7 +191,7 @@ bool WSJTXListener::_add_al_log(int riga_id) {
     if (!m_app || riga_id < 0 || riga_id >= int(m_righe.size())) return false;
     BrannocApp* app = m_app;
     return wsjtx::aggiungi_riga_al_log(m_righe[size_t(riga_id)],
-                                       [app](const QsoPtr& q) { app->_aggiungi_qso_da_fuori(q); });
+                                       [app](const QsoPtr& q) { return app->_aggiungi_qso_da_fuori(q); });
 }
 
 void WSJTXListener::_aggiungi_selezionato() {

@@ -3,6 +3,7 @@
 // main window's log, at once (auto-add) or when the operator picks them. The
 // socket, the thread and the add step live in net/wsjtx_ascolto.
 
+#include "gui/top_bar.h"
 #include "net/wsjtx_ascolto.h"
 #include "platform/pianificatore.h"
 
@@ -60,7 +61,7 @@ private:
     QLineEdit* m_indirizzo = nullptr;
     QLineEdit* m_porta = nullptr;
     QPushButton* m_avvia = nullptr;
-    QLabel* m_stato = nullptr;
+    EtichettaElisa* m_stato = nullptr;
     QCheckBox* m_auto = nullptr;
     QTableWidget* m_tabella = nullptr;
     QPushButton* m_aggiungi = nullptr;

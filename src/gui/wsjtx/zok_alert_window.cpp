@@ -1,6 +1,7 @@
 #include "gui/wsjtx/zok_alert_window.h"
 
 #include "gui/main_window.h"
+#include "gui/top_bar.h"
 #include "platform/clock.h"
 #include "utils/cty.h"
 
@@ -14,7 +15,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -23,10 +28,19 @@ namespace zok {
 
 namespace {
 
-const char* const SFONDO = "#0E141B";
+const QColor SFONDO(0x0E, 0x14, 0x1B);
+const QColor SFONDO_GRIGLIA(0x0B, 0x12, 0x19);
+
+void sfondo(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
 
 QLabel* etichetta(const QString& testo, int pt, bool grassetto, const QString& colore, QWidget* parent) {
     auto* l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSize(pt);
     f.setBold(grassetto);
@@ -37,68 +51,152 @@ QLabel* etichetta(const QString& testo, int pt, bool grassetto, const QString& c
 
 }  // namespace
 
-// --- a box ----------------------------------------------------------------------
+// --- a place of the grid -----------------------------------------------------------
 
-BoxZok::BoxZok(const QString& call, const QString& riga_call, const QPixmap& bandiera, QWidget* parent)
-    : QFrame(parent), m_call(call) {
+namespace {
+
+constexpr int MARGINE_X = 6, MARGINE_Y = 4, SPAZIO = 1;
+
+QFont carattere(const QFont& base, int pt, bool grassetto) {
+    QFont f = base;
+    f.setPointSize(pt);
+    f.setBold(grassetto);
+    return f;
+}
+
+}  // namespace
+
+BoxZok::BoxZok(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("box_zok"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(6, 4, 6, 4);
-    v->setSpacing(1);
-    auto* riga = new QHBoxLayout;
-    riga->setSpacing(4);
-    if (!bandiera.isNull()) {
-        auto* img = new QLabel(this);
-        img->setPixmap(bandiera);
-        img->setFixedSize(30, 20);
-        img->setScaledContents(true);
-        img->setAttribute(Qt::WA_TransparentForMouseEvents);
-        riga->addWidget(img);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_f_call = carattere(font(), 18, true);
+    m_f_snr = carattere(font(), 10, true);
+    m_f_loc = carattere(font(), 10, false);
+    m_f_msg = carattere(font(), 13, true);
+    m_f_tag = carattere(font(), 9, true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize BoxZok::sizeHint() const {
+    const int h = 2 * MARGINE_Y + std::max(QFontMetrics(m_f_call).height(), 20) + QFontMetrics(m_f_snr).height() +
+                  QFontMetrics(m_f_msg).height() + QFontMetrics(m_f_tag).height() + 3 * SPAZIO;
+    return {80, h};
+}
+
+QSize BoxZok::minimumSizeHint() const { return {40, sizeHint().height()}; }
+
+BoxZok::Righe BoxZok::righe() const {
+    Righe r;
+    const QRect c = rect().adjusted(MARGINE_X, MARGINE_Y, -MARGINE_X, -MARGINE_Y);
+    int y = c.top();
+    const int h1 = std::max(QFontMetrics(m_f_call).height(), 20);
+    int x = c.left();
+    if (!m_bandiera.isNull()) {
+        r.bandiera = QRect(x, y + (h1 - 20) / 2, 30, 20);
+        x += 34;
     }
-    m_lbl_call = etichetta(riga_call, 18, true, QStringLiteral("#FFFFFF"), this);
-    riga->addWidget(m_lbl_call);
-    riga->addStretch();
-    v->addLayout(riga);
-    auto* riga2 = new QHBoxLayout;
-    m_lbl_snr = etichetta({}, 10, true, QStringLiteral("#CBD5E0"), this);
-    m_lbl_loc = etichetta({}, 10, false, QStringLiteral("#A0AEC0"), this);
-    riga2->addWidget(m_lbl_snr);
-    riga2->addStretch();
-    riga2->addWidget(m_lbl_loc);
-    v->addLayout(riga2);
-    m_lbl_msg = etichetta({}, 13, true, QStringLiteral("#E2E8F0"), this);
-    m_lbl_msg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    v->addWidget(m_lbl_msg);
-    m_lbl_tag = etichetta({}, 9, true, QStringLiteral("#FFFFFF"), this);
-    m_lbl_tag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    v->addWidget(m_lbl_tag);
-    // Every part of the box answers as the box itself.
-    for (QLabel* l : {m_lbl_call, m_lbl_snr, m_lbl_loc, m_lbl_msg, m_lbl_tag})
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setCursor(Qt::PointingHandCursor);
+    r.call = QRect(x, y, std::max(0, c.right() - x + 1), h1);
+    y += h1 + SPAZIO;
+    const int h2 = QFontMetrics(m_f_snr).height();
+    r.snr = QRect(c.left(), y, c.width(), h2);
+    r.loc = r.snr;
+    y += h2 + SPAZIO;
+    const int h3 = QFontMetrics(m_f_msg).height();
+    r.msg = QRect(c.left(), y, c.width(), h3);
+    y += h3 + SPAZIO;
+    r.tag = QRect(c.left(), y, c.width(), QFontMetrics(m_f_tag).height());
+    return r;
 }
 
-void BoxZok::aggiorna(const zok_alert::Box& b) {
+void BoxZok::mostra(const zok_alert::Box& b, const QString& riga_call, const QPixmap& bandiera) {
+    if (m_call == b.call && m_versione == b.versione && !m_call.isEmpty()) return;
+    if (m_call != b.call) {
+        m_riga_call = riga_call;
+        m_bandiera = bandiera;
+    }
+    m_call = b.call;
     m_versione = b.versione;
-    setStyleSheet(QStringLiteral("QFrame#box_zok { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                      .arg(b.sfondo, b.bordo));
-    m_lbl_snr->setText(b.snr);
-    m_lbl_loc->setText(b.locator);
-    m_lbl_msg->setText(b.messaggio);
-    m_lbl_tag->setText(b.tag);
-    m_lbl_tag->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(b.bordo));
+    m_box = b;
+    m_sfondo = QColor(b.sfondo);
+    m_bordo = QColor(b.bordo);
+    setCursor(Qt::PointingHandCursor);
+    update();
 }
 
-QString BoxZok::testo_call() const { return m_lbl_call->text(); }
+void BoxZok::svuota() {
+    if (m_call.isEmpty()) return;
+    m_call.clear();
+    m_riga_call.clear();
+    m_bandiera = QPixmap();
+    m_box = {};
+    m_versione = 0;
+    unsetCursor();
+    update();
+}
+
+QString BoxZok::call_visibile() const {
+    return QFontMetrics(m_f_call).elidedText(m_riga_call, Qt::ElideRight, righe().call.width());
+}
+
+QString BoxZok::messaggio_visibile() const {
+    return QFontMetrics(m_f_msg).elidedText(m_box.messaggio, Qt::ElideRight, righe().msg.width());
+}
+
+void BoxZok::paintEvent(QPaintEvent*) {
+    if (m_call.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(m_bordo, 1));
+    p.setBrush(m_sfondo);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const Righe r = righe();
+    if (!m_bandiera.isNull()) p.drawPixmap(r.bandiera, m_bandiera);
+    // Every text is plain: drawn as it stands, whatever it holds.
+    p.setFont(m_f_call);
+    p.setPen(QColor(0xFF, 0xFF, 0xFF));
+    p.drawText(r.call, Qt::AlignLeft | Qt::AlignVCenter, call_visibile());
+    p.setFont(m_f_loc);
+    p.setPen(QColor(0xA0, 0xAE, 0xC0));
+    const QFontMetrics fl(m_f_loc);
+    const QString loc = fl.elidedText(m_box.locator, Qt::ElideRight, r.loc.width() / 2);
+    p.drawText(r.loc, Qt::AlignRight | Qt::AlignVCenter, loc);
+    p.setFont(m_f_snr);
+    p.setPen(QColor(0xCB, 0xD5, 0xE0));
+    const int spazio_snr = std::max(0, r.snr.width() - fl.horizontalAdvance(loc) - 4);
+    p.drawText(r.snr, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(m_f_snr).elidedText(m_box.snr, Qt::ElideRight, spazio_snr));
+    p.setFont(m_f_msg);
+    p.setPen(QColor(0xE2, 0xE8, 0xF0));
+    p.drawText(r.msg, Qt::AlignLeft | Qt::AlignVCenter, messaggio_visibile());
+    p.setFont(m_f_tag);
+    p.setPen(m_bordo);
+    p.drawText(r.tag, Qt::AlignRight | Qt::AlignVCenter,
+               QFontMetrics(m_f_tag).elidedText(m_box.tag, Qt::ElideRight, r.tag.width()));
+}
+
+bool BoxZok::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        const bool tagliato = call_visibile() != m_riga_call || messaggio_visibile() != m_box.messaggio;
+        if (!m_call.isEmpty() && tagliato)
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                               Qt::convertFromPlainText(m_riga_call + u'\n' + m_box.messaggio, Qt::WhiteSpaceNormal),
+                               this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(e);
+}
 
 void BoxZok::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) Q_EMIT click(m_call);
-    QFrame::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton && !m_call.isEmpty()) Q_EMIT click(m_call);
+    QWidget::mousePressEvent(e);
 }
 
 void BoxZok::mouseDoubleClickEvent(QMouseEvent* e) {
     // Not passed on: the base class would take it for another press.
-    if (e->button() == Qt::LeftButton) Q_EMIT doppio_click(m_call);
+    if (e->button() == Qt::LeftButton && !m_call.isEmpty()) Q_EMIT doppio_click(m_call);
     e->accept();
 }
 
@@ -109,8 +207,7 @@ ZOKAlertWindow::ZOKAlertWindow(QWidget* parent, BrannocApp* app_ref) : QWidget(p
     resize(920, 600);
     setMinimumSize(750, 450);
     setObjectName(QStringLiteral("zok_alert"));
-    setStyleSheet(QStringLiteral("QWidget#zok_alert { background: %1; }").arg(SFONDO));
-    setAttribute(Qt::WA_StyledBackground, true);
+    sfondo(this, SFONDO);
 
     QPointer<BrannocApp> app = m_app;
     zok_alert::ContestoMonitor ctx;
@@ -121,7 +218,7 @@ ZOKAlertWindow::ZOKAlertWindow(QWidget* parent, BrannocApp* app_ref) : QWidget(p
     };
     ctx.aggiungi_al_log = [app](const QsoPtr& q) {
         if (!app) throw std::runtime_error("finestra principale chiusa");
-        app->_aggiungi_qso_da_fuori(q);
+        return app->_aggiungi_qso_da_fuori(q);
     };
     ctx.cartella_backup = [app] { return app ? app->_cartella_backup() : QString(); };
     ctx.adesso = [] { return double(adesso_utc().toMSecsSinceEpoch()) / 1000.0; };
@@ -138,8 +235,14 @@ ZOKAlertWindow::ZOKAlertWindow(QWidget* parent, BrannocApp* app_ref) : QWidget(p
         return cerca();
     };
 
+    m_monitor->usa_sottofondo(true);
     _costruisci();
-    if (m_app) connect(m_app, &BrannocApp::tree_aggiornato, this, [this] { m_monitor->log_cambiato(); });
+    // The classes follow every change of the log, as the workspace announces it.
+    if (m_app)
+        connect(&m_app->_area, &AreaLog::cambiato, this, [this](const CambioLog& c) {
+            m_monitor->log_cambiato(c);
+            _sincronizza_box();
+        });
     try {
         if (!cty::lettore().caricato()) cty::carica(cty::percorsi_cty());
     } catch (...) {
@@ -169,10 +272,27 @@ void ZOKAlertWindow::_costruisci() {
     m_riconnetti->setFixedWidth(85);
     connect(m_riconnetti, &QPushButton::clicked, this, [this] { _riconnetti(); });
     r1->addWidget(m_riconnetti);
-    m_stato = etichetta(QStringLiteral("● in ascolto…"), 11, true, zok_alert::colori::ASCOLTO, this);
+    // A long status (an error, a call) is cut, never widening the window.
+    auto* stato = new EtichettaElisa(this, 120);
+    stato->setText(QStringLiteral("● in ascolto…"));
+    QFont fs = stato->font();
+    fs.setPointSize(11);
+    fs.setBold(true);
+    stato->setFont(fs);
+    stato->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(zok_alert::colori::ASCOLTO));
+    m_stato = stato;
     r1->addWidget(m_stato, 1);
-    m_banda = etichetta(QStringLiteral("—"), 12, true, QStringLiteral("#63B3ED"), this);
-    m_banda->setMinimumWidth(130);
+    // The band and mode of WSJT-X's Status: cut where it runs long.
+    auto* banda = new EtichettaElisa(this, 130);
+    banda->setText(QStringLiteral("—"));
+    QFont fb = banda->font();
+    fb.setPointSize(12);
+    fb.setBold(true);
+    banda->setFont(fb);
+    banda->setStyleSheet(QStringLiteral("color: #63B3ED; background: transparent;"));
+    banda->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    banda->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_banda = banda;
     m_banda->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     r1->addWidget(m_banda);
     v->addLayout(r1);
@@ -218,15 +338,18 @@ void ZOKAlertWindow::_costruisci() {
     m_area = new QScrollArea(this);
     m_area->setWidgetResizable(true);
     m_area->setFrameShape(QFrame::NoFrame);
+    // The five columns share the width: never a horizontal scroll bar.
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_griglia_w = new QWidget;
     m_griglia_w->setObjectName(QStringLiteral("griglia_zok"));
-    m_griglia_w->setStyleSheet(QStringLiteral("QWidget#griglia_zok { background: #0B1219; }"));
-    m_griglia_w->setAttribute(Qt::WA_StyledBackground, true);
+    sfondo(m_griglia_w, SFONDO_GRIGLIA);
     m_griglia = new QGridLayout(m_griglia_w);
     m_griglia->setSpacing(3);
     m_griglia->setContentsMargins(3, 3, 3, 3);
     for (int c = 0; c < 5; ++c) m_griglia->setColumnStretch(c, 1);
     m_griglia->setAlignment(Qt::AlignTop);
+    // The first row's places always stand, so the columns keep a fifth each.
+    for (int i = 0; i < 5; ++i) _posto(i)->show();
     m_area->setWidget(m_griglia_w);
     v->addWidget(m_area, 1);
 }
@@ -238,7 +361,7 @@ QPushButton* ZOKAlertWindow::bottone_modo(const QString& nome) const {
 }
 
 void ZOKAlertWindow::_applica_tema() {
-    setStyleSheet(QStringLiteral("QWidget#zok_alert { background: %1; }").arg(SFONDO));
+    sfondo(this, SFONDO);
     if (!isVisible()) show();
     raise();
 }
@@ -267,7 +390,7 @@ void ZOKAlertWindow::_pompa() {
     m_pompa_job = 0;
     if (m_chiuso) return;
     if (!isVisible()) {
-        setStyleSheet(QStringLiteral("QWidget#zok_alert { background: %1; }").arg(SFONDO));
+        sfondo(this, SFONDO);
         show();
         raise();
     }
@@ -296,58 +419,57 @@ std::optional<QPixmap> ZOKAlertWindow::_flag_img(const QString& call) {
     return img;
 }
 
-void ZOKAlertWindow::_sincronizza_box() {
-    const QHash<QString, zok_alert::Box>& cards = m_monitor->cards();
-    bool cambiati = false;
-    for (auto it = m_box.begin(); it != m_box.end();) {
-        if (!cards.contains(it.key())) {
-            (*it)->hide();
-            (*it)->deleteLater();
-            it = m_box.erase(it);
-            cambiati = true;
-        } else {
-            ++it;
-        }
+BoxZok* ZOKAlertWindow::_posto(int i) {
+    while (int(m_posti.size()) <= i) {
+        const int k = int(m_posti.size());
+        auto* w = new BoxZok(m_griglia_w);
+        connect(w, &BoxZok::click, this, [this](const QString& c) { _on_box_click(c); });
+        connect(w, &BoxZok::doppio_click, this, [this](const QString& c) { _on_box_double_click(c); });
+        m_griglia->addWidget(w, k / 5, k % 5);
+        if (k >= 5) w->hide();
+        m_posti.push_back(w);
     }
-    for (const zok_alert::Box& b : cards) {
-        BoxZok* w = m_box.value(b.call);
-        if (!w) {
-            const std::optional<QPixmap> img = _flag_img(b.call);
-            QString riga = b.call;
-            if (!img) {
-                const QString iso = cty::iso2(b.call);
-                if (!iso.isEmpty()) riga = iso.toUpper() + QStringLiteral(" ") + b.call;
-            }
-            w = new BoxZok(b.call, riga, img.value_or(QPixmap()), m_griglia_w);
-            connect(w, &BoxZok::click, this, [this](const QString& c) { _on_box_click(c); });
-            connect(w, &BoxZok::doppio_click, this, [this](const QString& c) { _on_box_double_click(c); });
-            m_box.insert(b.call, w);
-            cambiati = true;
-        }
-        if (w->versione() != b.versione) w->aggiorna(b);
-    }
-    if (m_monitor->need_regrid() || cambiati) {
-        m_monitor->regrid_fatto();
-        _riorganizza_griglia();
-    }
+    return m_posti[size_t(i)];
 }
 
-void ZOKAlertWindow::_riorganizza_griglia() {
-    while (m_griglia->count() > 0) m_griglia->takeAt(0);
+void ZOKAlertWindow::_sincronizza_box() {
+    const QStringList ordine = m_monitor->ordine_layout();
+    const QHash<QString, zok_alert::Box>& cards = m_monitor->cards();
     int i = 0;
-    for (const QString& c : m_monitor->ordine_layout()) {
-        BoxZok* w = m_box.value(c);
-        if (!w) continue;
-        m_griglia->addWidget(w, i / 5, i % 5);
-        w->show();
-        ++i;
+    for (const QString& c : ordine) {
+        const auto it = cards.constFind(c);
+        if (it == cards.cend()) continue;
+        BoxZok* w = _posto(i++);
+        if (w->call() != it->call) {
+            const std::optional<QPixmap> img = _flag_img(it->call);
+            QString riga = it->call;
+            if (!img) {
+                const QString iso = cty::iso2(it->call);
+                if (!iso.isEmpty()) riga = iso.toUpper() + QStringLiteral(" ") + it->call;
+            }
+            w->mostra(*it, riga, img.value_or(QPixmap()));
+        } else {
+            w->mostra(*it, w->testo_call(), QPixmap());
+        }
+        if (w->isHidden()) w->show();
     }
+    for (; i < int(m_posti.size()); ++i) {
+        m_posti[size_t(i)]->svuota();
+        if (i >= 5 && !m_posti[size_t(i)]->isHidden()) m_posti[size_t(i)]->hide();
+    }
+    m_monitor->regrid_fatto();
+}
+
+BoxZok* ZOKAlertWindow::box(const QString& call) const {
+    for (BoxZok* w : m_posti)
+        if (!w->vuota() && w->call() == call) return w;
+    return nullptr;
 }
 
 QList<BoxZok*> ZOKAlertWindow::box_in_ordine() const {
     QList<BoxZok*> out;
-    for (int i = 0; i < m_griglia->count(); ++i)
-        if (auto* b = qobject_cast<BoxZok*>(m_griglia->itemAt(i)->widget())) out << b;
+    for (BoxZok* w : m_posti)
+        if (!w->vuota()) out << w;
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -28,32 +29,54 @@ namespace zok {
 
 class BrannocApp;
 
-// One station's box.
-class BoxZok : public QFrame {
+// One place of the box grid. The grid keeps its places for the life of the
+// window and fills them in layout order, so a new period or a new layout
+// changes what places show, never builds widgets. A place paints its box
+// itself (background, border, flag, the five texts): no style sheet, no child
+// widgets; texts are plain, cut with "…" to the place's width, and the whole
+// call line and message are its tooltip when cut.
+class BoxZok : public QWidget {
     Q_OBJECT
 public:
-    BoxZok(const QString& call, const QString& riga_call, const QPixmap& bandiera, QWidget* parent);
-    void aggiorna(const zok_alert::Box& b);
+    explicit BoxZok(QWidget* parent);
+    // Shows a box (its call line as drawn: the flag, or the country code and
+    // the call); an empty place shows nothing and takes no click.
+    void mostra(const zok_alert::Box& b, const QString& riga_call, const QPixmap& bandiera);
+    void svuota();
+    bool vuota() const { return m_call.isEmpty(); }
     QString call() const { return m_call; }
     quint64 versione() const { return m_versione; }
-    QString testo_call() const;
+    QString testo_call() const { return m_riga_call; }
+    // The texts as drawn at the present width.
+    QString call_visibile() const;
+    QString messaggio_visibile() const;
+    QString messaggio() const { return m_box.messaggio; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void click(const QString& call);
     void doppio_click(const QString& call);
 
 protected:
+    void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
+    struct Righe {
+        QRect call, bandiera, snr, loc, msg, tag;
+    };
+    Righe righe() const;
+
     QString m_call;
+    QString m_riga_call;
+    QPixmap m_bandiera;
+    zok_alert::Box m_box;
+    QColor m_sfondo, m_bordo;
     quint64 m_versione = 0;
-    QLabel* m_lbl_call = nullptr;
-    QLabel* m_lbl_snr = nullptr;
-    QLabel* m_lbl_loc = nullptr;
-    QLabel* m_lbl_msg = nullptr;
-    QLabel* m_lbl_tag = nullptr;
+    QFont m_f_call, m_f_snr, m_f_loc, m_f_msg, m_f_tag;
 };
 
 class ZOKAlertWindow : public QWidget {
@@ -92,8 +115,10 @@ public:
     QPushButton* bottone_pulisci() const { return m_pulisci; }
     QLabel* etichetta_stato() const { return m_stato; }
     QLabel* etichetta_banda() const { return m_banda; }
-    BoxZok* box(const QString& call) const { return m_box.value(call); }
-    QList<BoxZok*> box_in_ordine() const;  // as laid out
+    // The place showing a call's box, if any.
+    BoxZok* box(const QString& call) const;
+    QList<BoxZok*> box_in_ordine() const;  // the places showing a box, as laid out
+    QScrollArea* area_box() const { return m_area; }
     std::optional<QPixmap> _flag_img(const QString& call);
 
 protected:
@@ -103,8 +128,8 @@ protected:
 private:
     void _costruisci();
     void _sincronizza_box();
-    void _riorganizza_griglia();
     void _mostra_stato();
+    BoxZok* _posto(int i);
 
     QPointer<BrannocApp> m_app;
     std::unique_ptr<zok_alert::Monitor> m_monitor;
@@ -119,7 +144,7 @@ private:
     QScrollArea* m_area = nullptr;
     QWidget* m_griglia_w = nullptr;
     QGridLayout* m_griglia = nullptr;
-    QHash<QString, BoxZok*> m_box;
+    std::vector<BoxZok*> m_posti;  // the grid's places, row by row
     AfterHandle _click_timer = 0;
     AfterHandle m_pompa_job = 0;
     quint64 m_versione_stato = 0;

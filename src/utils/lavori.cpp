@@ -1,0 +1,185 @@
+#include "utils/lavori.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zok {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLavori, "zok.lavori")
+
+thread_local detail::StatoLavoro* tl_stato = nullptr;
+
+// Every job whose worker part runs, for the program's close.
+struct Registro {
+    std::mutex m;
+    std::condition_variable cv;
+    int in_corso = 0;
+    std::vector<std::weak_ptr<detail::StatoLavoro>> lavori;
+};
+Registro& registro() {
+    static Registro* r = new Registro;  // never destroyed: detached workers may outlive the statics
+    return *r;
+}
+
+void registra(const std::shared_ptr<detail::StatoLavoro>& s) {
+    Registro& r = registro();
+    std::lock_guard<std::mutex> l(r.m);
+    ++r.in_corso;
+    std::erase_if(r.lavori, [](const std::weak_ptr<detail::StatoLavoro>& w) { return w.expired(); });
+    r.lavori.push_back(s);
+}
+
+void cancella_registrazione() {
+    Registro& r = registro();
+    {
+        std::lock_guard<std::mutex> l(r.m);
+        --r.in_corso;
+    }
+    r.cv.notify_all();
+}
+
+bool consegnabile(const detail::StatoLavoro& s) {
+    if (s.annullato) return false;
+    return !s.con_destinatario || !s.destinatario.isNull();
+}
+
+// The end of a job, on the UI thread: the delivery (when it still has a
+// receiver), then the closing hook.
+void concludi(const std::shared_ptr<detail::StatoLavoro>& s) {
+    QObject::disconnect(s->alla_distruzione);
+    std::function<void()> consegna = std::move(s->consegna);
+    std::function<void()> al_termine = std::move(s->al_termine);
+    s->consegna = nullptr;
+    s->al_termine = nullptr;
+    const bool da_consegnare = consegnabile(*s) && !s->fallito;
+    s->attivo = false;
+    try {
+        if (da_consegnare && consegna) consegna();
+    } catch (const std::exception& e) {
+        qCWarning(lcLavori) << "the delivery of a job failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcLavori) << "the delivery of a job failed";
+    }
+    try {
+        if (al_termine) al_termine();
+    } catch (const std::exception& e) {
+        qCWarning(lcLavori) << "the end of a job failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcLavori) << "the end of a job failed";
+    }
+}
+
+void al_thread_ui(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void ContestoLavoro::al_thread_ui(std::function<void()> fn) const {
+    if (m_stato->annullato) return;
+    zok::al_thread_ui([s = m_stato, fn = std::move(fn)]() mutable {
+        if (!consegnabile(*s)) return;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            qCWarning(lcLavori) << "a job's step on the UI thread failed:" << e.what();
+        } catch (...) {
+            qCWarning(lcLavori) << "a job's step on the UI thread failed";
+        }
+    });
+}
+
+namespace detail {
+
+std::shared_ptr<StatoLavoro> nuovo_stato(QObject* destinatario) {
+    auto s = std::make_shared<StatoLavoro>();
+    if (destinatario) {
+        s->con_destinatario = true;
+        s->destinatario = destinatario;
+        // A receiver destroyed while the job runs cancels it.
+        std::weak_ptr<StatoLavoro> w = s;
+        s->alla_distruzione = QObject::connect(destinatario, &QObject::destroyed, [w] {
+            if (auto v = w.lock()) v->annullato = true;
+        });
+    }
+    return s;
+}
+
+void avvia(const std::shared_ptr<StatoLavoro>& stato, std::function<void(const ContestoLavoro&)> corpo) {
+    if (!QCoreApplication::instance()) {
+        // No event loop to deliver to: the job runs here and now.
+        qCWarning(lcLavori) << "a job started without an application runs on the calling thread";
+        ContestoLavoro c(stato);
+        try {
+            corpo(c);
+        } catch (...) {
+            stato->fallito = true;
+        }
+        concludi(stato);
+        return;
+    }
+    registra(stato);
+    std::thread([stato, corpo = std::move(corpo)]() mutable {
+        tl_stato = stato.get();
+        {
+            ContestoLavoro c(stato);
+            try {
+                // The job's captures go with it, here on the worker.
+                auto f = std::move(corpo);
+                f(c);
+            } catch (const std::exception& e) {
+                stato->fallito = true;
+                qCWarning(lcLavori) << "a job failed:" << e.what();
+            } catch (...) {
+                stato->fallito = true;
+                qCWarning(lcLavori) << "a job failed";
+            }
+        }
+        tl_stato = nullptr;
+        zok::al_thread_ui([stato] { concludi(stato); });
+        cancella_registrazione();
+    }).detach();
+}
+
+}  // namespace detail
+
+bool lavoro_annullato() { return tl_stato && tl_stato->annullato.load(); }
+
+int lavori_in_corso() {
+    Registro& r = registro();
+    std::lock_guard<std::mutex> l(r.m);
+    return r.in_corso;
+}
+
+void annulla_lavori() {
+    Registro& r = registro();
+    std::lock_guard<std::mutex> l(r.m);
+    for (const auto& w : r.lavori)
+        if (auto s = w.lock()) s->annullato = true;
+}
+
+bool attendi_lavori(int ms) {
+    Registro& r = registro();
+    std::unique_lock<std::mutex> l(r.m);
+    return r.cv.wait_for(l, std::chrono::milliseconds(ms), [&r] { return r.in_corso == 0; });
+}
+
+bool chiudi_lavori(int ms) {
+    annulla_lavori();
+    const bool fatto = attendi_lavori(ms);
+    if (!fatto) qCWarning(lcLavori) << lavori_in_corso() << "jobs still running at close";
+    return fatto;
+}
+
+}  // namespace zok
