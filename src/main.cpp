@@ -1,6 +1,7 @@
 // ADIF ZOK: starts the main window and runs the event loop until it closes.
 #include "config.h"
 #include "gui/main_window.h"
+#include "net/avviso_in_chiaro.h"
 #include "net/lookup_servizi.h"
 #include "net/tqsl.h"
 #include "platform/prompts_qt.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     zok::ShellQt shell;
     zok::imposta_shell(&shell);
     zok::installa_client_lookup();
+    zok::installa_avviso_http_in_chiaro();
     // The input file of a LoTW upload whose program was killed mid-run.
     zok::rimuovi_file_tqsl_rimasti();
 

@@ -205,36 +205,22 @@ private:
     size_t m_usate = 0;
 };
 
-// Texts of the stations, shared between equal ones: dates, times, calls and
-// modes repeat through a log, and one copy each keeps the model small and
-// quick to build. Each text is kept once in a list the model holds, and a
-// station refers to it by its place. The keys are views into the records,
-// which do not change during the pass; a caller's reader gives views that do
-// not last, and then every text is its own copy.
+// The texts of the stations (calls, dates, times, bands, modes) in their
+// form: short ASCII ones packed into the number itself, so that most need no
+// table and no copy; the longer ones kept once each in one buffer the model
+// holds. The keys of the longer ones are views into the records, which do
+// not change during the pass; a caller's reader gives views that do not last,
+// and then every longer text is its own copy.
 class Internati {
 public:
     enum Forma { come_e, maiuscolo, minuscolo };
-    Internati(Forma forma, bool viste_stabili, std::vector<QString>& testi)
-        : m_forma(forma), m_stabili(viste_stabili), m_testi(testi), m_voci(64) {}
+    Internati(Forma forma, bool viste_stabili, StazioniAward::Dati& dati)
+        : m_forma(forma), m_stabili(viste_stabili), m_dati(dati), m_voci(64) {}
 
-    std::uint32_t testo(QStringView v) {
+    std::uint64_t testo(QStringView v) {
         const QStringView t = rifila(v);
+        if (std::uint64_t k; impacchetta_ascii(t, m_forma == come_e ? 0 : m_forma == maiuscolo ? 1 : 2, k)) return k;
         if (!m_stabili) return nuovo(t);
-        // Most texts (dates, times, calls, modes) are short ASCII: their
-        // characters packed in one number are the key.
-        if (t.size() <= 8) {
-            std::uint64_t k = 0;
-            bool breve = true;
-            for (QChar c : t) {
-                const char16_t u = c.unicode();
-                if (u >= 0x80 || u == 0) {
-                    breve = false;
-                    break;
-                }
-                k = (k << 8) | u;
-            }
-            if (breve) return breve_testo(k, t);
-        }
         // Open addressing on a small hash of the characters.
         const std::uint64_t h = hash_testo(t);
         const size_t maschera = m_voci.size() - 1;
@@ -242,7 +228,7 @@ public:
             Voce& e = m_voci[i];
             if (e.hash == 0) {
                 e = Voce{h, t, nuovo(t)};
-                const std::uint32_t out = e.posto;
+                const std::uint64_t out = e.posto;
                 if (++m_usate * 2 > m_voci.size()) cresci();
                 return out;
             }
@@ -254,46 +240,17 @@ private:
     struct Voce {
         std::uint64_t hash = 0;
         QStringView chiave;
-        std::uint32_t posto = 0;
+        std::uint64_t posto = 0;
     };
 
-    // A short ASCII text by its packed characters (0 is the empty text).
-    std::uint32_t breve_testo(std::uint64_t k, QStringView t) {
-        if (k == 0) {
-            if (m_vuoto < 0) m_vuoto = std::int64_t(nuovo(t));
-            return std::uint32_t(m_vuoto);
-        }
-        const size_t maschera = m_brevi.size() - 1;
-        for (size_t i = size_t((k * 0x9e3779b97f4a7c15ull) >> 40) & maschera;; i = (i + 1) & maschera) {
-            Breve& e = m_brevi[i];
-            if (e.chiave == k) return e.posto;
-            if (e.chiave == 0) {
-                e = Breve{k, nuovo(t)};
-                const std::uint32_t out = e.posto;
-                if (++m_usate_brevi * 2 > m_brevi.size()) cresci_brevi();
-                return out;
-            }
-        }
-    }
-    void cresci_brevi() {
-        std::vector<Breve> vecchie(m_brevi.size() * 2);
-        vecchie.swap(m_brevi);
-        const size_t maschera = m_brevi.size() - 1;
-        for (const Breve& e : vecchie) {
-            if (e.chiave == 0) continue;
-            size_t i = size_t((e.chiave * 0x9e3779b97f4a7c15ull) >> 40) & maschera;
-            while (m_brevi[i].chiave != 0) i = (i + 1) & maschera;
-            m_brevi[i] = e;
-        }
-    }
-    struct Breve {
-        std::uint64_t chiave = 0;
-        std::uint32_t posto = 0;
-    };
-
-    std::uint32_t nuovo(QStringView t) {
-        m_testi.push_back(forma(t));
-        return std::uint32_t(m_testi.size() - 1);
+    // Appends a longer text in its form to the shared buffer.
+    std::uint64_t nuovo(QStringView t) {
+        QString& b = m_dati.testo;
+        const auto inizio = std::uint32_t(b.size());
+        if (m_forma == come_e) b.append(t);
+        else b.append(m_forma == maiuscolo ? t.toString().toUpper() : t.toString().toLower());
+        m_dati.pezzi.push_back({inizio, std::uint32_t(b.size()) - inizio});
+        return std::uint64_t(m_dati.pezzi.size() - 1) | StazioniAward::TESTO_LUNGO;
     }
 
     void cresci() {
@@ -308,23 +265,35 @@ private:
         }
     }
 
-    QString forma(QStringView t) const {
-        QString s = t.toString();
-        if (m_forma == maiuscolo) return std::move(s).toUpper();
-        if (m_forma == minuscolo) return std::move(s).toLower();
-        return s;
-    }
     Forma m_forma;
     bool m_stabili;
-    std::vector<QString>& m_testi;
-    std::vector<Breve> m_brevi = std::vector<Breve>(64);
-    size_t m_usate_brevi = 0;
-    std::int64_t m_vuoto = -1;
+    StazioniAward::Dati& m_dati;
     std::vector<Voce> m_voci;  // a power of two places
     size_t m_usate = 0;
 };
 
+// The packed text of each band of BAND_ORDER.
+const std::array<std::uint64_t, N_BANDE>& bande_impacchettate() {
+    static const std::array<std::uint64_t, N_BANDE> a = [] {
+        std::array<std::uint64_t, N_BANDE> k{};
+        for (int b = 0; b < N_BANDE; ++b) impacchetta_ascii(BAND_ORDER[b], 2, k[size_t(b)]);
+        return k;
+    }();
+    return a;
+}
+
 }  // namespace
+
+QString StazioniAward::Dati::di(std::uint64_t t) const {
+    if (t & TESTO_LUNGO) {
+        const Pezzo& p = pezzi[size_t(t & ~TESTO_LUNGO)];
+        return QStringView(testo).mid(p.inizio, p.lunghezza).toString();
+    }
+    char16_t c[8];
+    int n = 0;
+    for (; n < 8 && ((t >> (8 * n)) & 0xFF) != 0; ++n) c[n] = char16_t((t >> (8 * n)) & 0xFF);
+    return QString(reinterpret_cast<const QChar*>(c), n);
+}
 
 qsizetype StazioniAward::conta(const QString& riga) const {
     const auto it = m_righe.constFind(riga);
@@ -339,16 +308,20 @@ QList<AwardStation> StazioniAward::value(const QString& riga) const {
     QList<AwardStation> out;
     const auto it = m_righe.constFind(riga);
     if (it == m_righe.constEnd() || !m_dati) return out;
-    const std::vector<QString>& t = m_dati->testi;
+    const Dati& d = *m_dati;
     out.reserve(qsizetype(it->second - it->first));
     for (std::uint32_t i = it->first; i < it->second; ++i) {
-        const Voce& v = m_dati->voci[i];
-        out.append(AwardStation{t[v.call], t[v.date], t[v.time], t[v.band], t[v.mode], GRUPPI[v.grp], CONF[v.conf]});
+        const Voce& v = d.voci[i];
+        out.append(AwardStation{d.di(v.call), d.di(v.date), d.di(v.time), d.di(v.band), d.di(v.mode), GRUPPI[v.grp],
+                                CONF[v.conf]});
     }
     return out;
 }
 
-AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldReader& lettore, const OpzioniAward& opz) {
+// The pass of the generic computation over a key that gives views.
+template <class Chiave>
+AwardModel generico(const QsoList& qsos, Chiave&& key, const FieldReader& lettore, const OpzioniAward& opz,
+                    FiltroAward filtro) {
     // A reader of our own, so that each record is scanned once for all its fields.
     const FieldReader get = lettore;
     static const QString SCONOSCIUTO = QStringLiteral("(sconosciuto)");
@@ -366,11 +339,10 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
         banda_ammessa[size_t(b)] = !opz.band_whitelist || opz.band_whitelist->contains(BAND_ORDER[b]);
     const bool stabili = get.viste_stabili();
     auto dati = std::make_shared<StazioniAward::Dati>();
-    std::vector<QString>& testi = dati->testi;
-    for (const QString& b : BAND_ORDER) testi.push_back(b);  // band b is text b
-    Internati call(Internati::maiuscolo, stabili, testi), data(Internati::come_e, stabili, testi),
-        ora(Internati::come_e, stabili, testi), modo(Internati::maiuscolo, stabili, testi),
-        banda_sat(Internati::minuscolo, stabili, testi);
+    const std::array<std::uint64_t, N_BANDE>& bande_testo = bande_impacchettate();
+    Internati call(Internati::maiuscolo, stabili, *dati), data(Internati::come_e, stabili, *dati),
+        ora(Internati::come_e, stabili, *dati), modo(Internati::maiuscolo, stabili, *dati),
+        banda_sat(Internati::minuscolo, stabili, *dati);
     // The counted QSOs in log order, each with its row.
     std::vector<StazioniAward::Voce> voci;
     std::vector<std::uint32_t> riga_voce;
@@ -383,7 +355,7 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
     int ordine = 0;
     // The row of an entity, made and noted with its label at its first counted QSO.
     // `posto` is the row's place when it exists, else -1.
-    auto riga_di = [&](const AwardKey& k, int posto, std::uint64_t h) -> RigaLavoro& {
+    auto riga_di = [&](const ChiaveVista& k, int posto, std::uint64_t h) -> RigaLavoro& {
         if (posto >= 0) {
             riga_voce.push_back(std::uint32_t(posto));
             return righe[size_t(posto)];
@@ -391,14 +363,15 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
         riga_voce.push_back(std::uint32_t(righe.size()));
         righe.push_back(RigaLavoro{});
         RigaLavoro& r = righe.back();
-        r.id = k.id;
+        r.id = k.id.toString();
         indice_riga.inserisci(r.id, h, int(righe.size() - 1));
-        r.label = k.label;
+        r.label = k.label.toString();
         r.notata = true;
         r.ordine = ordine++;
         return r;
     };
 
+    ChiaveVista k;
     const qsizetype n_qso = qsos.size();
     for (qsizetype i = 0; i < n_qso; ++i) {
         const QsoPtr& p = qsos[i];
@@ -408,6 +381,9 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
 #endif
         if (!p) continue;
         const QsoRecord& q = *p;
+        // Most QSOs of some awards end at the award's quick test, before the
+        // record is prepared.
+        if (filtro && !filtro(q, get)) continue;
         get.prepara(q);
         const bool satellite = opz.include_sat && uguale_maiuscolo(get(q, CampoAward::prop_mode), QLatin1String("SAT"));
         // A terrestrial QSO off the counted bands is dropped before its entity
@@ -415,16 +391,15 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
         // awards end here.
         const int b = satellite ? -1 : indice_banda(get(q, CampoAward::band));
         if (!satellite && (b < 0 || !banda_ammessa[size_t(b)])) continue;
-        const std::optional<AwardKey> k = key(q, get);
-        if (!k) continue;
-        const std::uint64_t h = hash_testo(k->id);
-        const int posto = indice_riga.cerca(k->id, h);
+        if (!key(q, get, k)) continue;
+        const std::uint64_t h = hash_testo(k.id);
+        const int posto = indice_riga.cerca(k.id, h);
         // A row that exists has passed the fixed rows already.
-        if (posto < 0 && opz.fixed_rows && !opz.fixed_rows->contains(k->id)) continue;
+        if (posto < 0 && opz.fixed_rows && !opz.fixed_rows->contains(k.id.toString())) continue;
         const FlagsQso f = _flags(get, q);
 
         if (satellite) {
-            RigaLavoro& r = riga_di(*k, posto, h);
+            RigaLavoro& r = riga_di(k, posto, h);
             QString nome = rifila(get(q, CampoAward::sat_name)).toString().toUpper();
             if (nome.isEmpty()) nome = SCONOSCIUTO;
             auto it = indice_sat.constFind(nome);
@@ -448,14 +423,14 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
             continue;
         }
 
-        RigaLavoro& r = riga_di(*k, posto, h);
+        RigaLavoro& r = riga_di(k, posto, h);
         banda_usata[size_t(b)] = true;
         const int g = indice_gruppo(get(q, CampoAward::mode));
         aggiungi_a_cella(r.celle[size_t(g)][size_t(b)], f.lotw, f.eqsl, f.paper);
         ++m.total_terr;
         ++r.n_voci;
         voci.push_back(StazioniAward::Voce{call.testo(get(q, CampoAward::call)), data.testo(get(q, CampoAward::qso_date)),
-                                           ora.testo(get(q, CampoAward::time_on)), std::uint32_t(b),
+                                           ora.testo(get(q, CampoAward::time_on)), bande_testo[size_t(b)],
                                            modo.testo(get(q, CampoAward::mode)), std::uint8_t(g), livello(f)});
     }
 
@@ -555,6 +530,19 @@ AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldRe
     return m;
 }
 
+AwardModel _compute_generic(const QsoList& qsos, const KeyFn& key, const FieldReader& lettore, const OpzioniAward& opz) {
+    return generico(
+        qsos,
+        [&key](const QsoRecord& q, const FieldReader& get, ChiaveVista& v) {
+            std::optional<AwardKey> k = key(q, get);
+            if (!k) return false;
+            v.id_proprio(std::move(k->id));
+            v.label_propria(std::move(k->label));
+            return true;
+        },
+        lettore, opz, nullptr);
+}
+
 AwardModel compute_award(const QsoList& qsos, const QString& kind, const FieldReader& get) {
     OpzioniAward o;
     o.target = AWARD_INFO.value(kind).target;
@@ -574,14 +562,14 @@ AwardModel compute_award(const QsoList& qsos, const QString& kind, const FieldRe
         o.band_whitelist = QSet<QString>(VUCC_BANDS.cbegin(), VUCC_BANDS.cend());
         o.include_sat = false;
     }
-    const KeyFn fn = _KEYFN.value(kind);
-    if (!fn) {
+    const ChiaveAward fn = chiave_vista_award(kind);
+    if (!fn.chiave) {
         // Not an award of AWARDS: an empty model rather than a crash.
         AwardModel m;
         m.total_log = int(qsos.size());
         return m;
     }
-    return _compute_generic(qsos, fn, get, o);
+    return generico(qsos, fn.chiave, get, o, fn.filtro);
 }
 
 }  // namespace zok

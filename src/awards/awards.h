@@ -94,6 +94,37 @@ std::optional<AwardKey> _kf_waja(const QsoRecord& q, const FieldReader& get = {}
 // Award key to its key function.
 extern const QMap<QString, KeyFn> _KEYFN;
 
+// The entity of a QSO as views, for the engine's pass: into the record,
+// into the award tables or into the key's own room; valid until the same key
+// is asked again or the record changes. The key functions above are these,
+// made into texts.
+struct ChiaveVista {
+    QStringView id;
+    QStringView label;
+    char16_t breve[32];          // room for a short computed id
+    QString testo_id, testo_label;  // room for a longer one, and for a label
+    AwardKey chiave() const { return AwardKey{id.toString(), label.toString()}; }
+    // `t` as the id, kept in the key's own room.
+    void id_proprio(QString t) {
+        testo_id = std::move(t);
+        id = testo_id;
+    }
+    void label_propria(QString t) {
+        testo_label = std::move(t);
+        label = testo_label;
+    }
+};
+using KeyFnVista = bool (*)(const QsoRecord&, const FieldReader&, ChiaveVista&);
+// A quick test that a QSO may count, on one or two fields read without
+// preparing the record: false only where the key would give nothing.
+using FiltroAward = bool (*)(const QsoRecord&, const FieldReader&);
+struct ChiaveAward {
+    KeyFnVista chiave = nullptr;
+    FiltroAward filtro = nullptr;  // none: every QSO goes to the key
+};
+// The key of an award of AWARDS as views; no key for any other text.
+ChiaveAward chiave_vista_award(const QString& kind);
+
 // WPX prefix of a call (portable forms included), or empty text.
 QString _wpx_prefix(const QString& call);
 // Prefix of a call without a slash.
@@ -141,16 +172,28 @@ public:
     QList<AwardStation> value(const QString& riga) const;
     QStringList keys() const { return m_righe.keys(); }
 
-private:
-    friend AwardModel _compute_generic(const QsoList&, const KeyFn&, const FieldReader&, const OpzioniAward&);
+    // The compact form, as the engine builds it. A station's text is up to
+    // eight ASCII characters packed in one number, the first in the lowest
+    // byte (0 is the empty text), or, with the top bit set, the place of a
+    // longer text in `pezzi`.
     struct Voce {
-        std::uint32_t call, date, time, band, mode;  // places in `testi`
-        std::uint8_t grp, conf;                      // 0 phone, 1 cw, 2 digital, 3 sat; 0 lotw .. 3 work
+        std::uint64_t call, date, time, band, mode;
+        std::uint8_t grp, conf;  // 0 phone, 1 cw, 2 digital, 3 sat; 0 lotw .. 3 work
+    };
+    static constexpr std::uint64_t TESTO_LUNGO = std::uint64_t(1) << 63;
+    struct Pezzo {
+        std::uint32_t inizio, lunghezza;  // in `testo`
     };
     struct Dati {
-        std::vector<QString> testi;
-        std::vector<Voce> voci;  // row by row, each in log order
+        QString testo;              // the longer texts, one after the other
+        std::vector<Pezzo> pezzi;   // a longer text's place to its piece of `testo`
+        std::vector<Voce> voci;     // row by row, each in log order
+        QString di(std::uint64_t t) const;
     };
+
+private:
+    template <class Chiave>
+    friend AwardModel generico(const QsoList&, Chiave&&, const FieldReader&, const OpzioniAward&, FiltroAward);
     QHash<QString, std::pair<std::uint32_t, std::uint32_t>> m_righe;  // row id -> [first, last) in voci
     std::shared_ptr<const Dati> m_dati;
 };
@@ -197,7 +240,8 @@ struct AwardModel {
     qsizetype indice_riga(const QString& riga) const { return m_indice_riga.value(riga, -1); }
 
 private:
-    friend AwardModel _compute_generic(const QsoList&, const KeyFn&, const FieldReader&, const OpzioniAward&);
+    template <class Chiave>
+    friend AwardModel generico(const QsoList&, Chiave&&, const FieldReader&, const OpzioniAward&, FiltroAward);
     QHash<QString, qsizetype> m_indice_riga;
     std::vector<AwardCell> m_celle;      // row, group (4), band
     std::vector<AwardCell> m_celle_sat;  // row, satellite

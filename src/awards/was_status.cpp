@@ -115,31 +115,52 @@ const QStringList BAND_ORDER = {QStringLiteral("160m"), QStringLiteral("80m"), Q
                                 QStringLiteral("10m"),  QStringLiteral("6m"),  QStringLiteral("2m"),
                                 QStringLiteral("70cm")};
 
+namespace {
+// The bands of BAND_ORDER by their packed lower-case text, on a collision-free
+// hash found once: one multiplication and one comparison a lookup.
+struct TabellaBande {
+    static constexpr int BIT = 5;  // 32 places
+    std::array<std::uint64_t, 1 << BIT> chiave{};
+    std::array<std::int8_t, 1 << BIT> indice{};
+    std::uint64_t moltiplicatore = 0;
+    TabellaBande() {
+        std::array<std::uint64_t, 13> k{};
+        for (size_t i = 0; i < k.size(); ++i) impacchetta_ascii(BAND_ORDER[qsizetype(i)], 2, k[i]);
+        for (std::uint64_t m = 0x9e3779b97f4a7c15ull;; m += 0x632be59bd9b4e019ull) {
+            std::array<bool, 1 << BIT> preso{};
+            bool ok = true;
+            for (std::uint64_t x : k) {
+                const size_t p = size_t((x * m) >> (64 - BIT));
+                ok = ok && !preso[p];
+                preso[p] = true;
+            }
+            if (!ok) continue;
+            moltiplicatore = m;
+            indice.fill(-1);
+            for (size_t i = 0; i < k.size(); ++i) {
+                const size_t p = size_t((k[i] * m) >> (64 - BIT));
+                chiave[p] = k[i];
+                indice[p] = std::int8_t(i);
+            }
+            return;
+        }
+    }
+    int cerca(std::uint64_t k) const {
+        const size_t p = size_t((k * moltiplicatore) >> (64 - BIT));
+        return chiave[p] == k ? indice[p] : -1;
+    }
+};
+const TabellaBande& tabella_bande() {
+    static const TabellaBande t;
+    return t;
+}
+}  // namespace
+
 int indice_banda(QStringView banda) {
     const QStringView b = rifila(banda);
     if (b.isEmpty() || b.size() > 4) return -1;  // no band of the list is longer
-    static const std::array<std::uint64_t, 13> chiavi = [] {
-        std::array<std::uint64_t, 13> a{};
-        for (size_t i = 0; i < a.size(); ++i) a[i] = *chiave_ascii(BAND_ORDER[qsizetype(i)], false);
-        return a;
-    }();
-    // ASCII lower-cased and packed, as chiave_ascii does, in one loop.
-    std::uint64_t c = 0;
-    bool ascii = true;
-    for (QChar q : b) {
-        char16_t u = q.unicode();
-        if (u >= 0x80 || u == 0) {
-            ascii = false;
-            break;
-        }
-        if (u >= u'A' && u <= u'Z') u = char16_t(u + 32);
-        c = (c << 8) | u;
-    }
-    if (ascii) {
-        for (size_t i = 0; i < chiavi.size(); ++i)
-            if (c == chiavi[i]) return int(i);
-        return -1;
-    }
+    std::uint64_t c;
+    if (impacchetta_ascii(b, 2, c)) return tabella_bande().cerca(c);
     // Not ASCII: lower-casing may still turn it into a band of the list.
     return int(BAND_ORDER.indexOf(b.toString().toLower()));
 }
@@ -191,8 +212,13 @@ QString _default_getter(const QsoRecord& q, const QString& nome) {
 
 namespace {
 
+// Places of the prepared fields: 2 * field (lower-case name), 2 * field + 1
+// (upper-case name); every other field id lands in a place nobody reads.
+constexpr int POSTO_SCARTO = 63;
+static_assert(2 * int(CampoAward::conteggio) <= POSTO_SCARTO);
+
 struct NomiCampo {
-    // Field id to 2 * field + (1 for the upper-case name), or -1.
+    // Field id to its place.
     std::vector<std::int8_t> per_id;
     std::array<CampoId, size_t(CampoAward::conteggio)> basso{};
     std::array<CampoId, size_t(CampoAward::conteggio)> alto{};
@@ -210,7 +236,7 @@ struct NomiCampo {
         }
         CampoId max = 0;
         for (size_t i = 0; i < std::size(nomi); ++i) max = std::max({max, basso[i], alto[i]});
-        per_id.assign(size_t(max) + 1, -1);
+        per_id.assign(size_t(max) + 1, POSTO_SCARTO);
         for (size_t i = 0; i < std::size(nomi); ++i) {
             per_id[basso[i]] = std::int8_t(2 * i);
             per_id[alto[i]] = std::int8_t(2 * i + 1);
@@ -233,18 +259,14 @@ void FieldReader::prepara(const QsoRecord& q) const {
     if (m_getter) return;
     const std::int8_t* const per_id = m_per_id;
     const size_t dim = m_dim_per_id;
-    std::uint64_t presenti = 0;
     std::int16_t* const slot = m_slot.data();
-    // Backwards, so that the first place of a name is the one kept.
+    std::fill_n(slot, 2 * size_t(CampoAward::conteggio), std::int16_t(-1));
+    // Backwards, so that the first place of a name is the one kept; without
+    // branches, the fields the awards do not read go to the unread place.
     for (int i = std::min(q.size(), 0x7fff) - 1; i >= 0; --i) {
         const CampoId id = q.id_at(i);
-        if (id >= dim) continue;
-        const int v = per_id[id];
-        if (v < 0) continue;
-        slot[v] = std::int16_t(i);
-        presenti |= std::uint64_t(1) << v;
+        slot[id < dim ? per_id[id] : POSTO_SCARTO] = std::int16_t(i);
     }
-    m_presenti = presenti;
     m_preparato = &q;
 }
 

@@ -73,6 +73,34 @@ inline std::optional<std::uint64_t> chiave_ascii(QStringView t, bool maiuscolo) 
     }
     return k;
 }
+// The same in another packing, eight characters at a time without a loop:
+// the first character in the lowest byte, `caso` 0 keeps the case, 1
+// upper-cases, 2 lower-cases. False for a longer, non-ASCII or NUL-holding text.
+inline bool impacchetta_ascii(QStringView t, int caso, std::uint64_t& out) {
+    const qsizetype n = t.size();
+    if (n > 8) return false;
+    const char16_t* p = t.utf16();
+    std::uint64_t k = 0;
+    unsigned tutti = 0;
+    bool zero = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned u = p[i];
+        tutti |= u;
+        zero |= u == 0;
+        k |= std::uint64_t(u & 0xFF) << (8 * i);
+    }
+    if (tutti >= 0x80 || zero) return false;
+    if (caso != 0) {
+        // 0x80 in the bytes from `da` to `a`, all eight at once (bytes below
+        // 0x80: no carry crosses a byte), then 0x20 off or on there.
+        constexpr std::uint64_t uno = 0x0101010101010101ull;
+        const std::uint64_t da = caso == 1 ? 'a' : 'A', a = caso == 1 ? 'z' : 'Z';
+        const std::uint64_t lettera = (k + (0x80 - da) * uno) & ~(k + (0x7F - a) * uno) & (0x80 * uno);
+        k = caso == 1 ? k - (lettera >> 2) : k + (lettera >> 2);
+    }
+    out = k;
+    return true;
+}
 // Trimmed, without a call when there are no blanks at the ends.
 inline QStringView rifila(QStringView v) {
     if (v.isEmpty() || (!v.front().isSpace() && !v.back().isSpace())) return v;
@@ -142,9 +170,8 @@ public:
         const size_t k = size_t(campo);
         if (m_preparato == &q) {
             // The lower-case name wins even when empty; the upper-case one is the fallback.
-            const std::uint64_t due = m_presenti >> (2 * k);
-            if (due & 1u) return q.valore_at(m_slot[2 * k]);
-            if (due & 2u) return q.valore_at(m_slot[2 * k + 1]);
+            if (const int i = m_slot[2 * k]; i >= 0) return q.valore_at(i);
+            if (const int i = m_slot[2 * k + 1]; i >= 0) return q.valore_at(i);
             return QStringView();
         }
         return leggi(q, campo);
@@ -166,9 +193,10 @@ private:
     mutable const QsoRecord* m_preparato = nullptr;
     // The first place of each field in the prepared record, under its
     // lower-case name (2 * field) and its upper-case name (2 * field + 1).
-    mutable std::array<std::int16_t, 2 * size_t(CampoAward::conteggio)> m_slot{};
-    mutable std::uint64_t m_presenti = 0;  // the places found, one bit each
-    const std::int8_t* m_per_id = nullptr;  // field id to 2 * field + (1 for an upper-case name), or -1
+    // -1 where the prepared record has no such field; the last place is
+    // where the fields the awards do not read go.
+    mutable std::array<std::int16_t, 64> m_slot{};
+    const std::int8_t* m_per_id = nullptr;  // field id to 2 * field + (1 for an upper-case name), or the unread place
     size_t m_dim_per_id = 0;
 };
 

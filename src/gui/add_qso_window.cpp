@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "radio/bandplan.h"
 #include "theme.h"
+#include "utils/chiusura_contest.h"
 #include "utils/log_profili.h"
 
 #include <QButtonGroup>
@@ -561,6 +562,12 @@ void AddQsoWindow::_on_close() {
 }
 
 void AddQsoWindow::closeEvent(QCloseEvent* e) {
+    // Contest QSOs this window logged that still wait for their file.
+    if (!m_chiusa && _contest && !_contest->file_scritti().isEmpty() &&
+        !conferma_chiusura_contest(this, ChiusuraContest::Finestra, _contest->file_scritti())) {
+        e->ignore();
+        return;
+    }
     _on_close();
     e->accept();
 }

@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "radio/servizio_rig.h"
 #include "utils/adif.h"
+#include "utils/chiusura_contest.h"
 #include "utils/destinazione.h"
 #include "utils/errore.h"
 #include "utils/profilo_legacy.h"
@@ -74,6 +75,8 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     profilo_path = home.filePath(QStringLiteral(".brannoc_profilo.json"));
     profili_path = percorso_profili();
     migra_profili(profili_path);
+    // What an earlier run left half-written in the folders the program writes.
+    pulisci_temporanei_in_sottofondo({QFileInfo(profili_path).absolutePath(), _cartella_backup()});
     storico_path = home.filePath(QStringLiteral(".brannoc_storico.json"));
     formati_qsl_path = home.filePath(QStringLiteral(".adif_zok_formati_qsl.json"));
     impostazioni_apertura_path = home.filePath(QStringLiteral(".adif_zok_apertura.json"));
@@ -225,6 +228,8 @@ void BrannocApp::_applica_profilo_avvio() {
 }
 
 bool BrannocApp::_chiudi_app() {
+    // Contest QSOs that wait for their file are unsaved work too.
+    if (!conferma_chiusura_contest(this, ChiusuraContest::Programma)) return false;
     if (_log_modificato && !qsos_caricati.isEmpty()) {
         const Risposta r = prompter().chiedi_si_no_annulla(this, T("chiudi_titolo"), T("chiudi_msg"));
         if (r == Risposta::Annulla) return false;

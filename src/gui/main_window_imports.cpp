@@ -176,6 +176,11 @@ void BrannocApp::_mirror_db_async(const QString& adif_path, const QsoList& qsos)
     try {
         if (!_mirror_lock) _mirror_lock = std::make_shared<MirrorLock>();
         auto copia = std::make_shared<CopiaMirror>(prepara_mirror(*_mirror_lock, _percorso_db(adif_path), qsos));
+        // A profile that had its database under the name without the mark
+        // takes it over, unless another profile's name led there too. A log's
+        // own name cannot tell who else wrote there.
+        if (profilo_attivo)
+            copia->precedente = db_precedente_del_profilo(_cartella_backup(), *profilo_attivo, _carica_profili());
         if (lbl_status) {
             lbl_status->setText(T("db_mirror_corso"));
             colora_testo(lbl_status, theme::TEXT_MUTED, QStringLiteral("font-size: 11px;"));

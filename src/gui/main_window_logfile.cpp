@@ -146,6 +146,7 @@ void BrannocApp::_carica_adif_da_path(const QString& path) {
     if (!qsos) return;
     try {
         _imposta_log_aperto(*qsos, path);
+        pulisci_temporanei_in_sottofondo({QFileInfo(path).absolutePath()});
         _salva_ultimo_log_path(path);
         if (var_controllo_post_apertura) _controlla_campi_post_apertura();
     } catch (const std::exception& e) {

@@ -188,29 +188,12 @@ int BrannocApp::_importa_profili(QWidget* parent) {
     const QString titolo = QStringLiteral("Importa profili");
     const QString path = prompter().apri_file(sopra, titolo, QString(), FILTRI_JSON);
     if (path.isEmpty()) return 0;
-    json dati;
-    {
-        QFile f(path);
-        QString errore;
-        if (!f.open(QIODevice::ReadOnly)) {
-            errore = f.errorString();
-        } else {
-            const QByteArray testo = f.readAll();
-            // The parser's own message quotes the text around the fault, which
-            // may be a credential: only the position is shown.
-            try {
-                dati = json::parse(testo.constData(), testo.constData() + testo.size());
-            } catch (const json::parse_error& e) {
-                errore = QStringLiteral("JSON non valido (byte %1)").arg(qulonglong(e.byte));
-            } catch (const std::exception&) {
-                errore = QStringLiteral("JSON non valido");
-            }
-        }
-        if (!errore.isEmpty()) {
-            prompter().errore(sopra, QStringLiteral("Errore"), QStringLiteral("File non leggibile:\n") + errore);
-            return 0;
-        }
+    const LetturaImportProfili letto = leggi_file_import_profili(path);
+    if (!letto.dati) {
+        prompter().errore(sopra, QStringLiteral("Errore"), QStringLiteral("File non leggibile:\n") + letto.errore);
+        return 0;
     }
+    const json& dati = *letto.dati;
     const ContenutoImport c = riconosci_import(dati);
     if (c.forma == FormaImport::NonRiconosciuta) {
         prompter().errore(sopra, QStringLiteral("Errore"),

@@ -10,7 +10,7 @@ HamQTHClient::HamQTHClient(const QString& username, const QString& password, con
                            ClientHttp* http)
     : ClientLookupSessione({QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("prg"), PRG, USER_AGENT,
                             QStringLiteral("session_id"), QStringLiteral("error"),
-                            QStringLiteral("Login fallito (risposta non riconosciuta)")},
+                            QStringLiteral("Login fallito (risposta non riconosciuta)"), QStringLiteral("HamQTH")},
                            username, password, base, BASE, TIMEOUT_MS, http) {}
 
 EsitoLookup HamQTHClient::lookup(const QString& callsign) { return cerca(callsign.trimmed().toUpper(), true); }
@@ -21,7 +21,7 @@ EsitoLookup HamQTHClient::cerca(const QString& call, bool rinnova) {
     const QUrl url = url_con_query(base, {{QStringLiteral("id"), *sessione},
                                           {QStringLiteral("callsign"), call},
                                           {QStringLiteral("prg"), PRG}});
-    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password, username});
+    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password, username}, m_forma.radice);
     if (r.errore) return {{}, r.errore};
     if (r.corpo.contains(QStringLiteral("<error>"))) {
         QString msg = valore_tag(r.corpo, QStringLiteral("error"), false);

@@ -4,13 +4,17 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QThread>
 #include <QTimer>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -45,6 +49,41 @@ void segnala_se_thread_ui(const QString& host) {
     if (s) s(host);
 }
 
+constexpr int MAX_RINVII = 10;
+
+// The errors Qt makes out of an HTTP status: the answer arrived whole and its
+// body is the service's own word.
+bool errore_di_stato(QNetworkReply::NetworkError e) {
+    const int c = int(e);
+    if (e == QNetworkReply::ProtocolUnknownError || e == QNetworkReply::ProtocolFailure) return false;
+    return (c >= QNetworkReply::ContentAccessDenied && c <= QNetworkReply::UnknownServerError) ||
+           e == QNetworkReply::ProxyAuthenticationRequiredError;
+}
+
+bool https(const QUrl& u) { return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
+bool http(const QUrl& u) { return u.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0; }
+
+int porta(const QUrl& u) { return u.port(https(u) ? 443 : http(u) ? 80 : -1); }
+
+// "http://host" with the port when it is not the scheme's own.
+QString origine(const QUrl& u) {
+    QString s = u.scheme().toLower() + QStringLiteral("://") + u.host();
+    const int p = u.port();
+    if (p >= 0 && p != (https(u) ? 443 : 80)) s += QLatin1Char(':') + QString::number(p);
+    return s;
+}
+
+QMutex g_mutex_avviso;
+AvvisoHttpInChiaro g_avviso;
+QSet<QString> g_avvisati;
+
+RispostaHttp fallita(TipoErroreHttp tipo, const QString& errore) {
+    RispostaHttp r;
+    r.tipo = tipo;
+    r.errore = errore;
+    return r;
+}
+
 }  // namespace
 
 std::function<void(const QString& host)> imposta_sentinella_thread_ui(
@@ -54,48 +93,135 @@ std::function<void(const QString& host)> imposta_sentinella_thread_ui(
     return sentinella;
 }
 
-RispostaHttp ClientHttp::post(const QUrl& url, const IntestazioniHttp&, const QByteArray&, int) {
-    RispostaHttp r;
-    r.tipo = TipoErroreHttp::Rete;
-    r.errore = QStringLiteral("Errore di rete: invio a %1 non disponibile").arg(url.host());
-    return r;
+QString testo_dimensione(qint64 byte) {
+    // Rounded up: a size shown is never below the true one.
+    const auto unita = [byte](qint64 passo, const char* nome) {
+        const double v = double(byte) / double(passo);
+        const double scala = v < 10 ? 10.0 : 1.0;
+        QString n = QString::number(std::ceil(v * scala - 1e-9) / scala, 'f', v < 10 ? 1 : 0);
+        if (n.endsWith(QLatin1String(".0"))) n.chop(2);
+        n.replace(QLatin1Char('.'), QLatin1Char(','));
+        return n + QLatin1Char(' ') + QLatin1String(nome);
+    };
+    if (byte >= 1024LL * 1024 * 1024) return unita(1024LL * 1024 * 1024, "GB");
+    if (byte >= 1024LL * 1024) return unita(1024LL * 1024, "MB");
+    if (byte >= 1024) return unita(1024, "KB");
+    return QString::number(byte) + QStringLiteral(" byte");
 }
 
-RispostaHttp ClientHttpQt::get(const QUrl& url, const IntestazioniHttp& intestazioni, int timeout_ms) {
-    return invia(false, url, intestazioni, {}, timeout_ms);
+QString indirizzo_senza_query(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+bool stessa_origine(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && porta(a) == porta(b) && porta(a) >= 0;
+}
+
+void imposta_avviso_http_in_chiaro(AvvisoHttpInChiaro avviso) {
+    QMutexLocker l(&g_mutex_avviso);
+    g_avviso = std::move(avviso);
+}
+
+void dimentica_avvisi_http_in_chiaro() {
+    QMutexLocker l(&g_mutex_avviso);
+    g_avvisati.clear();
+}
+
+void avvisa_se_in_chiaro(const QUrl& url) {
+    if (!http(url)) return;
+    const QString indirizzo = origine(url);
+    AvvisoHttpInChiaro avviso;
+    {
+        QMutexLocker l(&g_mutex_avviso);
+        if (!g_avviso || g_avvisati.contains(indirizzo)) return;
+        g_avvisati.insert(indirizzo);
+        avviso = g_avviso;
+    }
+    avviso(indirizzo);
+}
+
+RispostaHttp ClientHttp::post(const QUrl& url, const IntestazioniHttp&, const QByteArray&, int, const OpzioniHttp&) {
+    return fallita(TipoErroreHttp::Rete, QStringLiteral("Errore di rete: invio a %1 non disponibile").arg(url.host()));
+}
+
+RispostaHttp ClientHttpQt::get(const QUrl& url, const IntestazioniHttp& intestazioni, int timeout_ms,
+                               const OpzioniHttp& opzioni) {
+    return invia(false, url, intestazioni, {}, timeout_ms, opzioni);
 }
 
 RispostaHttp ClientHttpQt::post(const QUrl& url, const IntestazioniHttp& intestazioni, const QByteArray& corpo,
-                                int timeout_ms) {
-    return invia(true, url, intestazioni, corpo, timeout_ms);
+                                int timeout_ms, const OpzioniHttp& opzioni) {
+    return invia(true, url, intestazioni, corpo, timeout_ms, opzioni);
 }
 
 RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniHttp& intestazioni,
-                                 const QByteArray& corpo, int timeout_ms) {
+                                 const QByteArray& corpo_inviato, int timeout_ms, const OpzioniHttp& opz) {
     RispostaHttp r;
     const QString host = url.host();
+    const qint64 limite = std::max<qint64>(0, opz.limite_byte);
     segnala_se_thread_ui(host);
-    if (lavoro_annullato()) {
-        r.tipo = TipoErroreHttp::Annullato;
-        r.errore = QStringLiteral("Richiesta annullata");
-        return r;
-    }
+    if (lavoro_annullato()) return fallita(TipoErroreHttp::Annullato, QStringLiteral("Richiesta annullata"));
     try {
+        if (opz.credenziali) avvisa_se_in_chiaro(url);
         QNetworkAccessManager rete;
         QNetworkRequest req(url);
         for (const auto& [nome, valore] : intestazioni) req.setRawHeader(nome, valore);
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        // Each redirect is judged below: a credential stays with its own host.
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        req.setMaximumRedirectsAllowed(MAX_RINVII);
         if (!m_autorita.isEmpty()) {
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
             tls.addCaCertificates(m_autorita);
             req.setSslConfiguration(tls);
         }
-        std::unique_ptr<QNetworkReply> risposta(post ? rete.post(req, corpo) : rete.get(req));
+        std::unique_ptr<QNetworkReply> risposta(post ? rete.post(req, corpo_inviato) : rete.get(req));
+        QNetworkReply* rp = risposta.get();
         QString errore_tls;
-        QObject::connect(risposta.get(), &QNetworkReply::sslErrors, risposta.get(),
-                         [&errore_tls](const QList<QSslError>& errori) {
-                             if (!errori.isEmpty() && errore_tls.isEmpty()) errore_tls = errori.first().errorString();
-                         });
+        QObject::connect(rp, &QNetworkReply::sslErrors, rp, [&errore_tls](const QList<QSslError>& errori) {
+            if (!errori.isEmpty() && errore_tls.isEmpty()) errore_tls = errori.first().errorString();
+        });
+
+        QString rinvio_rifiutato;  // the address of a redirect not followed
+        QObject::connect(rp, &QNetworkReply::redirected, rp, [&](const QUrl& verso) {
+            const QUrl nuovo = rp->url().resolved(verso);
+            const bool consentito = opz.credenziali
+                                        ? stessa_origine(url, nuovo)
+                                        : (https(nuovo) || (http(nuovo) && !https(rp->url())));
+            if (consentito) {
+                Q_EMIT rp->redirectAllowed();
+                return;
+            }
+            rinvio_rifiutato = indirizzo_senza_query(nuovo);
+            rp->abort();
+        });
+
+        // The body is read as it arrives and dropped whole past the bound.
+        QByteArray corpo;
+        bool troppo = false;
+        qint64 annunciati = -1;
+        const auto supera = [&] {
+            troppo = true;
+            corpo = QByteArray();
+            rp->abort();
+        };
+        QObject::connect(rp, &QNetworkReply::metaDataChanged, rp, [&] {
+            const int st = rp->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (st >= 300 && st < 400) return;  // a redirect's own length
+            const QVariant n = rp->header(QNetworkRequest::ContentLengthHeader);
+            if (n.isValid()) annunciati = n.toLongLong();
+            if (!troppo && annunciati > limite) supera();
+        });
+        QObject::connect(rp, &QNetworkReply::readyRead, rp, [&] {
+            if (troppo) return;
+            const QByteArray pezzo = rp->readAll();
+            if (corpo.size() + pezzo.size() > limite) {
+                supera();
+                return;
+            }
+            corpo += pezzo;
+        });
+
         QEventLoop ciclo;
         QTimer timer;
         timer.setSingleShot(true);
@@ -104,7 +230,7 @@ RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniH
             scaduto = true;
             ciclo.quit();
         });
-        QObject::connect(risposta.get(), &QNetworkReply::finished, &ciclo, &QEventLoop::quit);
+        QObject::connect(rp, &QNetworkReply::finished, &ciclo, &QEventLoop::quit);
         // A cancelled job stops waiting for its answer.
         QTimer annullo;
         bool annullata = false;
@@ -115,26 +241,55 @@ RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniH
         });
         annullo.start(CONTROLLO_ANNULLO_MS);
         timer.start(timeout_ms);
-        if (!risposta->isFinished()) ciclo.exec(QEventLoop::ExcludeUserInputEvents);
-        if (annullata && !risposta->isFinished()) {
-            risposta->abort();
-            r.tipo = TipoErroreHttp::Annullato;
-            r.errore = QStringLiteral("Richiesta annullata");
-            return r;
+        if (!rp->isFinished()) ciclo.exec(QEventLoop::ExcludeUserInputEvents);
+        if (annullata && !rp->isFinished()) {
+            rp->abort();
+            return fallita(TipoErroreHttp::Annullato, QStringLiteral("Richiesta annullata"));
         }
-        if (scaduto && !risposta->isFinished()) {
-            risposta->abort();
-            r.tipo = TipoErroreHttp::TimeOut;
-            r.errore = QStringLiteral("time-out dopo %1 s").arg(timeout_ms / 1000.0, 0, 'g', 3);
-            return r;
+
+        if (troppo) {
+            const QString oltre = annunciati > limite
+                                      ? QStringLiteral("%1 annunciati").arg(testo_dimensione(annunciati))
+                                      : QStringLiteral("oltre %1").arg(testo_dimensione(limite));
+            return fallita(TipoErroreHttp::TroppoGrande,
+                           QStringLiteral("Risposta troppo grande da %1: %2, il limite per questa richiesta è %3")
+                               .arg(host, oltre, testo_dimensione(limite)));
         }
-        r.stato = risposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        r.motivo = risposta->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().trimmed();
-        r.corpo = risposta->readAll();
-        const QNetworkReply::NetworkError e = risposta->error();
-        const bool errore_http = (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
-                                 (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
-        if (r.stato != 0 && (e == QNetworkReply::NoError || errore_http)) {
+        if (!rinvio_rifiutato.isEmpty())
+            return fallita(TipoErroreHttp::Rinvio,
+                           opz.credenziali
+                               ? QStringLiteral("%1 ha rinviato la richiesta a un altro indirizzo, %2: la "
+                                                "richiesta porta le credenziali e non lo segue")
+                                     .arg(host, rinvio_rifiutato)
+                               : QStringLiteral("%1 ha rinviato la richiesta a un indirizzo non cifrato, %2: "
+                                                "rinvio non seguito")
+                                     .arg(host, rinvio_rifiutato));
+        if (scaduto && !rp->isFinished()) {
+            rp->abort();
+            return fallita(TipoErroreHttp::TimeOut,
+                           QStringLiteral("time-out dopo %1 s").arg(timeout_ms / 1000.0, 0, 'g', 3));
+        }
+        r.stato = rp->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        r.motivo = rp->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().trimmed();
+        const QByteArray resto = rp->readAll();
+        if (corpo.size() + resto.size() > limite)
+            return fallita(TipoErroreHttp::TroppoGrande,
+                           QStringLiteral("Risposta troppo grande da %1: oltre %2, il limite per questa richiesta è %2")
+                               .arg(host, testo_dimensione(limite)));
+        corpo += resto;
+        const QNetworkReply::NetworkError e = rp->error();
+        if (e == QNetworkReply::TooManyRedirectsError)
+            return fallita(TipoErroreHttp::Rinvio,
+                           QStringLiteral("%1 rinvia la richiesta più di %2 volte").arg(host).arg(MAX_RINVII));
+        if (r.stato >= 300 && r.stato < 400 && e != QNetworkReply::NoError && !errore_di_stato(e)) {
+            // A redirect Qt itself will not follow (another protocol, a broken address).
+            const QUrl verso = rp->url().resolved(QUrl(QString::fromUtf8(rp->rawHeader("Location"))));
+            return fallita(TipoErroreHttp::Rinvio,
+                           QStringLiteral("%1 ha rinviato la richiesta a un indirizzo che non si può seguire, %2")
+                               .arg(host, indirizzo_senza_query(verso)));
+        }
+        if (r.stato >= 100 && errore_tls.isEmpty() && (e == QNetworkReply::NoError || errore_di_stato(e))) {
+            r.corpo = corpo;
             if (r.stato >= 200 && r.stato < 300 && e == QNetworkReply::NoError) {
                 r.ok = true;
                 return r;
@@ -144,40 +299,34 @@ RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniH
             return r;
         }
         // Our own words: Qt's text may name the address, and with it a login.
-        r.stato = 0;
-        r.corpo.clear();
-        r.motivo.clear();
-        if (e == QNetworkReply::SslHandshakeFailedError || !errore_tls.isEmpty()) {
-            r.tipo = TipoErroreHttp::Tls;
-            r.errore = errore_tls.isEmpty()
-                           ? QStringLiteral("Connessione sicura con %1 non riuscita").arg(host)
-                           : QStringLiteral("Connessione sicura con %1 rifiutata: %2").arg(host, errore_tls);
-            return r;
+        if (e == QNetworkReply::SslHandshakeFailedError || !errore_tls.isEmpty())
+            return fallita(TipoErroreHttp::Tls,
+                           errore_tls.isEmpty()
+                               ? QStringLiteral("Connessione sicura con %1 non riuscita").arg(host)
+                               : QStringLiteral("Connessione sicura con %1 rifiutata: %2").arg(host, errore_tls));
+        if (r.stato >= 100) {
+            const QString ricevuti = annunciati >= 0 ? QStringLiteral("%1 di %2 annunciati")
+                                                           .arg(testo_dimensione(corpo.size()),
+                                                                testo_dimensione(annunciati))
+                                                     : testo_dimensione(corpo.size());
+            return fallita(TipoErroreHttp::Incompleta,
+                           QStringLiteral("Risposta incompleta da %1: la connessione si è interrotta dopo %2")
+                               .arg(host, ricevuti));
         }
-        r.tipo = TipoErroreHttp::Rete;
         switch (e) {
         case QNetworkReply::ConnectionRefusedError:
-            r.errore = QStringLiteral("Errore di rete: connessione a %1 rifiutata").arg(host);
-            break;
+            return fallita(TipoErroreHttp::Rete, QStringLiteral("Errore di rete: connessione a %1 rifiutata").arg(host));
         case QNetworkReply::HostNotFoundError:
-            r.errore = QStringLiteral("Errore di rete: host %1 non trovato").arg(host);
-            break;
+            return fallita(TipoErroreHttp::Rete, QStringLiteral("Errore di rete: host %1 non trovato").arg(host));
         case QNetworkReply::RemoteHostClosedError:
-            r.errore = QStringLiteral("Errore di rete: %1 ha chiuso la connessione").arg(host);
-            break;
+            return fallita(TipoErroreHttp::Rete, QStringLiteral("Errore di rete: %1 ha chiuso la connessione").arg(host));
         default:
-            r.errore = QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host);
+            return fallita(TipoErroreHttp::Rete,
+                           QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host));
         }
-    } catch (const std::exception&) {
-        r = RispostaHttp{};
-        r.tipo = TipoErroreHttp::Rete;
-        r.errore = QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host);
     } catch (...) {
-        r = RispostaHttp{};
-        r.tipo = TipoErroreHttp::Rete;
-        r.errore = QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host);
+        return fallita(TipoErroreHttp::Rete, QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host));
     }
-    return r;
 }
 
 ClientHttp& client_http_predefinito() {

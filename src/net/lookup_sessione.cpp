@@ -21,7 +21,7 @@ std::pair<std::optional<QString>, std::optional<QString>> ClientLookupSessione::
     const QUrl url = url_con_query(base, {{m_forma.par_utente, username},
                                           {m_forma.par_password, password},
                                           {m_forma.par_programma, m_forma.programma}});
-    const EsitoGet r = esegui_get(*m_http, url, m_forma.user_agent, timeout_ms, {password, username});
+    const EsitoGet r = esegui_get(*m_http, url, m_forma.user_agent, timeout_ms, {password, username}, m_forma.radice);
     if (r.errore) return {std::nullopt, r.errore};
     const QString sessione = valore_tag(r.corpo, m_forma.tag_sessione, false);
     if (!sessione.isEmpty()) {

@@ -81,11 +81,21 @@ QString maschera(QString testo, const QStringList& segreti) {
 }
 
 EsitoGet esegui_get(ClientHttp& http, const QUrl& url, const QByteArray& user_agent, int timeout_ms,
-                    const QStringList& segreti) {
+                    const QStringList& segreti, const QString& radice) {
     EsitoGet e;
-    const RispostaHttp r = http.get(url, {{QByteArrayLiteral("User-Agent"), user_agent}}, timeout_ms);
+    const RispostaHttp r = http.get(url, {{QByteArrayLiteral("User-Agent"), user_agent}}, timeout_ms,
+                                    OpzioniHttp{true, LIMITE_RISPOSTA_SERVIZIO});
     if (r.ok) {
         e.corpo = QString::fromUtf8(r.corpo);
+        // An answer cut short (a connection closed without a length) would
+        // read as a nearly empty record.
+        if (!radice.isEmpty() && e.corpo.contains(QLatin1Char('<') + radice, Qt::CaseInsensitive) &&
+            !e.corpo.contains(QStringLiteral("</") + radice, Qt::CaseInsensitive)) {
+            e.corpo.clear();
+            e.errore = QStringLiteral("Risposta incompleta da %1: la risposta si interrompe prima della fine "
+                                      "(%2 ricevuti)")
+                           .arg(url.host(), testo_dimensione(r.corpo.size()));
+        }
         return e;
     }
     QString testo;
@@ -95,7 +105,8 @@ EsitoGet esegui_get(ClientHttp& http, const QUrl& url, const QByteArray& user_ag
         testo = QStringLiteral("HTTP %1: %2").arg(r.stato).arg(corpo);
     } else if (r.tipo == TipoErroreHttp::TimeOut) {
         testo = QStringLiteral("Nessuna risposta da %1: %2").arg(url.host(), r.errore);
-    } else if (r.tipo == TipoErroreHttp::Tls) {
+    } else if (r.tipo == TipoErroreHttp::Tls || r.tipo == TipoErroreHttp::Incompleta ||
+               r.tipo == TipoErroreHttp::TroppoGrande || r.tipo == TipoErroreHttp::Rinvio) {
         testo = r.errore;
     } else {
         testo = QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(url.host());

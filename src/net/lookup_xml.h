@@ -29,13 +29,15 @@ QUrl url_con_query(const QString& base, const QList<QPair<QString, QString>>& pa
 
 // The answer's body read as UTF-8 (undecodable bytes replaced), or the failure:
 // "HTTP <status>: <body>", a time-out or a network error in our own words.
-// Every occurrence of a non-empty `segreti` entry in the text is masked.
+// An answer that opens its `radice` element and never closes it was cut short
+// and is a failure. Every occurrence of a non-empty `segreti` entry in the
+// text is masked.
 struct EsitoGet {
     QString corpo;
     std::optional<QString> errore;
 };
 EsitoGet esegui_get(ClientHttp& http, const QUrl& url, const QByteArray& user_agent, int timeout_ms,
-                    const QStringList& segreti);
+                    const QStringList& segreti, const QString& radice = {});
 
 // `testo` with every non-empty secret replaced by "***".
 QString maschera(QString testo, const QStringList& segreti);

@@ -9,7 +9,7 @@ using namespace lookup_xml;
 QRZClient::QRZClient(const QString& username, const QString& password, const QString& base, ClientHttp* http)
     : ClientLookupSessione({QStringLiteral("username"), QStringLiteral("password"), QStringLiteral("agent"), PRG,
                             USER_AGENT, QStringLiteral("Key"), QStringLiteral("Error"),
-                            QStringLiteral("Login QRZ fallito (risposta non riconosciuta)")},
+                            QStringLiteral("Login QRZ fallito (risposta non riconosciuta)"), QStringLiteral("QRZDatabase")},
                            username, password, base, BASE, TIMEOUT_MS, http) {}
 
 EsitoLookup QRZClient::lookup(const QString& callsign) { return cerca(callsign.trimmed().toUpper(), true); }
@@ -18,7 +18,7 @@ EsitoLookup QRZClient::cerca(const QString& call, bool rinnova) {
     const auto [chiave, errore_login] = _login();
     if (!chiave) return {{}, errore_login};
     const QUrl url = url_con_query(base, {{QStringLiteral("s"), *chiave}, {QStringLiteral("callsign"), call}});
-    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password, username});
+    const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password, username}, m_forma.radice);
     if (r.errore) return {{}, r.errore};
     if (r.corpo.contains(QStringLiteral("<Error>"))) {
         QString msg = valore_tag(r.corpo, QStringLiteral("Error"), false);

@@ -71,7 +71,8 @@ EsitoManager cerca(ClientHttp& http, const QString& sito, const QString& call, c
                    int timeout_ms) {
     EsitoManager e;
     e.url = url_richiesta(sito, call);
-    const RispostaHttp r = http.get(e.url, {{QByteArrayLiteral("User-Agent"), user_agent}}, timeout_ms);
+    const RispostaHttp r = http.get(e.url, {{QByteArrayLiteral("User-Agent"), user_agent}}, timeout_ms,
+                                    OpzioniHttp{false, LIMITE_RISPOSTA_SERVIZIO});
     if (!r.ok) {
         if (!r.errore.isEmpty()) e.errore = r.errore;
         else e.errore = r.stato ? QStringLiteral("HTTP %1").arg(r.stato) : QStringLiteral("errore di rete");

@@ -65,6 +65,7 @@ public:
     QString qth_nickname;
     QString base;
     int timeout_prova_ms = 0;  // tests: replaces the time-out when > 0
+    qint64 limite_prova = 0;   // tests: replaces the bound on the inbox file when > 0
 
 protected:
     AccessoEqsl(const QString& username, const QString& password, const QString& qth_nickname, const QString& base,

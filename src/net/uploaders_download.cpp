@@ -22,7 +22,7 @@ QUrl LotwDownloader::url_download(const QString& qsl_since, const QString& ownca
                                   const QString& startdate, const QString& enddate) const {
     QList<QPair<QString, QString>> q{{QStringLiteral("login"), username},
                                      {QStringLiteral("password"), password},
-                                     {QStringLiteral("qso_query"), QStringLiteral("yes")}};
+                                     {QStringLiteral("qso_query"), QStringLiteral("1")}};
     if (qsl_detail) q.append({QStringLiteral("qso_qsldetail"), QStringLiteral("yes")});
     if (!qsl_since.trimmed().isEmpty()) q.append({QStringLiteral("qso_qslsince"), qsl_since.trimmed()});
     if (!startdate.trimmed().isEmpty()) q.append({QStringLiteral("qso_startdate"), startdate.trimmed()});
@@ -36,7 +36,8 @@ EsitoDownload LotwDownloader::download(const QString& qsl_since, const QString& 
     const QStringList segreti{password, username};
     const QUrl url = url_download(qsl_since, owncall, qsl_detail, startdate, enddate);
     const RispostaHttp r = m_http->get(url, {{QByteArrayLiteral("User-Agent"), uploaders::USER_AGENT}},
-                                       timeout_prova_ms > 0 ? timeout_prova_ms : TIMEOUT_MS);
+                                       timeout_prova_ms > 0 ? timeout_prova_ms : TIMEOUT_MS,
+                                       OpzioniHttp{true, limite_prova > 0 ? limite_prova : LIMITE_RISPOSTA_LOG});
     if (r.tipo == TipoErroreHttp::Stato) return fallito(errore_stato(r));
     if (!r.ok) return fallito(uploaders::descrizione_fallimento(r, url, segreti));
     const QString testo = uploaders::testo_utf8(r.corpo);
@@ -84,7 +85,8 @@ EsitoDownload EqslDownloader::download(const QString& rcvd_since) {
     const QStringList segreti{password, username};
     const IntestazioniHttp ua{{QByteArrayLiteral("User-Agent"), uploaders::USER_AGENT}};
     const QUrl url = url_inbox(rcvd_since);
-    const RispostaHttp r = m_http->get(url, ua, timeout_prova_ms > 0 ? timeout_prova_ms : TIMEOUT_INBOX_MS);
+    const RispostaHttp r = m_http->get(url, ua, timeout_prova_ms > 0 ? timeout_prova_ms : TIMEOUT_INBOX_MS,
+                                       OpzioniHttp{true, LIMITE_RISPOSTA_SERVIZIO});
     if (r.tipo == TipoErroreHttp::Stato) return fallito(errore_stato(r));
     if (!r.ok) return fallito(uploaders::descrizione_fallimento(r, url, segreti));
     const QString pagina = uploaders::testo_utf8(r.corpo);
@@ -106,7 +108,10 @@ EsitoDownload EqslDownloader::download(const QString& rcvd_since) {
             segreti));
     }
     const QUrl url_file(link);
-    const RispostaHttp f = m_http->get(url_file, ua, timeout_prova_ms > 0 ? timeout_prova_ms : TIMEOUT_FILE_MS);
+    // The file's address carries no login of ours.
+    const RispostaHttp f =
+        m_http->get(url_file, ua, timeout_prova_ms > 0 ? timeout_prova_ms : TIMEOUT_FILE_MS,
+                    OpzioniHttp{false, limite_prova > 0 ? limite_prova : LIMITE_RISPOSTA_LOG});
     if (f.tipo == TipoErroreHttp::Stato) return fallito(errore_stato(f));
     if (!f.ok) return fallito(uploaders::descrizione_fallimento(f, url_file, segreti));
     const QString testo = uploaders::testo_utf8(f.corpo);

@@ -32,6 +32,7 @@ public:
     QString last_qsl;  // YYYY-MM-DD of the latest confirmation of the last report that had one
     QString base;
     int timeout_prova_ms = 0;  // tests: replaces the time-out when > 0
+    qint64 limite_prova = 0;   // tests: replaces the bound on the report when > 0
 
 private:
     ClientHttp* m_http;

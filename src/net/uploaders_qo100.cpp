@@ -9,6 +9,29 @@ QO100Uploader::QO100Uploader(const QString& k, const QString& call, const QStrin
     : api_key(k.trimmed()), station_callsign(call.trimmed().toUpper()), my_gridsquare(grid.trimmed().toUpper()),
       base(base_servizio(b, ServizioOnline::Qo100)), m_http(http ? http : &client_http_predefinito()) {}
 
+QString QO100Uploader::motivi_qo100(const QByteArray& corpo) {
+    try {
+        const auto j = nlohmann::json::parse(corpo.constData(), corpo.constData() + corpo.size());
+        if (!j.is_object()) return {};
+        const auto it = j.find("errors");
+        if (it == j.end()) return {};
+        QStringList voci;
+        const auto voce = [&voci](const nlohmann::json& v) {
+            const QString t = v.is_string() ? QString::fromStdString(v.get<std::string>())
+                                            : QString::fromStdString(v.dump(-1, ' ', false,
+                                                                            nlohmann::json::error_handler_t::replace));
+            if (!t.trimmed().isEmpty()) voci << t.trimmed();
+        };
+        if (it->is_array() || it->is_object())
+            for (const auto& v : *it) voce(v);
+        else
+            voce(*it);
+        return voci.join(QStringLiteral("; "));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 QsoList QO100Uploader::_filtra_qo100(const QsoList& qsos) {
     static const CampoId SAT = campi::id(u"sat_name");
     static const CampoId PROP = campi::id(u"prop_mode");
@@ -68,10 +91,12 @@ EsitoServizio QO100Uploader::upload_qso(const QsoRecord& qso) {
         const QString t = uploaders::testo_utf8(r.corpo).trimmed();
         return {true, t.isEmpty() ? QStringLiteral("HTTP %1 OK").arg(r.stato) : uploaders::maschera_segreti(t, segreti)};
     }
-    if (r.tipo == TipoErroreHttp::Stato)
-        return {false, uploaders::maschera_segreti(
-                           QStringLiteral("HTTP %1: %2").arg(r.stato).arg(uploaders::testo_utf8(r.corpo).trimmed()),
-                           segreti)};
+    if (r.tipo == TipoErroreHttp::Stato) {
+        // The service names its reasons in an "errors" list; any other body stands as it is.
+        QString motivo = motivi_qo100(r.corpo);
+        if (motivo.isEmpty()) motivo = uploaders::testo_utf8(r.corpo).trimmed();
+        return {false, uploaders::maschera_segreti(QStringLiteral("HTTP %1: %2").arg(r.stato).arg(motivo), segreti)};
+    }
     return {false, uploaders::descrizione_fallimento(r, url, segreti)};
 }
 

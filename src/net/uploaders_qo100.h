@@ -22,6 +22,9 @@ public:
     static QsoList _filtra_qo100(const QsoList& qsos);
     EsitoServizio upload_qso(const QsoRecord& qso);
     QByteArray corpo(const QsoRecord& qso) const;
+    // The reasons of a refusal's JSON body ({"errors": [...]}) joined by "; ";
+    // empty when the body holds none.
+    static QString motivi_qo100(const QByteArray& corpo);
 
     QString api_key;
     QString station_callsign;

@@ -10,6 +10,7 @@
 #endif
 #else
 #include "platform/shell.h"
+#include "utils/scrittura_atomica.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,8 @@ bool leggi_chiave(const QByteArray& path, Chiave& k) {
 // Creates the key file at once and whole: written under a temporary name and
 // linked into place, so a concurrent first use never reads half a key.
 bool crea_chiave(const QByteArray& path) {
-    QByteArray tmp = path + ".XXXXXX";
+    const QFileInfo fi(QFile::decodeName(path));
+    QByteArray tmp = QFile::encodeName(fi.dir().filePath(prefisso_temporaneo(fi.fileName()))) + "XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
     ::fchmod(fd, S_IRUSR | S_IWUSR);

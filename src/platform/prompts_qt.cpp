@@ -105,6 +105,7 @@ int PrompterQt::chiedi_scelta(QObject* parent, const QString& titolo, const QStr
     lay->setContentsMargins(20, 16, 20, 16);
     lay->setSpacing(6);
     auto* domanda_lbl = new QLabel(testo, &dlg);
+    domanda_lbl->setTextFormat(Qt::PlainText);  // the text may name files and quote errors
     domanda_lbl->setWordWrap(true);
     domanda_lbl->setMaximumWidth(380);
     QFont f = domanda_lbl->font();

@@ -198,7 +198,8 @@ EsitoScaricoTle scarica_tle(const QString& cache_dir, double max_age_ore, bool f
         const QList<QPair<QByteArray, QByteArray>> intestazioni = {{"User-Agent", TLE_USER_AGENT}};
         QString ultimo_errore;
         for (const QUrl& url : {src.url(), src.url_alt()}) {
-            const RispostaHttp r = http.get(url, intestazioni, int(std::lround(timeout_s * 1000)));
+            const RispostaHttp r = http.get(url, intestazioni, int(std::lround(timeout_s * 1000)),
+                                            OpzioniHttp{false, LIMITE_RISPOSTA_TLE});
             if (!r.ok) {
                 ultimo_errore = r.errore.isEmpty() ? QStringLiteral("HTTP %1").arg(r.stato) : r.errore;
                 continue;

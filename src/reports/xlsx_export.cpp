@@ -1,13 +1,15 @@
 #include "reports/xlsx_export.h"
 
 #include "config_dxcc.h"
+#include "utils/scrittura_atomica.h"
 #include "utils/settings.h"
 #include "utils/statistiche.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
+#include <QStorageInfo>
+#include <cerrno>
 #include <algorithm>
 #include <numeric>
 #include <xlsxwriter.h>
@@ -211,38 +213,52 @@ double larghezza_colonna_excel(qsizetype lung_intestazione, qsizetype lung_massi
 
 bool scrivi_excel(const QString& path, const QsoList& qsos, const QList<ColonnaScelta>& colonne,
                   const MappaColori& colori_pdf, QString* errore) {
-    const QFileInfo fi(path);
-    const QString tmp = fi.dir().filePath(u"."_s + fi.fileName() + u".tmp-"_s +
-                                          QUuid::createUuid().toString(QUuid::Id128).left(12));
-    const QByteArray tmp8 = QFile::encodeName(tmp);
+    // The library writes the workbook to a path of its own: a temporary file of
+    // the common pattern beside the target, which then goes through the atomic
+    // writer. A kill half-way leaves only what the clean-up knows.
+    const FileTemporaneoAccanto tmp(path);
+    const QByteArray tmp8 = QFile::encodeName(tmp.path());
+    auto fallito = [&](lxw_error e, int codice) {
+        if (!errore) return false;
+        // The library names only its own step ("ZIP_ERRNO"); the cause in the
+        // system's words is what the operator can act on.
+        if (codice == 0) {
+            const QStorageInfo disco(QFileInfo(tmp.path()).absolutePath());
+            if (disco.isValid() && disco.bytesAvailable() == 0) codice = ENOSPC;
+        }
+        *errore = codice != 0 ? messaggio_errore_scrittura(path, codice)
+                  : e != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(e))
+                                      : u"Impossibile creare i fogli della cartella di lavoro."_s;
+        return false;
+    };
     lxw_workbook_options opz{};
     opz.constant_memory = LXW_TRUE;
+    errno = 0;
     lxw_workbook* wb = workbook_new_opt(tmp8.constData(), &opz);
     if (!wb) {
+        const int codice = errno;
+        if (codice != 0) return fallito(LXW_ERROR_CREATING_XLSX_FILE, codice);
         if (errore) *errore = u"Impossibile creare la cartella di lavoro."_s;
         return false;
     }
     const Formati f = crea_formati(wb, colori_pdf);
     const LogStatistics st = calcola_statistiche(qsos);
     // A sheet that cannot be made (no room for its temporary file) fails the export.
+    errno = 0;
     const bool fogli = foglio_log(wb, f, qsos, colonne) && foglio_statistiche(wb, f, st) && foglio_dxcc(wb, f, st);
+    const int codice_fogli = fogli ? 0 : errno;
+    errno = 0;
     const lxw_error e = workbook_close(wb);
-    if (!fogli || e != LXW_NO_ERROR) {
-        QFile::remove(tmp);
-        if (errore)
-            *errore = e != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(e))
-                                        : u"Impossibile creare i fogli della cartella di lavoro."_s;
-        return false;
-    }
-    QFile in(tmp);
+    const int codice = errno;
+    if (!fogli) return fallito(LXW_NO_ERROR, codice_fogli);
+    if (e != LXW_NO_ERROR) return fallito(e, codice);
+    QFile in(tmp.path());
     if (!in.open(QIODevice::ReadOnly)) {
         if (errore) *errore = in.errorString();
-        QFile::remove(tmp);
         return false;
     }
     const QByteArray dati = in.readAll();
     in.close();
-    QFile::remove(tmp);
     return scrivi_file_atomico(path, dati, errore);
 }
 

@@ -4,6 +4,7 @@
 #include "net/zok_alert.h"
 #include "platform/adif_strict.h"
 #include "utils/adif.h"
+#include "utils/db.h"
 #include "utils/qso_da_fuori.h"
 #include "utils/settings.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -39,11 +41,38 @@ QHash<QString, QsoList>& in_attesa() {
     return h;
 }
 
+// Why the last write of each file with waiting QSOs failed.
+QHash<QString, QString>& ultimo_errore() {
+    static QHash<QString, QString> h;
+    return h;
+}
+
 QString chiave(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
 }  // namespace
 
 QString nome_sicuro_contest(const QString& nome) { return rendi_sicuro(nome); }
+
+namespace {
+
+// The contest name of a session file: that of its first record that has one,
+// read straight from the beginning of the text.
+QString contest_del_file(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression re(QStringLiteral("<contest_id:(\\d{1,6})(?::[^>]*)?>"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QString testo = QString::fromUtf8(f.read(64 * 1024));
+    QRegularExpressionMatchIterator it = re.globalMatch(testo);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString v = testo.mid(m.capturedEnd(), m.captured(1).toInt()).trimmed();
+        if (!v.isEmpty()) return v;
+    }
+    return {};
+}
+
+}  // namespace
 
 std::optional<QString> percorso_contest(const QString& cartella, const QString& nome_contest,
                                         const QString& mio_call) {
@@ -53,9 +82,22 @@ std::optional<QString> percorso_contest(const QString& cartella, const QString& 
     QString call = rendi_sicuro(mio_call.trimmed().toUpper());
     if (call.isEmpty()) call = QStringLiteral("NOCALL");
     const QDir dir(cartella);
+    auto dentro = [&](const QString& p) {
+        return QFileInfo(p).absolutePath() == QFileInfo(dir.absolutePath()).absoluteFilePath();
+    };
     const QString path = dir.absoluteFilePath(QStringLiteral("contest_%1_%2.adi").arg(safe, call));
-    if (QFileInfo(path).absolutePath() != QFileInfo(dir.absolutePath()).absoluteFilePath()) return std::nullopt;
-    return path;
+    const QString marcato =
+        dir.absoluteFilePath(QStringLiteral("contest_%1_%2.%3.adi").arg(safe, call, marca_nome(nome)));
+    if (!dentro(path) || !dentro(marcato)) return std::nullopt;
+    // Different names share the plain file name ("CQ WW", "CQ/WW", "CQ_WW").
+    // An existing one is the file of the contest its QSOs name (the first
+    // writer's, for a file with no names yet); a new one is made under the
+    // plain name only for a name that is its own safe form. Any other takes a
+    // file with a mark of its own name.
+    if (QFileInfo::exists(marcato)) return marcato;
+    if (!QFileInfo::exists(path)) return safe == nome ? path : marcato;
+    const QString di = contest_del_file(path);
+    return di.isEmpty() || di == nome ? path : marcato;
 }
 
 namespace {
@@ -150,15 +192,18 @@ EsitoContest aggiungi_bloccato(const QString& path, const QsoPtr& qso, bool salt
     esito.sessione = tutti;
     if (!leggibile) {
         esito.in_attesa = int(attesa.size());
+        ultimo_errore().insert(chiave(path), esito.errore);
         return esito;
     }
     QString err;
     if (!scrivi_file_atomico(path, adif_bytes(tutti), &err)) {
         esito.errore = err;
         esito.in_attesa = int(attesa.size());
+        ultimo_errore().insert(chiave(path), err);
         return esito;
     }
     in_attesa().remove(chiave(path));
+    ultimo_errore().remove(chiave(path));
     esito.ok = true;
     return esito;
 }
@@ -178,6 +223,7 @@ EsitoContest aggiungi_a_file_contest_da_fuori(const QString& path, const QsoPtr&
 bool azzera_file_contest(const QString& path, QString* errore) {
     QMutexLocker l(&g_mutex);
     in_attesa().remove(chiave(path));
+    ultimo_errore().remove(chiave(path));
     if (!QFileInfo::exists(path)) return true;
     QFile f(path);
     if (f.remove()) return true;
@@ -196,6 +242,54 @@ QString nome_file_contest(const QString& nome_contest, const QString& mio_call) 
 int qso_in_attesa_contest(const QString& path) {
     QMutexLocker l(&g_mutex);
     return int(in_attesa().value(chiave(path)).size());
+}
+
+QList<AttesaContest> qso_contest_in_attesa() {
+    QList<AttesaContest> r;
+    {
+        QMutexLocker l(&g_mutex);
+        for (auto it = in_attesa().cbegin(); it != in_attesa().cend(); ++it)
+            if (!it.value().isEmpty()) r.append({it.key(), it.value(), ultimo_errore().value(it.key())});
+    }
+    std::sort(r.begin(), r.end(), [](const AttesaContest& a, const AttesaContest& b) { return a.path < b.path; });
+    return r;
+}
+
+int totale_qso_contest_in_attesa(const QList<AttesaContest>& attese) {
+    int n = 0;
+    for (const AttesaContest& a : attese) n += int(a.qsos.size());
+    return n;
+}
+
+QList<AttesaContest> riprova_file_contest(const QList<AttesaContest>& attese, QStringList* errori) {
+    QList<AttesaContest> restano;
+    for (const AttesaContest& a : attese) {
+        const EsitoContest e = aggiungi_a_file_contest(a.path, nullptr);
+        if (e.ok) continue;
+        if (errori) errori->append(e.errore);
+        QMutexLocker l(&g_mutex);
+        const QsoList q = in_attesa().value(chiave(a.path));
+        if (!q.isEmpty()) restano.append({a.path, q, ultimo_errore().value(chiave(a.path))});
+    }
+    return restano;
+}
+
+bool salva_qso_contest_in_attesa(const QString& path, const QList<AttesaContest>& attese, QString* errore) {
+    QsoList tutti;
+    for (const AttesaContest& a : attese) tutti.append(a.qsos);
+    if (!scrivi_file_atomico(path, adif_bytes(tutti), errore)) return false;
+    // Only the QSOs written go: one logged meanwhile keeps waiting.
+    QMutexLocker l(&g_mutex);
+    for (const AttesaContest& a : attese) {
+        auto it = in_attesa().find(chiave(a.path));
+        if (it == in_attesa().end()) continue;
+        it->removeIf([&](const QsoPtr& q) { return a.qsos.contains(q); });
+        if (it->isEmpty()) {
+            in_attesa().erase(it);
+            ultimo_errore().remove(chiave(a.path));
+        }
+    }
+    return true;
 }
 
 }  // namespace zok

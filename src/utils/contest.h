@@ -20,6 +20,10 @@ QString nome_sicuro_contest(const QString& nome);
 
 // "contest_{safe}_{call}.adi" in `cartella`: {call} is the own call trimmed,
 // upper-cased and made safe the same way ("/" becomes "_"), or "NOCALL".
+// Different names never share a file: an existing file is the contest's whose
+// name its QSOs carry (or any contest's while it names none); otherwise, and
+// for a new file of a name that the safe form changes (a blank, a "/"...), the
+// name takes a mark of its own, "contest_{safe}_{call}.{mark}.adi".
 // No value without a contest name, or when the path would leave the folder.
 std::optional<QString> percorso_contest(const QString& cartella, const QString& nome_contest,
                                         const QString& mio_call);
@@ -60,6 +64,30 @@ bool azzera_file_contest(const QString& path, QString* errore = nullptr);
 
 // The QSOs pending for a file (tests and the end of a session).
 int qso_in_attesa_contest(const QString& path);
+
+// --- QSOs waiting for a contest file that could not be written -------------
+
+struct AttesaContest {
+    QString path;    // the contest file they belong to
+    QsoList qsos;    // in the order they were logged
+    QString errore;  // why the last write of that file failed
+};
+// Every contest QSO waiting in memory, whichever window logged it (the Add QSO
+// windows and the ZOK Alert share one store), by file in path order. The one
+// list of contest work not yet on disk: the closes ask about it.
+QList<AttesaContest> qso_contest_in_attesa();
+int totale_qso_contest_in_attesa(const QList<AttesaContest>& attese);
+
+// Writes every file of `attese` again with its waiting QSOs. Answers the
+// waiting QSOs that are still not written, with the reason of each file in
+// `errori` (one line a file).
+QList<AttesaContest> riprova_file_contest(const QList<AttesaContest>& attese, QStringList* errori = nullptr);
+
+// Saves the QSOs of `attese` as one ADIF file at `path` (through the atomic
+// writer); once it is written they no longer wait for their contest files.
+// False with the reason in `errore`, and nothing changed.
+bool salva_qso_contest_in_attesa(const QString& path, const QList<AttesaContest>& attese,
+                                 QString* errore = nullptr);
 
 // --- the session in the Add QSO window --------------------------------------
 

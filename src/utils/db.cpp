@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "utils/scrittura_atomica.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -184,16 +185,74 @@ const QStringList& colonne_qso() {
     return c;
 }
 
-QString nome_file_db(const std::optional<QString>& profilo, const QString& adif_path) {
-    const QString base = profilo ? *profilo : QFileInfo(adif_path).completeBaseName();
-    QString pulito;
-    for (QChar ch : base) {
+namespace {
+
+struct NomeDb {
+    QString base, pulito;
+};
+NomeDb nome_db(const std::optional<QString>& profilo, const QString& adif_path) {
+    NomeDb n;
+    n.base = profilo ? *profilo : QFileInfo(adif_path).completeBaseName();
+    for (QChar ch : n.base) {
         const char16_t u = ch.unicode();
         if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
-            pulito += ch;
+            n.pulito += ch;
     }
-    if (pulito.isEmpty()) pulito = QStringLiteral("log");
-    return pulito + QStringLiteral(".sqlite");
+    return n;
+}
+
+}  // namespace
+
+QString marca_nome(const QString& nome) {
+    return QString::fromLatin1(QCryptographicHash::hash(nome.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+}
+
+QString nome_file_db_senza_marca(const std::optional<QString>& profilo, const QString& adif_path) {
+    const NomeDb n = nome_db(profilo, adif_path);
+    return (n.pulito.isEmpty() ? QStringLiteral("log") : n.pulito) + QStringLiteral(".sqlite");
+}
+
+QString nome_file_db(const std::optional<QString>& profilo, const QString& adif_path) {
+    const NomeDb n = nome_db(profilo, adif_path);
+    if (!n.base.isEmpty() && n.pulito == n.base) return n.pulito + QStringLiteral(".sqlite");
+    // A "." never survives the cleaning, so a marked name never equals a whole one.
+    return (n.pulito.isEmpty() ? QStringLiteral("log") : n.pulito) + u'.' + marca_nome(n.base) +
+           QStringLiteral(".sqlite");
+}
+
+QString db_precedente_del_profilo(const QString& cartella, const QString& profilo, const nlohmann::ordered_json& profili) {
+    const QString vecchio = nome_file_db_senza_marca(profilo, {});
+    const QString nuovo = nome_file_db(profilo, {});
+    if (vecchio == nuovo || QFileInfo::exists(QDir(cartella).filePath(nuovo))) return {};
+    const QString path = QDir(cartella).filePath(vecchio);
+    if (!QFileInfo::exists(path)) return {};
+    if (profili.is_object())
+        for (auto it = profili.begin(); it != profili.end(); ++it) {
+            const QString altro = QString::fromStdString(it.key());
+            if (altro != profilo && nome_file_db_senza_marca(altro, {}) == vecchio) return {};
+        }
+    return path;
+}
+
+bool adotta_db(const QString& da, const QString& a) {
+    if (QFileInfo::exists(a)) return true;
+    if (da.isEmpty() || !QFileInfo::exists(da)) return false;
+    QStringList compagni;
+    for (int n = 5; n >= 1; --n) compagni << QStringLiteral(".bak%1").arg(n);
+    compagni << QStringLiteral("-wal") << QStringLiteral("-shm") << QStringLiteral("-journal") << QString();
+    std::error_code ec;
+    QStringList giornali;  // moved with the database or not at all
+    for (const QString& c : compagni) {
+        if (!QFileInfo::exists(da + c) || QFileInfo::exists(a + c)) continue;
+        std::filesystem::rename(percorso_fs(da + c), percorso_fs(a + c), ec);
+        if (ec) {
+            for (const QString& g : giornali) std::filesystem::rename(percorso_fs(a + g), percorso_fs(da + g), ec);
+            return false;
+        }
+        if (c.startsWith(u'-')) giornali << c;
+    }
+    passi_file().sincronizza_cartella(QFileInfo(a).absolutePath());
+    return QFileInfo::exists(a);
 }
 
 namespace {
@@ -896,6 +955,8 @@ EsitoMirror esegui_mirror(MirrorLock& lock, const CopiaMirror& copia, QString* m
             std::lock_guard s(lock.stato);
             if (copia.numero < lock.ultima_richiesta[copia.db_path]) return EsitoMirror::Superata;
         }
+        // A failed take-over leaves the old database where it was; a new one starts.
+        if (!copia.precedente.isEmpty()) adotta_db(copia.precedente, copia.db_path);
         return mirror_db(copia.db_path, copia.snapshot, messo_da_parte) ? EsitoMirror::Ok : EsitoMirror::Fallito;
     } catch (...) {
         return EsitoMirror::Fallito;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
@@ -118,8 +119,19 @@ const QStringList& colonne_qso();
 
 // The database file name for a profile name, or for the saved log's file name
 // when no profile is active: only ASCII letters, digits, "_" and "-" kept,
-// "log" when nothing is left, then ".sqlite".
+// "log" when nothing is left. A name kept whole gives "<name>.sqlite"; any
+// other also takes a short stable mark of the whole name ("Citt.603daf6d.sqlite"),
+// so that two different names never share a database.
 QString nome_file_db(const std::optional<QString>& profilo, const QString& adif_path);
+// The name the same database had before the mark: the kept characters only
+// (equal to nome_file_db for a name kept whole).
+QString nome_file_db_senza_marca(const std::optional<QString>& profilo, const QString& adif_path);
+// A short stable mark of a whole name: 8 hexadecimal digits of its SHA-256.
+QString marca_nome(const QString& nome);
+// The database a profile had in `cartella` under its name without the mark,
+// when it is there, the marked one is not, and no other profile of `profili`
+// led to that name too (so it can only be this profile's); else empty.
+QString db_precedente_del_profilo(const QString& cartella, const QString& profilo, const nlohmann::ordered_json& profili);
 
 // The `extra` column of a record: a JSON object of every field outside the
 // columns (and `id`), names in lower case, in field order, or no value.
@@ -223,7 +235,15 @@ struct CopiaMirror {
     QString db_path;
     QsoList snapshot;  // records of its own, not shared with the log
     quint64 numero = 0;
+    // The database this one had under its name without the mark, taken over
+    // (with its rotated copies) when db_path does not exist yet; empty: none.
+    QString precedente;
 };
+
+// Moves the database `da`, its journals and rotated copies to the names of
+// `a`, unless `a` already exists; the database itself goes last, so a stop
+// half-way is finished by the next call. True when `a` is there afterwards.
+bool adotta_db(const QString& da, const QString& a);
 
 // Fixes the snapshot on the calling thread: deep copies of the records, and
 // the copy's place in the order of saves of that database.

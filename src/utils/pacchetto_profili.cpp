@@ -63,6 +63,69 @@ bool scrivi_pacchetto(const QString& path, const json& pacchetto, QString* error
 
 // --- import ---
 
+int profondita_json(const QByteArray& testo, int limite) {
+    int livello = 0, massimo = 0;
+    bool in_stringa = false, escape = false;
+    for (const char c : testo) {
+        if (in_stringa) {
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
+            else if (c == '"')
+                in_stringa = false;
+            continue;
+        }
+        if (c == '"') {
+            in_stringa = true;
+        } else if (c == '[' || c == '{') {
+            massimo = std::max(massimo, ++livello);
+            if (massimo > limite) return massimo;
+        } else if ((c == ']' || c == '}') && livello > 0) {
+            --livello;
+        }
+    }
+    return massimo;
+}
+
+LetturaImportProfili leggi_file_import_profili(const QString& path) {
+    LetturaImportProfili r;
+    auto mb = [](qint64 n) { return QString::number(double(n) / (1024 * 1024), 'f', 1); };
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.errore = f.errorString();
+        return r;
+    }
+    // Read with the bound, so a file that grows meanwhile is refused too.
+    const QByteArray testo = f.read(MAX_BYTE_IMPORT_PROFILI + 1);
+    if (f.error() != QFileDevice::NoError) {
+        r.errore = f.errorString();
+        return r;
+    }
+    if (testo.size() > MAX_BYTE_IMPORT_PROFILI) {
+        r.errore = QStringLiteral("il file è di %1 MB, più di quanto possa essere un pacchetto di profili (al massimo "
+                                  "%2 MB). Non è stato importato nulla.")
+                       .arg(mb(std::max(f.size(), qint64(testo.size()))), mb(MAX_BYTE_IMPORT_PROFILI));
+        return r;
+    }
+    if (profondita_json(testo, MAX_PROFONDITA_IMPORT_PROFILI) > MAX_PROFONDITA_IMPORT_PROFILI) {
+        r.errore = QStringLiteral("i valori sono annidati oltre %1 livelli, e quelli di un profilo non lo sono mai. "
+                                  "Non è stato importato nulla.")
+                       .arg(MAX_PROFONDITA_IMPORT_PROFILI);
+        return r;
+    }
+    // The parser's own message quotes the text around the fault, which may be
+    // a credential: only the position is shown.
+    try {
+        r.dati = json::parse(testo.constData(), testo.constData() + testo.size());
+    } catch (const json::parse_error& e) {
+        r.errore = QStringLiteral("JSON non valido (byte %1)").arg(qulonglong(e.byte));
+    } catch (const std::exception&) {
+        r.errore = QStringLiteral("JSON non valido");
+    }
+    return r;
+}
+
 ContenutoImport riconosci_import(const json& dati) {
     ContenutoImport c;
     if (!dati.is_object()) return c;

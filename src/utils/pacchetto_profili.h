@@ -28,6 +28,26 @@ bool scrivi_pacchetto(const QString& path, const nlohmann::ordered_json& pacchet
 
 // --- import ---
 
+// The bounds of a file offered for import. A profile's values are flat (texts,
+// numbers and a few short lists and maps), so a real package never nears them;
+// past them a file could exhaust the stack or grow the profiles file without
+// end, and it is refused whole.
+inline constexpr qint64 MAX_BYTE_IMPORT_PROFILI = 4 * 1024 * 1024;
+inline constexpr int MAX_PROFONDITA_IMPORT_PROFILI = 32;
+
+// How deep the arrays and objects of a JSON text nest (strings skipped), read
+// without parsing it; stops counting past `limite`.
+int profondita_json(const QByteArray& testo, int limite);
+
+struct LetturaImportProfili {
+    std::optional<nlohmann::ordered_json> dati;
+    QString errore;  // why the file was refused, with no text of the file in it
+};
+// Reads a file offered for import: refused when larger than
+// MAX_BYTE_IMPORT_PROFILI, when it nests deeper than
+// MAX_PROFONDITA_IMPORT_PROFILI, or when it is not valid JSON.
+LetturaImportProfili leggi_file_import_profili(const QString& path);
+
 enum class FormaImport { Pacchetto, FileProfili, NonRiconosciuta };
 struct ContenutoImport {
     FormaImport forma = FormaImport::NonRiconosciuta;

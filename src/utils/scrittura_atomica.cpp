@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -137,6 +138,23 @@ std::atomic<PassiFile*> g_passi{nullptr};
 QMutex g_in_corso_mutex;
 QSet<QString> g_in_corso;
 
+// This run's start, fixed when the program is loaded.
+QMutex g_avvio_mutex;
+QDateTime& avvio() {
+    static QDateTime t = QDateTime::currentDateTimeUtc();
+    return t;
+}
+[[maybe_unused]] const bool g_avvio_fissato = (avvio(), true);
+QSet<QString>& cartelle_pulite() {
+    static QSet<QString> s;
+    return s;
+}
+
+bool in_corso(const QString& path) {
+    QMutexLocker l(&g_in_corso_mutex);
+    return g_in_corso.contains(path);
+}
+
 QString nome_temporaneo(const QString& cartella, const QString& nome) {
     const quint32 r = QRandomGenerator::global()->generate();
     return QDir(cartella).filePath(prefisso_temporaneo(nome) + QString::number(r, 36));
@@ -150,19 +168,15 @@ void rimuovi_avanzi(PassiFile& p, const QString& cartella, const QString& nome) 
     for (const QString& a : tutti) {
         if (!a.startsWith(prefisso)) continue;
         const QString path = QDir(cartella).filePath(a);
-        {
-            QMutexLocker l(&g_in_corso_mutex);
-            if (g_in_corso.contains(path)) continue;
-        }
-        p.rimuovi(path);
+        if (!in_corso(path)) p.rimuovi(path);
     }
 }
 
-QString messaggio(const QString& path, int codice) {
+}  // namespace
+
+QString messaggio_errore_scrittura(const QString& path, int codice) {
     return T("err_scrittura_file", {{"f", QFileInfo(path).fileName()}, {"motivo", motivo_errore_file(codice)}});
 }
-
-}  // namespace
 
 int PassiFile::apri_in_coda(const QString& path, int& fd) {
 #ifdef Q_OS_WIN
@@ -218,7 +232,7 @@ void tronca(int fd, qint64 n) {
 bool aggiungi_a_file_sincronizzato(const QString& path, const QByteArray& dati, QString* errore) {
     PassiFile& p = passi_file();
     auto fallito = [&](int codice) {
-        if (errore) *errore = messaggio(path, codice);
+        if (errore) *errore = messaggio_errore_scrittura(path, codice);
         return false;
     };
     if (path.isEmpty()) return fallito(ENOENT);
@@ -286,10 +300,78 @@ QString motivo_errore_file(int codice) {
 
 QString prefisso_temporaneo(const QString& nome) { return u'.' + nome + QStringLiteral(".zok-tmp-"); }
 
+bool e_file_temporaneo(const QString& nome_file) {
+    const qsizetype i = nome_file.indexOf(QLatin1String(".zok-tmp-"));
+    return nome_file.startsWith(u'.') && i > 1;
+}
+
+QDateTime avvio_programma() {
+    QMutexLocker l(&g_avvio_mutex);
+    return avvio();
+}
+
+void imposta_avvio_programma(const QDateTime& quando) {
+    QMutexLocker l(&g_avvio_mutex);
+    avvio() = quando;
+    cartelle_pulite().clear();
+}
+
+int pulisci_temporanei(const QString& cartella) {
+    if (cartella.isEmpty()) return 0;
+    const QString c = QFileInfo(cartella).absoluteFilePath();
+    QDateTime prima;
+    {
+        QMutexLocker l(&g_avvio_mutex);
+        if (cartelle_pulite().contains(c)) return 0;
+        // A folder that cannot be listed now (a drive not there) is tried again later.
+        if (!QFileInfo(c).isDir()) return 0;
+        cartelle_pulite().insert(c);
+        prima = avvio();
+    }
+    int n = 0;
+    const QDir dir(c);
+    for (const QString& a : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!e_file_temporaneo(a)) continue;
+        const QString path = dir.filePath(a);
+        // Newer ones may be another write of this run, or of another copy of the program.
+        if (in_corso(path) || QFileInfo(path).lastModified().toUTC() >= prima) continue;
+        if (passi_file().rimuovi(path) == 0) ++n;
+    }
+    return n;
+}
+
+void pulisci_temporanei_in_sottofondo(const QStringList& cartelle) {
+    // The shared pool is waited for when the application ends.
+    QThreadPool::globalInstance()->start([cartelle] {
+        for (const QString& c : cartelle) {
+            try {
+                pulisci_temporanei(c);
+            } catch (...) {
+            }
+        }
+    });
+}
+
+FileTemporaneoAccanto::FileTemporaneoAccanto(const QString& destinazione) {
+    const QFileInfo fi(QFileInfo(destinazione).absoluteFilePath());
+    pulisci_temporanei(fi.absolutePath());
+    QMutexLocker l(&g_in_corso_mutex);
+    do {
+        m_path = nome_temporaneo(fi.absolutePath(), fi.fileName());
+    } while (g_in_corso.contains(m_path) || QFileInfo::exists(m_path));
+    g_in_corso.insert(m_path);
+}
+
+FileTemporaneoAccanto::~FileTemporaneoAccanto() {
+    if (QFileInfo::exists(m_path)) passi_file().rimuovi(m_path);
+    QMutexLocker l(&g_in_corso_mutex);
+    g_in_corso.remove(m_path);
+}
+
 bool scrivi_file_atomico(const QString& path, const QByteArray& dati, QString* errore) {
     PassiFile& p = passi_file();
     auto fallito = [&](int codice) {
-        if (errore) *errore = messaggio(path, codice);
+        if (errore) *errore = messaggio_errore_scrittura(path, codice);
         return false;
     };
     if (path.isEmpty()) return fallito(ENOENT);
@@ -305,6 +387,7 @@ bool scrivi_file_atomico(const QString& path, const QByteArray& dati, QString* e
     const QString cartella = QFileInfo(destinazione).absolutePath();
     const QString nome = QFileInfo(destinazione).fileName();
     QDir().mkpath(cartella);  // a failure shows in the open below
+    pulisci_temporanei(cartella);
 
     QString temp;
     int fd = -1;

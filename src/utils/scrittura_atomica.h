@@ -8,7 +8,9 @@
 // up short, or a sync, close or rename fail.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace zok {
 
@@ -48,6 +50,10 @@ void imposta_passi_file(PassiFile* p);
 // ("spazio su disco esaurito" / "disk full").
 QString motivo_errore_file(int codice);
 
+// The text of a failed write of `path`, as every writer of the program says it
+// ("Impossibile scrivere log.adi: spazio su disco esaurito. ...").
+QString messaggio_errore_scrittura(const QString& path, int codice);
+
 // Writes `dati` over `path` atomically, creating its folder when missing; a
 // symbolic link is followed and its target replaced. False with the reason in
 // `errore` ("Impossibile scrivere log.adi: spazio su disco esaurito") on any
@@ -63,9 +69,45 @@ bool scrivi_file_atomico(const QString& path, const QByteArray& dati, QString* e
 // reason in `errore`.
 bool aggiungi_a_file_sincronizzato(const QString& path, const QByteArray& dati, QString* errore = nullptr);
 
-// The prefix of every temporary file the writer makes beside a target named
-// `nome`: ".<nome>.zok-tmp-". One left by an interrupted write is removed by
-// the next write of the same target.
+// --- temporary files ---------------------------------------------------------
+//
+// Every temporary file of the program lies beside its target and is named
+// ".<target name>.zok-tmp-<suffix>". One left by an interrupted write (a kill,
+// a power loss) is removed by the next write of the same target, and, once it
+// is older than this run of the program, by the first write into its folder
+// and by the clean-up at start.
+
+// The prefix of the temporary files of a target named `nome`: ".<nome>.zok-tmp-".
 QString prefisso_temporaneo(const QString& nome);
+// Whether a file name has the pattern of the program's temporary files.
+bool e_file_temporaneo(const QString& nome_file);
+
+// When this run of the program started; tests may move it (which also forgets
+// the folders already cleaned).
+QDateTime avvio_programma();
+void imposta_avvio_programma(const QDateTime& quando);
+
+// Removes from `cartella` (not its subfolders) the temporary files older than
+// this run's start; each folder once a run, later calls answer 0 at once.
+// Answers how many were removed.
+int pulisci_temporanei(const QString& cartella);
+// The same for several folders on a worker thread, so that a slow or missing
+// drive never holds up the caller.
+void pulisci_temporanei_in_sottofondo(const QStringList& cartelle);
+
+// A temporary file beside `destinazione` for a writer that makes the file
+// itself (a library writing to a path): named by the common pattern, never
+// taken by a clean-up while it lives, removed when it goes.
+class FileTemporaneoAccanto {
+public:
+    explicit FileTemporaneoAccanto(const QString& destinazione);
+    ~FileTemporaneoAccanto();
+    FileTemporaneoAccanto(const FileTemporaneoAccanto&) = delete;
+    FileTemporaneoAccanto& operator=(const FileTemporaneoAccanto&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
 
 }  // namespace zok

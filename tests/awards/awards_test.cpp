@@ -1,5 +1,7 @@
 #include "awards/awards.h"
 
+#include "../../bench/log_realistico.h"
+
 #include <gtest/gtest.h>
 
 using namespace zok;
@@ -280,4 +282,92 @@ TEST(AwardModello, OpzioniDelCalcoloGenerico) {
     EXPECT_EQ(m.total_terr, 2);
     EXPECT_EQ(m.target, 7);
     EXPECT_EQ(m.total_log, 4);
+}
+
+namespace {
+
+// The test log and a generated one of real shape, with the odd forms a log
+// can hold (blanks, lower case, three-digit DXCC numbers, upper-case names).
+QsoList log_vario() {
+    QsoList log = log_prova();
+    log << bench::log_realistico(3000, 11);
+    log << nuovo_qso({{"call", " ea8/dl1abc "}, {"qso_date", " 20260105"}, {"time_on", "0101"}, {"band", " 6M "},
+                      {"mode", "fm"}, {"dxcc", " 291 "}, {"state", " ny"}, {"cnty", "ny;albany"}, {"iota", "eu 5"},
+                      {"gridsquare", "jj00aa"}, {"cont", " eu"}, {"cqz", "05"}});
+    log << nuovo_qso({{"CALL", "JA1ZZZ"}, {"BAND", "2M"}, {"MODE", "SSB"}, {"DXCC", "339"}, {"STATE", "JP-013"},
+                      {"CNTY", "MA/MIDDLESEX"}, {"IOTA", "AS-007"}, {"GRIDSQUARE", "PM95"}});
+    log << nuovo_qso({{"call", "QA1\u00c9"}, {"band", "20m"}, {"mode", "CW"}, {"dxcc", "006"}, {"state", "\u0131l"},
+                      {"gridsquare", "\u00e9j00"}, {"iota", "\u00e9u-1"}});
+    return log;
+}
+
+void uguali(const AwardModel& a, const AwardModel& b, const QString& award) {
+    ASSERT_EQ(a.rows, b.rows) << qPrintable(award);
+    EXPECT_EQ(a.bands, b.bands) << qPrintable(award);
+    EXPECT_EQ(a.sat_names, b.sat_names) << qPrintable(award);
+    EXPECT_EQ(a.total_terr, b.total_terr) << qPrintable(award);
+    EXPECT_EQ(a.total_sat, b.total_sat) << qPrintable(award);
+    for (qsizetype r = 0; r < a.rows.size(); ++r) {
+        for (int g = 0; g < 4; ++g)
+            for (qsizetype c = 0; c < a.bands.size(); ++c) EXPECT_EQ(a.cella(g, r, c), b.cella(g, r, c)) << qPrintable(award);
+        for (qsizetype c = 0; c < a.sat_names.size(); ++c) EXPECT_EQ(a.cella_sat(r, c), b.cella_sat(r, c));
+        EXPECT_EQ(a.stations.value(a.rows[r].id), b.stations.value(a.rows[r].id)) << qPrintable(award);
+    }
+}
+
+}  // namespace
+
+TEST(AwardModello, LaLetturaPreparataELetturaDelChiamanteDannoLoStessoModello) {
+    // The engine's own reading (records prepared once, texts packed) against
+    // the reading of a caller's getter, field by field and copied.
+    const QsoList log = log_vario();
+    for (const QString& a : AWARDS) uguali(compute_award(log, a), compute_award(log, a, FieldReader(_default_getter)), a);
+}
+
+TEST(AwardModello, IlTestRapidoNonScartaMaiUnQsoCheConta) {
+    // The quick test of an award passes every QSO that its key counts.
+    const QsoList log = log_vario();
+    const FieldReader get;
+    for (const QString& a : AWARDS) {
+        const ChiaveAward c = chiave_vista_award(a);
+        ASSERT_TRUE(c.chiave) << qPrintable(a);
+        if (!c.filtro) continue;
+        int contati = 0;
+        for (const QsoPtr& q : log) {
+            // VUCC counts a grid only on its own bands.
+            const bool banda = a != u"VUCC" || VUCC_BANDS.contains(q->get(u"band").trimmed().toLower()) ||
+                               VUCC_BANDS.contains(q->get(u"BAND").trimmed().toLower());
+            if (!banda || !_KEYFN.value(a)(*q, get)) continue;
+            ++contati;
+            EXPECT_TRUE(c.filtro(*q, get)) << qPrintable(a) << " " << qPrintable(q->get(u"call"));
+        }
+        EXPECT_GT(contati, 0) << qPrintable(a);
+    }
+    EXPECT_FALSE(chiave_vista_award("XYZ").chiave);
+}
+
+TEST(AwardModello, LeStazioniTengonoILoroTestiInOgniForma) {
+    // Short texts are packed, longer or non-ASCII ones kept apart: both come
+    // back in the station's form (call and mode upper-cased, band lower-cased,
+    // all trimmed).
+    struct Caso {
+        const char *call, *data, *ora, *banda, *modo, *prop;
+        AwardStation atteso;
+    };
+    const Caso casi[] = {
+        {" dl1abc/p ", "20240101", " 1200 ", "20M", "ssb", "", {"DL1ABC/P", "20240101", "1200", "20m", "SSB", "phone", "work"}},
+        {"ea8/dl1abc", "20240102", "120030", "40m", "Cw", "", {"EA8/DL1ABC", "20240102", "120030", "40m", "CW", "cw", "work"}},
+        {"qa1\u00e9", "20240103", "0000", "10m", "ft8", "", {"QA1\u00c9", "20240103", "0000", "10m", "FT8", "digital", "work"}},
+        {"qb2\u00dfx", "2024-01-04", "", "2M", "fm", "SAT", {"QB2SSX", "2024-01-04", "", "2m", "FM", "sat", "work"}},
+        {"k1abcdefghij", "20240105", "2359", " 6m", "mfsk", "", {"K1ABCDEFGHIJ", "20240105", "2359", "6m", "MFSK", "digital", "work"}},
+        {"", "", "", "13CM", "", "sat", {"", "", "", "13cm", "", "sat", "work"}},
+    };
+    QsoList log;
+    for (const Caso& c : casi)
+        log << nuovo_qso({{"call", c.call}, {"qso_date", c.data}, {"time_on", c.ora}, {"band", c.banda},
+                          {"mode", c.modo}, {"prop_mode", c.prop}, {"dxcc", "248"}, {"country", "Italy"}});
+    QList<AwardStation> attese;
+    for (const Caso& c : casi) attese << c.atteso;
+    EXPECT_EQ(compute_award(log, "DXCC").stations.value("248"), attese);
+    EXPECT_EQ(compute_award(log, "DXCC", FieldReader(_default_getter)).stations.value("248"), attese);
 }

@@ -72,6 +72,8 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("cl_test_stazione_assente"),
     QStringLiteral("cl_test_chiave_non_valida"),
     QStringLiteral("dxc_inserisci_call_freq"),
+    QStringLiteral("http_in_chiaro_titolo"),
+    QStringLiteral("http_in_chiaro"),
     QStringLiteral("rec_titolo"),
     QStringLiteral("rec_log_senza_file"),
     QStringLiteral("rec_offri"),
@@ -90,6 +92,19 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("dxc_err_host"),
     QStringLiteral("dxc_err_tempo"),
     QStringLiteral("dxc_err_rete"),
+    QStringLiteral("contest_attesa_titolo"),
+    QStringLiteral("contest_attesa_msg"),
+    QStringLiteral("contest_attesa_riga"),
+    QStringLiteral("contest_attesa_motivo"),
+    QStringLiteral("contest_attesa_se_esci"),
+    QStringLiteral("contest_attesa_se_chiudi"),
+    QStringLiteral("contest_attesa_riprova"),
+    QStringLiteral("contest_attesa_salva"),
+    QStringLiteral("contest_attesa_esci"),
+    QStringLiteral("contest_attesa_chiudi"),
+    QStringLiteral("contest_attesa_salva_titolo"),
+    QStringLiteral("contest_attesa_scritti"),
+    QStringLiteral("contest_attesa_salvati"),
 };
 const int VOCI_INVENTARIO = 1096;
 

@@ -11,8 +11,11 @@
 #include "support/qso_util.h"
 #include "utils/adif.h"
 #include "utils/log_profili.h"
+#include "utils/settings.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -114,4 +117,42 @@ TEST(AddQsoContest, InserimentoNellaSessioneEChiusura) {
     EXPECT_EQ(w2->_contest->om_scambio->currentText(), "Seriale");
     EXPECT_EQ(test::chiamate(w2->_contest->sessione()), QStringList({"QE7BB"}));
     test::salva_png(w2, "add_qso_contest_finestra.png");
+}
+
+// A backup folder that cannot be written: the window's close asks about the
+// QSOs still waiting, stays open on Cancel, and saves them elsewhere when asked;
+// the main window's close then has nothing left to ask.
+TEST(AddQsoContest, ChiusuraConQsoNonScritti) {
+    Banco b;
+    const QString blocco = b.amb.tmp.scrivi("blocco", "x");
+    ASSERT_TRUE(imposta_backup_dir(blocco + "/bk", nullptr, nullptr));
+    AddQsoWindow* w = b.apri();
+    ASSERT_TRUE(w && w->_contest);
+    QPointer<AddQsoWindow> aperta(w);
+    const QStringList cinque = {"QE7AA", "QE7BB", "QE7CC", "QE7DD", "QE7EE"};
+    for (const QString& chi : cinque) {
+        w->_aq_call->setText(chi);
+        w->_contest->btn_log->click();
+    }
+    EXPECT_EQ(w->_contest->lbl_stato->text(), "⚠ 5 QSO non scritti");
+    const QString file = QDir::toNativeSeparators(*percorso_contest(b.app._cartella_backup(), "CQ-WW-CW", "QA1AA"));
+
+    b.amb.prompt.scelte.enqueue(3);  // Cancel
+    w->close();
+    ASSERT_TRUE(aperta);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(b.amb.prompt.conta("scelta"), 1);
+    const QString domanda = b.amb.prompt.ultima("scelta")->testo;
+    EXPECT_TRUE(domanda.contains("5 QSO del contest")) << domanda.toStdString();
+    EXPECT_TRUE(domanda.contains(file)) << domanda.toStdString();
+
+    const QString altrove = b.amb.tmp.path("contest_salvati.adi");
+    b.amb.prompt.scelte.enqueue(1);  // save them as an ADIF file
+    b.amb.prompt.file.enqueue(altrove);
+    w->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(aperta.isNull() || !aperta->isVisible());
+    EXPECT_EQ(test::chiamate(leggi_adif_sicuro(QString::fromUtf8(test::CartellaTemp::leggi(altrove)))), cinque);
+    EXPECT_TRUE(b.app._chiudi_app());
+    EXPECT_EQ(b.amb.prompt.conta("scelta"), 2);
 }

@@ -5,7 +5,9 @@
 #include "platform/clock.h"
 #include "radio/omnirig.h"
 #include "utils/adif.h"
+#include "utils/contest.h"
 #include "utils/log_profili.h"
+#include "utils/settings.h"
 
 #include "fake_prompter.h"
 #include "attendi_rig.h"
@@ -326,4 +328,61 @@ TEST(AvvioFinestra, IconaNelleCartelleCandidate) {
     tmp.scrivi("b/assets/adif_zok.ico", "x");
     EXPECT_EQ(trova_icona({tmp.path("b")}), tmp.path("b/app.ico"));
     EXPECT_EQ(trova_icona({tmp.path("a")}), "");
+}
+
+// Contest QSOs waiting for a file that could not be written are asked about
+// first: Cancel keeps the window open, "exit without them" goes on to the
+// log's own question.
+TEST(ChiusuraFinestra, QsoDelContestNonScrittiChiedonoPrima) {
+    Ambiente a;
+    auto w = finestra();
+    con_un_qso(*w);
+    const QString blocco = a.tmp.scrivi("blocco", "x");
+    const QString path = *percorso_contest(blocco + "/bk", "CQ-WW-CW", "QA1AA");
+    aggiungi_a_file_contest(path, nuovo_qso({{"call", "QE7AA"}}));
+    aggiungi_a_file_contest(path, nuovo_qso({{"call", "QE7BB"}}));
+
+    a.prompter.scelte.enqueue(3);
+    EXPECT_FALSE(w->_chiudi_app());
+    ASSERT_EQ(a.prompter.domande.size(), 1);
+    EXPECT_EQ(a.prompter.domande[0].tipo, "scelta");
+    EXPECT_TRUE(a.prompter.domande[0].testo.contains("2 QSO del contest"));
+    EXPECT_TRUE(a.prompter.domande[0].testo.contains(QDir::toNativeSeparators(path)));
+
+    a.prompter.scelte.enqueue(2);
+    a.prompter.si_no_annulla.enqueue(Risposta::Annulla);
+    EXPECT_FALSE(w->_chiudi_app());
+    EXPECT_EQ(a.prompter.domande.last().tipo, "si_no_annulla");
+    EXPECT_EQ(qso_in_attesa_contest(path), 2);  // still in memory while the window is open
+    azzera_file_contest(path);
+}
+
+// A start removes what an earlier run left half-written in the data folder
+// and the backup folder, and opening a log does so in the log's folder; files
+// of the operator stay.
+TEST(AvvioFinestra, TemporaneiDiUnAvvioPrecedenteTolti) {
+    Ambiente a;
+    const QString dati = QFileInfo(percorso_profili()).absolutePath();
+    const QString backup = cartella_backup();
+    const QString cartella_log = a.tmp.path("logs");
+    QDir().mkpath(cartella_log);
+    const QString log = a.tmp.scrivi("logs/log.adi", "<eoh>\n<call:5>QA1AA<eor>\n");
+    QStringList avanzi;
+    for (const QString& c : {dati, backup, cartella_log}) {
+        const QString p = QDir(c).filePath(prefisso_temporaneo("log.adi") + "k9");
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mezzo");
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+        avanzi << p;
+    }
+    imposta_avvio_programma(QDateTime::currentDateTimeUtc());
+    auto w = finestra();
+    EXPECT_TRUE(attendi_finche([&] { return !QFile::exists(avanzi[0]) && !QFile::exists(avanzi[1]); }));
+    EXPECT_TRUE(QFile::exists(avanzi[2]));  // not a folder of this run yet
+    w->_carica_adif_da_path(log);
+    EXPECT_TRUE(attendi_finche([&] { return !QFile::exists(avanzi[2]); }));
+    EXPECT_TRUE(QFile::exists(log));
+    EXPECT_EQ(w->qsos_caricati.size(), 1);
 }

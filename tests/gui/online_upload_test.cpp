@@ -352,6 +352,26 @@ TEST(UploadOnline, EqslSuccessoEFallimento) {
         {RispostaHttp_{200, "OK", {{"Content-Type", "text/html"}}, "<html>Error: No match on eQSL_User/eQSL_Pswd.</html>"},
          "errore", QStringLiteral("Error: No match on eQSL_User/eQSL_Pswd."),
          QStringLiteral("✗ Error: No match on eQSL_User/eQSL_Pswd.")},
+        // eQSL's own refusal page, without a full stop.
+        {RispostaHttp_{200, "OK", {{"Content-Type", "text/html"}},
+                       "<!-- Reply form eQSL.cc ADIF Real-time Interface -->\r\n<HTML><BODY>\r\n"
+                       "Error: No match on eQSL_User/eQSL_Pswd<BR>\r\n</BODY></HTML>"},
+         "errore", QStringLiteral("Error: No match on eQSL_User/eQSL_Pswd"),
+         QStringLiteral("✗ Error: No match on eQSL_User/eQSL_Pswd")},
+        // Every record refused as a duplicate.
+        {RispostaHttp_{200, "OK", {{"Content-Type", "text/html"}},
+                       "<HTML><BODY>Result: 0 out of 2 records added<BR>\r\nWarning: Y=2024 M=01 D=16 IK0AAA 20M "
+                       "SSB Bad record: Duplicate<BR>\r\nWarning: Y=2024 M=01 D=16 IK0BBB 20M SSB Bad record: "
+                       "Duplicate<BR></BODY></HTML>"},
+         "errore",
+         QStringLiteral("Result: 0 out of 2 records added\nWarning: Y=2024 M=01 D=16 IK0AAA 20M SSB Bad record: "
+                        "Duplicate\nWarning: Y=2024 M=01 D=16 IK0BBB 20M SSB Bad record: Duplicate"),
+         QStringLiteral("✗ Result: 0 out of 2 records added\nWarning: Y=2024 M=01 D=16 IK0AAA 20M SSB Bad record: "
+                        "Duplicate\nWarning: Y=2024 M=01 D=16 IK0BBB 20M SSB Bad record: Duplicate")},
+        // A page that says nothing of the import is no success.
+        {RispostaHttp_{200, "OK", {{"Content-Type", "text/html"}}, "<html><h1>Maintenance</h1></html>"}, "errore",
+         QStringLiteral("Nessun esito nella risposta di eQSL:\nMaintenance"),
+         QStringLiteral("✗ Nessun esito nella risposta di eQSL:\nMaintenance")},
     };
     for (const Caso& c : casi) {
         ServerHttpLoopback srv([&](const Richiesta&) { return c.risposta; });
@@ -365,7 +385,7 @@ TEST(UploadOnline, EqslSuccessoEFallimento) {
         ASSERT_EQ(b.amb.prompt.domande.size(), 1);
         EXPECT_EQ(b.amb.prompt.domande[0].tipo, QString::fromLatin1(c.tipo));
         EXPECT_EQ(b.amb.prompt.domande[0].testo, c.testo);
-        EXPECT_EQ(b.righe_log(&d), QStringList{c.riga});
+        EXPECT_EQ(b.righe_log(&d).join(u'\n'), c.riga);
         b.log_intatto();
         b.senza_segreti();
     }

@@ -520,6 +520,41 @@ TEST(ImportaProfili, FormeRiconosciuteERifiutate) {
     EXPECT_EQ(b.w._importa_profili(), 0);  // chooser cancelled
 }
 
+// Packages nested deep or of many megabytes are refused whole, with the profiles
+// file left byte for byte as it was; a package of ordinary depth is imported.
+TEST(ImportaProfili, PacchettiProfondiOGrandiRifiutatiInteri) {
+    auto annidato = [](int livelli) {
+        return QByteArray(R"({"_adif_zok_export": true, "tipo": "profili", "profili": {"Fondo": {"callsign": "QA1AA", "x": )") +
+               QByteArray(livelli, '[') + "1" + QByteArray(livelli, ']') + "}}}";
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray pacchetto;
+        int importati;
+    } casi[] = {
+        {"profondità 10", annidato(10), 1},
+        {"profondità 1.000", annidato(1000), 0},
+        {"profondità 100.000", annidato(100000), 0},
+        {"50 MB", QByteArray(R"({"profili": {"Grande": {"nome_op": ")") + QByteArray(50 * 1024 * 1024, 'x') + "\"}}}", 0},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        b.profili(FIXTURE);
+        const QByteArray prima = test::CartellaTemp::leggi(b.w.profili_path);
+        b.prompt.file.enqueue(b.amb.tmp.scrivi("imp.json", c.pacchetto));
+        EXPECT_EQ(b.w._importa_profili(), c.importati);
+        if (c.importati) {
+            EXPECT_EQ(b.su_file()["Fondo"]["callsign"], "QA1AA");
+            continue;
+        }
+        ASSERT_EQ(b.prompt.conta("errore"), 1);
+        EXPECT_TRUE(b.prompt.ultima("errore")->testo.startsWith("File non leggibile:\n"));
+        EXPECT_TRUE(b.prompt.ultima("errore")->testo.endsWith("Non è stato importato nulla."));
+        EXPECT_EQ(test::CartellaTemp::leggi(b.w.profili_path), prima);
+    }
+}
+
 TEST(ImportaProfili, DomandaSuiDoppioni) {
     const char* pacchetto = R"({"profili": {"Mobile": {"callsign": "NEW/M", "lotw_password": "lw"},
                                             "Nuovo": {"callsign": "K1N", "qrz_password": "segreto"}}})";

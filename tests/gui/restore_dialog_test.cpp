@@ -51,6 +51,9 @@ using test::salva_png;
 TEST(MirrorDb, CopiaNelDatabaseDelProfiloEStato) {
     Ambiente a;
     a.app.profilo_attivo = QStringLiteral("Stazione Casa");
+    // The database it had under its name without the mark is taken over.
+    const QString prima = QDir(a.app._cartella_backup()).filePath("StazioneCasa.sqlite");
+    ASSERT_TRUE(mirror_db(prima, genera(2)));
     a.app._mirror_db_async(a.tmp.path("log.adi"), genera(3));
     EXPECT_EQ(a.app.lbl_status->text(), T("db_mirror_corso"));
     // Switching profile right after the save: the copy still goes to the
@@ -58,9 +61,12 @@ TEST(MirrorDb, CopiaNelDatabaseDelProfiloEStato) {
     a.app.profilo_attivo = QStringLiteral("Altro");
     ASSERT_TRUE(attendi([&] { return a.app._mirror_conclusi == 1; }));
     EXPECT_EQ(a.app.lbl_status->text(), T("db_mirror_ok"));
-    const QString db = QDir(a.app._cartella_backup()).filePath("StazioneCasa.sqlite");
+    const QString db = QDir(a.app._cartella_backup()).filePath(nome_file_db(QStringLiteral("Stazione Casa"), {}));
+    EXPECT_NE(db, prima);
     EXPECT_EQ(info_db(db).righe, 3);
     EXPECT_EQ(info_db(db + ".bak1").righe, 3);
+    EXPECT_EQ(info_db(db + ".bak2").righe, 2);
+    EXPECT_FALSE(QFileInfo::exists(prima));
     EXPECT_FALSE(QFileInfo::exists(QDir(a.app._cartella_backup()).filePath("Altro.sqlite")));
 }
 

@@ -55,14 +55,14 @@ TEST(LotwDownload, RichiestaEsattaEUltimaConferma) {
     const Richiesta r = srv.richieste().first();
     EXPECT_EQ(r.metodo, "GET");
     EXPECT_EQ(r.percorso, "/lotwuser/lotwreport.adi");
-    EXPECT_EQ(r.query, "login=IK1+ABC&password=p%40ss+w%2Brd%26x&qso_query=yes&qso_qsldetail=yes"
+    EXPECT_EQ(r.query, "login=IK1+ABC&password=p%40ss+w%2Brd%26x&qso_query=1&qso_qsldetail=yes"
                        "&qso_qslsince=2026-01-01&qso_startdate=2025-01-01&qso_owncall=IK1ABC");
     EXPECT_EQ(r.intestazioni.value("user-agent"), "ADIF-ZOK/2.3");
 
     // A report without the field keeps the previous date; no filters, no detail.
     const EsitoDownload e2 = d.download();
     EXPECT_TRUE(e2.ok);
-    EXPECT_EQ(srv.richieste().last().query, "login=IK1+ABC&password=p%40ss+w%2Brd%26x&qso_query=yes");
+    EXPECT_EQ(srv.richieste().last().query, "login=IK1+ABC&password=p%40ss+w%2Brd%26x&qso_query=1");
 }
 
 TEST(LotwDownload, RegoleDellaRisposta) {

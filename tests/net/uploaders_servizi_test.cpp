@@ -294,8 +294,31 @@ TEST(EqslUpload, LetturaDellaPagina) {
         {"cautela", "<p>Caution: duplicate QSO.</p> Result: 2 out of 3 records added", true, 2, 3,
          "Result: 2 out of 3 records added\nCaution: duplicate QSO.  (non bloccante)"},
         {"bad", "Bad Band/Mode: 60m JT9 unknown. Other", false, {}, {}, "Bad Band/Mode: 60m JT9 unknown."},
-        {"solo cautela", "Caution: old date.", true, {}, {}, "Caution: old date.  (non bloccante)"},
-        {"niente", "<html><body><h1>Thanks</h1>\n\n<p>Done</p></body></html>", true, {}, {}, "Thanks Done"},
+        // Only a Result line tells that the import ran: anything else is a failure.
+        {"solo cautela", "Caution: old date.", false, {}, {}, "Caution: old date.  (non bloccante)"},
+        {"niente", "<html><body><h1>Thanks</h1>\n\n<p>Done</p></body></html>", false, {}, {},
+         "Nessun esito nella risposta di eQSL:\nThanks Done"},
+        {"vuota", "<html><body>\r\n</body></html>", false, {}, {},
+         "Nessun esito nella risposta di eQSL: la pagina è vuota."},
+        // eQSL's own pages: the refusal of a wrong login has no full stop.
+        {"login rifiutato",
+         "\r\n<!-- Reply form eQSL.cc ADIF Real-time Interface -->\r\n<HTML>\r\n<HEAD></HEAD>\r\n<BODY>\r\n"
+         "Error: No match on eQSL_User/eQSL_Pswd<BR>\r\n</BODY>\r\n</HTML>\r\n",
+         false, {}, {}, "Error: No match on eQSL_User/eQSL_Pswd"},
+        {"doppione",
+         "<!-- Reply form eQSL.cc ADIF Real-time Interface -->\r\n<HTML><BODY>\r\n  Result: 0 out of 1 records added<BR>"
+         "\r\nWarning: Y=2024 M=01 D=16 LZ0TEST 20M FT8 Bad record: Duplicate<BR>\r\n</BODY></HTML>",
+         false, 0, 1, "Result: 0 out of 1 records added\nWarning: Y=2024 M=01 D=16 LZ0TEST 20M FT8 Bad record: Duplicate"},
+        {"accettato con informazione",
+         "<!-- Reply form eQSL.cc ADIF Real-time Interface -->\r\n<HTML>\r\n<BODY>\r\n  Result: 1 out of 1 records "
+         "added<BR>\r\n  \r\n  Information: From: lz2hv To: LZ0TEST Date: 20240116<BR> \r\n</BODY>\r\n</HTML>\r\n",
+         true, 1, 1, "Result: 1 out of 1 records added"},
+        {"parziale, poi un errore",
+         "Result: 2 out of 3 records added<BR>Error: Record 3 - Missing QSO_DATE<BR>Warning: Y=2024 Bad Mode: XYZ<BR>",
+         false, 2, 3,
+         "Result: 2 out of 3 records added\nError: Record 3 - Missing QSO_DATE\nWarning: Y=2024 Bad Mode: XYZ"},
+        {"due righe su una", "Result: 1 out of 2 records added Warning: Y=2024 M=01 D=02 K1A Bad record: Duplicate",
+         true, 1, 2, "Result: 1 out of 2 records added\nWarning: Y=2024 M=01 D=02 K1A Bad record: Duplicate"},
     };
     for (const Caso& c : casi) {
         const EsitoImportEqsl e = EqslUploader::leggi_risposta(c.pagina);
@@ -304,7 +327,8 @@ TEST(EqslUpload, LetturaDellaPagina) {
         EXPECT_EQ(e.total, c.total) << c.nome;
         EXPECT_EQ(e.msg, c.msg) << c.nome;
     }
-    EXPECT_EQ(EqslUploader::leggi_risposta(QString(500, QLatin1Char('y'))).msg, QString(400, QLatin1Char('y')));
+    EXPECT_EQ(EqslUploader::leggi_risposta(QString(500, QLatin1Char('y'))).msg,
+              QStringLiteral("Nessun esito nella risposta di eQSL:\n") + QString(400, QLatin1Char('y')));
 }
 
 TEST(EqslUpload, Fallimenti) {

@@ -6,6 +6,7 @@
 #include "utils/adif.h"
 #include "utils/area_log.h"
 #include "utils/contest.h"
+#include "utils/db.h"
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
 #include "qso_util.h"
@@ -307,12 +308,12 @@ TEST(ZokAlertRegistra, ModoContestNelFileDiBackup) {
 
     b.m.set_contest("  CQ WW/DX 2024 ");
     const QString path = dir.filePath("contest_CQ_WW_DX_2024_IU0ZZZ_P.adi");
-    ASSERT_EQ(b.m.contest_path(), path);
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<ADIF_VER:5>3.1.4\n<EOH>\n<CALL:5>OLD01 <EOR>\n<CALL:5>OLD02 <EOR>\n");
     }
+    ASSERT_EQ(b.m.contest_path(), path);
     b.status("20m", "FT8");
     b.decode("CQ DL1XYZ JO31");
     b.logged(nuovo_qso({{"call", "DL1XYZ"}, {"band", "20m"}, {"mode", "FT8"}}));
@@ -398,14 +399,15 @@ TEST(ZokAlertContest, PercorsoSicuro) {
         const char* nome;
         const char* call;
         const char* file;  // empty: no path
+        bool marcato;      // a name its safe form changes: a new file takes its mark
     } casi[] = {
-        {"CQ WW", "IU0ZZZ", "contest_CQ_WW_IU0ZZZ.adi"},
-        {"  ", "IU0ZZZ", ""},
-        {"ARI", "", "contest_ARI_NOCALL.adi"},
-        {"ARI", " iu0zzz/p ", "contest_ARI_IU0ZZZ_P.adi"},
-        {"ARI", "../../etc", "contest_ARI_______ETC.adi"},
-        {"../x", "A", "contest____x_A.adi"},
-        {"Città 2024!", "A", "contest_Città_2024__A.adi"},
+        {"CQ WW", "IU0ZZZ", "contest_CQ_WW_IU0ZZZ.adi", true},
+        {"  ", "IU0ZZZ", "", false},
+        {"ARI", "", "contest_ARI_NOCALL.adi", false},
+        {"ARI", " iu0zzz/p ", "contest_ARI_IU0ZZZ_P.adi", false},
+        {"ARI", "../../etc", "contest_ARI_______ETC.adi", false},
+        {"../x", "A", "contest____x_A.adi", true},
+        {"Città 2024!", "A", "contest_Città_2024__A.adi", true},
     };
     for (const Caso& c : casi) {
         const std::optional<QString> p = percorso_contest("/tmp/bk", c.nome, c.call);
@@ -413,7 +415,9 @@ TEST(ZokAlertContest, PercorsoSicuro) {
             EXPECT_FALSE(p) << c.nome;
         } else {
             ASSERT_TRUE(p) << c.nome;
-            EXPECT_EQ(*p, QStringLiteral("/tmp/bk/") + QString::fromUtf8(c.file));
+            QString atteso = QString::fromUtf8(c.file);
+            if (c.marcato) atteso.insert(atteso.size() - 4, u'.' + marca_nome(QString::fromUtf8(c.nome).trimmed()));
+            EXPECT_EQ(*p, QStringLiteral("/tmp/bk/") + atteso);
         }
     }
 }

@@ -8,6 +8,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace zok;
 using json = nlohmann::json;
 
@@ -193,4 +200,47 @@ TEST(XlsxExport, SovrascriveUnFileEsistente) {
     ASSERT_TRUE(scrivi_excel(path, campione(), rs.colonne_scelte(), rs.colori_pdf));
     EXPECT_TRUE(test::CartellaTemp::leggi(path).startsWith("PK"));
     EXPECT_EQ(leggi_workbook(path)["sheets"].size(), 3u);
+}
+
+// A disk with no room left, for real: in a child process, a mount namespace
+// of its own with a one-page tmpfs. The export fails with the words every
+// writer of the program uses, not the library's own step, and leaves nothing.
+TEST(XlsxExport, DiscoPienoDiceSpazioEsaurito) {
+    test::CartellaTemp tmp;
+    const QString cartella = tmp.path("pieno");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    const QByteArray c8 = QFile::encodeName(cartella);
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        ::close(tubo[0]);
+        auto rispondi = [&](const QByteArray& b) {
+            (void)!::write(tubo[1], b.constData(), size_t(b.size()));
+            ::_exit(0);
+        };
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            rispondi("SKIP:unshare: " + QByteArray(std::strerror(errno)));
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", c8.constData(), "tmpfs", 0, "size=4k") != 0)
+            rispondi("SKIP:mount: " + QByteArray(std::strerror(errno)));
+        ReportSettings rs;
+        QString err;
+        const bool ok = scrivi_excel(cartella + "/log.xlsx", campione(), rs.colonne_scelte(), rs.colori_pdf, &err);
+        const QStringList resto = QDir(cartella).entryList(QDir::Files | QDir::Hidden);
+        rispondi((ok ? "OK:" : "KO:") + err.toUtf8() + "\n" + resto.join(u',').toUtf8());
+    }
+    ASSERT_GT(figlio, 0);
+    ::close(tubo[1]);
+    QByteArray risposta;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(tubo[0], buf, sizeof buf)) > 0;) risposta.append(buf, n);
+    ::close(tubo[0]);
+    ::waitpid(figlio, nullptr, 0);
+    if (risposta.startsWith("SKIP:")) GTEST_SKIP() << risposta.mid(5).toStdString();
+    const QList<QByteArray> righe = risposta.split('\n');
+    ASSERT_EQ(righe.size(), 2) << risposta.toStdString();
+    EXPECT_EQ(righe[0], QString("KO:Impossibile scrivere log.xlsx: spazio su disco esaurito. "
+                                "Il file precedente è rimasto com'era.").toUtf8());
+    EXPECT_EQ(righe[1], "");  // nothing left on the full disk
 }

@@ -33,6 +33,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,16 @@ public:
         bool blocca = false;  // accept the request and never answer (a stalled peer)
         bool chiudi = false;  // accept the request and drop the connection without answering
         QByteArray grezza;    // when not empty, sent as it stands instead of a built answer
+        // No Content-Length: the end of the connection ends the body.
+        bool senza_lunghezza = false;
+        // When >= 0: only this many bytes of the body go out, then the
+        // connection drops (a transfer cut halfway); Content-Length still
+        // announces the whole body unless senza_lunghezza.
+        qsizetype taglia_dopo = -1;
+        // When > 0: a body of this many filler bytes ('x'), written as the
+        // client takes them (the body field is then ignored); with
+        // Content-Length unless senza_lunghezza.
+        qint64 flusso_byte = 0;
     };
     using Gestore = std::function<Risposta(const Richiesta&)>;
 
@@ -137,6 +148,11 @@ public:
     QList<Richiesta> richieste() const {
         QMutexLocker l(&m_mutex);
         return m_richieste;
+    }
+    // Body bytes written so far by streamed answers (Risposta::flusso_byte).
+    qint64 byte_in_flusso() const {
+        QMutexLocker l(&m_mutex);
+        return m_byte_flusso;
     }
     int numero_richieste() const {
         QMutexLocker l(&m_mutex);
@@ -244,10 +260,44 @@ private:
             if (n.toLower() == "content-type") ha_tipo = true;
         }
         if (!ha_tipo) out += "Content-Type: text/plain; charset=utf-8\r\n";
-        out += "Content-Length: " + QByteArray::number(a.corpo.size()) + "\r\nConnection: close\r\n\r\n";
+        const qint64 lunghezza_corpo = a.flusso_byte > 0 ? a.flusso_byte : a.corpo.size();
+        if (!a.senza_lunghezza) out += "Content-Length: " + QByteArray::number(lunghezza_corpo) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        if (a.flusso_byte > 0) {
+            s->write(out);
+            scorri(s, a.flusso_byte);
+            return;
+        }
+        if (a.taglia_dopo >= 0) {
+            out += a.corpo.left(a.taglia_dopo);
+            // Let the bytes leave before the connection is dropped.
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, [s](qint64) {
+                if (s->bytesToWrite() == 0) s->abort();
+            });
+            s->write(out);
+            return;
+        }
         out += a.corpo;
         s->write(out);
         s->disconnectFromHost();
+    }
+
+    // Writes `totale` filler bytes, a chunk whenever the socket has drained.
+    void scorri(QTcpSocket* s, qint64 totale) {
+        auto rimasti = std::make_shared<qint64>(totale);
+        auto pezzo = std::make_shared<QByteArray>(64 * 1024, 'x');
+        auto riempi = [this, s, rimasti, pezzo] {
+            while (*rimasti > 0 && s->bytesToWrite() < 256 * 1024 && s->state() == QAbstractSocket::ConnectedState) {
+                const qint64 n = std::min<qint64>(*rimasti, pezzo->size());
+                s->write(pezzo->constData(), n);
+                *rimasti -= n;
+                QMutexLocker l(&m_mutex);
+                m_byte_flusso += n;
+            }
+            if (*rimasti == 0 && s->bytesToWrite() == 0) s->disconnectFromHost();
+        };
+        QObject::connect(s, &QTcpSocket::bytesWritten, s, [riempi](qint64) { riempi(); });
+        riempi();
     }
 
     Gestore m_gestore;
@@ -260,6 +310,7 @@ private:
     quint16 m_porta = 0;
     mutable QMutex m_mutex;
     QList<Richiesta> m_richieste;
+    qint64 m_byte_flusso = 0;
 };
 
 }  // namespace zok::test

@@ -2,12 +2,18 @@
 // keys, the exchanges, the side panel, the move into the log, and the session
 // file shared by two writers.
 #include "config.h"
+#include "fake_prompter.h"
 #include "support/qso_util.h"
+#include "temp_dir.h"
 #include "utils/adif.h"
+#include "utils/chiusura_contest.h"
 #include "utils/contest.h"
+#include "utils/db.h"
+#include "utils/scrittura_atomica.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,15 +53,17 @@ TEST(ContestNomi, FileDellaSessione) {
         const char* nome;
         const char* call;
         const char* file;  // empty: no file
+        bool marcato;      // the safe form changed the name: the file takes its mark
     } casi[] = {
-        {"CQ-WW-SSB", "QA1AA", "contest_CQ-WW-SSB_QA1AA.adi"},
-        {" Field Day / 2024 ", "QA1AA", "contest_Field_Day___2024_QA1AA.adi"},
-        {"CQ-WW-SSB", "  ", "contest_CQ-WW-SSB_NOCALL.adi"},
-        {"   ", "QA1AA", ""},
-        {"ARI", "qa1aa/p", "contest_ARI_QA1AA_P.adi"},
-        {"ARI", "EA8/QA1AA/MM", "contest_ARI_EA8_QA1AA_MM.adi"},
-        {"../../x", "../QA1AA", "contest_______x____QA1AA.adi"},
-        {"Città 𝔸", "QA1AA", "contest_Città_𝔸_QA1AA.adi"},
+        {"CQ-WW-SSB", "QA1AA", "contest_CQ-WW-SSB_QA1AA.adi", false},
+        {" Field Day / 2024 ", "QA1AA", "contest_Field_Day___2024_QA1AA.adi", true},
+        {"CQ-WW-SSB", "  ", "contest_CQ-WW-SSB_NOCALL.adi", false},
+        {"   ", "QA1AA", "", false},
+        {"ARI", "qa1aa/p", "contest_ARI_QA1AA_P.adi", false},
+        {"ARI", "EA8/QA1AA/MM", "contest_ARI_EA8_QA1AA_MM.adi", false},
+        {"../../x", "../QA1AA", "contest_______x____QA1AA.adi", true},
+        {"Città", "QA1AA", "contest_Città_QA1AA.adi", false},
+        {"Città 𝔸", "QA1AA", "contest_Città_𝔸_QA1AA.adi", true},
     };
     for (const Caso& c : casi) {
         const std::optional<QString> p = percorso_contest("/tmp/bk", QString::fromUtf8(c.nome), c.call);
@@ -64,11 +72,58 @@ TEST(ContestNomi, FileDellaSessione) {
             continue;
         }
         ASSERT_TRUE(p) << c.nome;
-        EXPECT_EQ(*p, QStringLiteral("/tmp/bk/") + QString::fromUtf8(c.file)) << c.nome;
+        QString atteso = QString::fromUtf8(c.file);
+        if (c.marcato) atteso.insert(atteso.size() - 4, u'.' + marca_nome(QString::fromUtf8(c.nome).trimmed()));
+        EXPECT_EQ(*p, QStringLiteral("/tmp/bk/") + atteso) << c.nome;
+        // A save of the session proposes the plain name.
         EXPECT_EQ(nome_file_contest(QString::fromUtf8(c.nome), c.call), QString::fromUtf8(c.file)) << c.nome;
     }
     // A save without a contest name proposes a name made from "contest".
     EXPECT_EQ(nome_file_contest("  ", "qa1aa"), QStringLiteral("contest_contest_QA1AA.adi"));
+}
+
+// Names that shared one file: each writes its own, and the existing file stays
+// with the contest whose QSOs it holds.
+TEST(ContestNomi, NomiDiversiMaiNelloStessoFile) {
+    QTemporaryDir dir;
+    const QStringList nomi = {"CQ WW", "CQ/WW", "CQ_WW", "CQ:WW", "CQ  WW"};
+    QSet<QString> file;
+    for (const QString& n : nomi) file.insert(*percorso_contest(dir.path(), n, "QA1AA"));
+    EXPECT_EQ(file.size(), nomi.size());
+    EXPECT_TRUE(file.contains(dir.filePath("contest_CQ_WW_QA1AA.adi")));  // "CQ_WW" keeps its name
+
+    // Today's shared file, written under "CQ WW": still that contest's.
+    const QString vecchio = dir.filePath("contest_CQ_WW_QA1AA.adi");
+    QsoPtr q = qso("QE7AA");
+    q->set(u"contest_id", "CQ WW");
+    ASSERT_TRUE(scrivi_file_atomico(vecchio, adif_bytes({q})));
+    EXPECT_EQ(*percorso_contest(dir.path(), "CQ WW", "QA1AA"), vecchio);
+    EXPECT_EQ(test::chiamate(carica_sessione_contest(*percorso_contest(dir.path(), " CQ WW ", "qa1aa")).sessione),
+              QStringList({"QE7AA"}));
+    EXPECT_NE(*percorso_contest(dir.path(), "CQ/WW", "QA1AA"), vecchio);
+    EXPECT_NE(*percorso_contest(dir.path(), "CQ_WW", "QA1AA"), vecchio);  // not its QSOs
+    // A file that names no contest is the first writer's: once it logs there,
+    // the others go to files of their own.
+    const QString senza = dir.filePath("contest_EU_HF_QA1AA.adi");
+    ASSERT_TRUE(scrivi_file_atomico(senza, adif_bytes({qso("QE7DD")})));
+    EXPECT_EQ(*percorso_contest(dir.path(), "EU HF", "QA1AA"), senza);
+    EXPECT_EQ(*percorso_contest(dir.path(), "EU/HF", "QA1AA"), senza);
+    QsoPtr primo = qso("QE7EE");
+    primo->set(u"contest_id", "EU/HF");
+    EXPECT_TRUE(aggiungi_a_file_contest(senza, primo).ok);
+    EXPECT_EQ(*percorso_contest(dir.path(), "EU/HF", "QA1AA"), senza);
+    EXPECT_NE(*percorso_contest(dir.path(), "EU HF", "QA1AA"), senza);
+
+    // "CQ/WW" logs: its own file; the other's QSOs are untouched.
+    const QString suo = *percorso_contest(dir.path(), "CQ/WW", "QA1AA");
+    EXPECT_TRUE(aggiungi_a_file_contest(suo, qso("QE7BB")).ok);
+    EXPECT_EQ(nel_file(suo), QStringList({"QE7BB"}));
+    EXPECT_EQ(nel_file(vecchio), QStringList({"QE7AA"}));
+
+    // Once a marked file exists it is the one used.
+    const QString marcato = dir.filePath(QStringLiteral("contest_CQ_WW_QA1AA.%1.adi").arg(marca_nome("CQ WW")));
+    ASSERT_TRUE(scrivi_file_atomico(marcato, adif_bytes({qso("QE7CC")})));
+    EXPECT_EQ(*percorso_contest(dir.path(), "CQ WW", "QA1AA"), marcato);
 }
 
 TEST(ContestSeriale, LettoMostratoEContato) {
@@ -271,4 +326,101 @@ TEST(ContestFile, CartellaNonScrivibileTieneIQsoInAttesa) {
     EXPECT_EQ(e2.in_attesa, 0);
     EXPECT_EQ(nel_file(path), QStringList({"QE7BB", "QE7CC"}));
     EXPECT_EQ(qso_in_attesa_contest(path), 0);
+}
+
+// Five QSOs wait for a contest file whose folder cannot be written (a path
+// below a regular file); a close then asks, naming them and the file, and
+// every answer leaves them where the operator can find them.
+TEST(ContestChiusura, QsoInAttesaAllaChiusura) {
+    enum class Esito { Scritti, Salvati, InMemoria, Lasciati };
+    struct Caso {
+        const char* nome;
+        QList<int> scelte;      // the buttons pressed, in order
+        bool cartella_riparata; // the folder becomes writable before the first answer
+        bool sceglie_file;      // the save chooser answers a file
+        bool chiude;
+        Esito esito;
+        int domande;            // how many times the question was asked
+    } casi[] = {
+        {"riprova riuscita", {0}, true, false, true, Esito::Scritti, 1},
+        {"riprova fallita, poi annulla", {0, 3}, false, false, false, Esito::InMemoria, 2},
+        {"salvati altrove", {1}, false, true, true, Esito::Salvati, 1},
+        {"scelta del file annullata, poi annulla", {1, 3}, false, false, false, Esito::InMemoria, 2},
+        {"annulla", {3}, false, false, false, Esito::InMemoria, 1},
+        {"finestra chiusa dalla cornice", {}, false, false, false, Esito::InMemoria, 1},
+        {"esci senza salvarli", {2}, false, false, true, Esito::Lasciati, 1},
+    };
+    for (const Caso& c : casi) {
+        test::CartellaTemp tmp;
+        test::PrompterFinto prompt;
+        const QString blocco = tmp.scrivi("blocco", "x");
+        const QString path = *percorso_contest(blocco + "/backup", "CQ-WW-CW", "QA1AA");
+        for (const char* chi : {"QE7AA", "QE7BB", "QE7CC", "QE7DD", "QE7EE"}) aggiungi_a_file_contest(path, qso(chi));
+        ASSERT_EQ(qso_in_attesa_contest(path), 5) << c.nome;
+        if (c.cartella_riparata) {
+            ASSERT_TRUE(QFile::remove(blocco));
+            ASSERT_TRUE(QDir().mkpath(blocco + "/backup"));
+        }
+        const QString altrove = tmp.path("salvati.adi");
+        if (c.sceglie_file) prompt.file.enqueue(altrove);
+        for (int s : c.scelte) prompt.scelte.enqueue(s);
+
+        EXPECT_EQ(conferma_chiusura_contest(nullptr, ChiusuraContest::Programma, QStringList{path}), c.chiude)
+            << c.nome;
+        ASSERT_EQ(prompt.conta("scelta"), c.domande) << c.nome;
+        const QString domanda = prompt.domande.front().testo;
+        EXPECT_TRUE(domanda.contains("5 QSO del contest")) << c.nome << ": " << domanda.toStdString();
+        EXPECT_TRUE(domanda.contains(QDir::toNativeSeparators(path))) << c.nome;
+        EXPECT_TRUE(domanda.contains("Se esci senza salvarli andranno persi.")) << c.nome;
+        const QStringList cinque = {"QE7AA", "QE7BB", "QE7CC", "QE7DD", "QE7EE"};
+        switch (c.esito) {
+        case Esito::Scritti:
+            EXPECT_EQ(nel_file(path), cinque) << c.nome;
+            EXPECT_EQ(qso_in_attesa_contest(path), 0) << c.nome;
+            EXPECT_TRUE(prompt.ultima("info")->testo.contains("5 QSO")) << c.nome;
+            break;
+        case Esito::Salvati:
+            EXPECT_EQ(nel_file(altrove), cinque) << c.nome;
+            EXPECT_EQ(qso_in_attesa_contest(path), 0) << c.nome;
+            EXPECT_TRUE(prompt.ultima("info")->testo.contains(QDir::toNativeSeparators(altrove))) << c.nome;
+            break;
+        case Esito::InMemoria:
+        case Esito::Lasciati:
+            EXPECT_EQ(qso_in_attesa_contest(path), 5) << c.nome;
+            EXPECT_EQ(test::chiamate(carica_sessione_contest(path).sessione), cinque) << c.nome;
+            break;
+        }
+        // A failed retry asks again with the reason of the failure.
+        if (c.domande > 1 && c.scelte.value(0) == 0)
+            EXPECT_TRUE(prompt.domande.back().testo.contains("Impossibile scrivere")) << c.nome;
+        azzera_file_contest(path);
+    }
+}
+
+// The window's close keeps the QSOs in memory and says so; a QSO of another
+// file is not its business.
+TEST(ContestChiusura, FinestraESoloISuoiFile) {
+    test::CartellaTemp tmp;
+    test::PrompterFinto prompt;
+    const QString blocco = tmp.scrivi("blocco", "x");
+    const QString mio = *percorso_contest(blocco + "/bk", "ARI", "QA1AA");
+    const QString altro = *percorso_contest(blocco + "/bk", "EU-HF", "QA1AA");
+    aggiungi_a_file_contest(altro, qso("QE7ZZ"));
+    EXPECT_TRUE(conferma_chiusura_contest(nullptr, ChiusuraContest::Finestra, QStringList{mio}));
+    EXPECT_TRUE(prompt.domande.isEmpty());
+
+    aggiungi_a_file_contest(mio, qso("QE7AA"));
+    prompt.scelte.enqueue(2);
+    EXPECT_TRUE(conferma_chiusura_contest(nullptr, ChiusuraContest::Finestra, QStringList{mio}));
+    ASSERT_EQ(prompt.conta("scelta"), 1);
+    EXPECT_TRUE(prompt.domande.front().testo.contains("restano in memoria"));
+    EXPECT_FALSE(prompt.domande.front().testo.contains(QDir::toNativeSeparators(altro)));
+    EXPECT_EQ(qso_in_attesa_contest(mio), 1);
+
+    // The list of every waiting QSO holds both files.
+    QStringList files;
+    for (const AttesaContest& a : qso_contest_in_attesa()) files << a.path;
+    EXPECT_TRUE(files.contains(mio) && files.contains(altro));
+    azzera_file_contest(mio);
+    azzera_file_contest(altro);
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include "qso_util.h"
@@ -31,16 +32,60 @@ TEST(NomeFileDb, ProfiloOppureNomeDelLog) {
     struct Caso {
         std::optional<QString> profilo;
         QString adif;
-        QString atteso;
+        QString senza_marca;  // the name of old, the kept characters only
+        bool marcato;         // characters were dropped: the name takes its mark
     };
     const Caso casi[] = {
-        {QStringLiteral("Stazione Casa"), QStringLiteral("/x/a.adi"), QStringLiteral("StazioneCasa.sqlite")},
-        {QStringLiteral("Ωμέγα ☃"), {}, QStringLiteral("log.sqlite")},
-        {QStringLiteral("IZ0abc_p-1!"), {}, QStringLiteral("IZ0abc_p-1.sqlite")},
-        {std::nullopt, QStringLiteral("/logs/mio log.v2.adi"), QStringLiteral("miologv2.sqlite")},
-        {std::nullopt, QString(), QStringLiteral("log.sqlite")},
+        {QStringLiteral("Stazione Casa"), QStringLiteral("/x/a.adi"), QStringLiteral("StazioneCasa.sqlite"), true},
+        {QStringLiteral("Casa"), QStringLiteral("/x/a.adi"), QStringLiteral("Casa.sqlite"), false},
+        {QStringLiteral("Ωμέγα ☃"), {}, QStringLiteral("log.sqlite"), true},
+        {QStringLiteral("IZ0abc_p-1!"), {}, QStringLiteral("IZ0abc_p-1.sqlite"), true},
+        {QStringLiteral("IZ0abc_p-1"), {}, QStringLiteral("IZ0abc_p-1.sqlite"), false},
+        {std::nullopt, QStringLiteral("/logs/mio log.v2.adi"), QStringLiteral("miologv2.sqlite"), true},
+        {std::nullopt, QStringLiteral("/logs/mio_log.adi"), QStringLiteral("mio_log.sqlite"), false},
+        {std::nullopt, QString(), QStringLiteral("log.sqlite"), true},
     };
-    for (const Caso& c : casi) EXPECT_EQ(nome_file_db(c.profilo, c.adif), c.atteso) << c.atteso.toStdString();
+    for (const Caso& c : casi) {
+        const QString base = c.profilo ? *c.profilo : QFileInfo(c.adif).completeBaseName();
+        QString atteso = c.senza_marca;
+        if (c.marcato) atteso.insert(atteso.size() - 7, u'.' + marca_nome(base));
+        EXPECT_EQ(nome_file_db(c.profilo, c.adif), atteso) << atteso.toStdString();
+        EXPECT_EQ(nome_file_db_senza_marca(c.profilo, c.adif), c.senza_marca) << atteso.toStdString();
+    }
+    EXPECT_EQ(marca_nome(QStringLiteral("Città")).size(), 8);
+}
+
+// Names that shared one database: each has its own, and a profile whose old
+// database only it could have written takes it over with its rotated copies.
+TEST(NomeFileDb, NomiDiversiDatabaseDiversi) {
+    const QStringList nomi = {"自宅", "移動", "Città", "Cittè", "Citt", "Stazione Casa", "StazioneCasa", "Stazione-Casa"};
+    QSet<QString> file;
+    for (const QString& n : nomi) file.insert(nome_file_db(n, {}));
+    EXPECT_EQ(file.size(), nomi.size());
+
+    test::CartellaTemp tmp;
+    const QString vecchio = tmp.path("Citt.sqlite");
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(mirror_db(vecchio, log_di(i)));
+    nlohmann::ordered_json profili = {{"Città", {{"callsign", "QA1AA"}}}, {"Casa", {{"callsign", "QA1BB"}}}};
+    // Only "Città" led to Citt.sqlite: it takes it over.
+    EXPECT_EQ(db_precedente_del_profilo(tmp.path(), "Città", profili), vecchio);
+    // With "Cittè" too, either could have written it: neither does.
+    profili["Cittè"] = {{"callsign", "QA1CC"}};
+    EXPECT_EQ(db_precedente_del_profilo(tmp.path(), "Città", profili), QString());
+    EXPECT_EQ(db_precedente_del_profilo(tmp.path(), "Citt", profili), QString());  // its own name, unchanged
+    profili.erase("Cittè");
+
+    MirrorLock lock;
+    CopiaMirror c = prepara_mirror(lock, tmp.path(nome_file_db("Città", {})), log_di(4));
+    c.precedente = db_precedente_del_profilo(tmp.path(), "Città", profili);
+    EXPECT_EQ(esegui_mirror(lock, c), EsitoMirror::Ok);
+    EXPECT_FALSE(QFileInfo::exists(vecchio));
+    EXPECT_EQ(info_db(c.db_path).righe, 4);
+    // Its history came along: the copies of the three earlier saves, then the new one.
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(info_db(c.db_path + ".bak" + QString::number(n)).righe, 5 - n) << n;
+    // Once the marked database exists nothing is taken over again.
+    EXPECT_EQ(db_precedente_del_profilo(tmp.path(), "Città", profili), QString());
+    EXPECT_TRUE(adotta_db(vecchio, c.db_path));
 }
 
 TEST(ExtraJson, CampiFuoriColonneInOrdine) {

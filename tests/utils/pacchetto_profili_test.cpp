@@ -193,3 +193,57 @@ TEST(TitoloModalita, NomeMostratoEColoriDelBadge) {
         EXPECT_EQ(t.sfondo, c.sfondo);
     }
 }
+
+TEST(ImportProfili, ProfonditaContataFuoriDalleStringhe) {
+    struct Caso {
+        const char* testo;
+        int profondita;
+    } casi[] = {
+        {R"("solo testo")", 0},
+        {R"({"a": [1, {"b": []}]})", 4},
+        {R"({"a": "[[[[{{{{"})", 1},
+        {R"({"a": "virgolette \" e [[[ dentro", "b": [[]]})", 3},
+        {R"({"a": "barra \\", "b": [[]]})", 3},
+        {R"(]]]]{"a": 1})", 1},
+    };
+    for (const Caso& c : casi) EXPECT_EQ(profondita_json(c.testo, 100), c.profondita) << c.testo;
+    // Counting stops past the limit.
+    EXPECT_EQ(profondita_json(QByteArray(1000, '['), 32), 33);
+}
+
+// A package whose values nest `livelli` deep below one profile's key.
+QByteArray pacchetto_annidato(int livelli) {
+    QByteArray b = R"({"_adif_zok_export": true, "tipo": "profili", "profili": {"Fondo": {"callsign": "QA1AA", "x": )";
+    b += QByteArray(livelli, '[') + "1" + QByteArray(livelli, ']');
+    b += "}}}";
+    return b;
+}
+
+TEST(ImportProfili, FileTroppoProfondiOTroppoGrandiRifiutati) {
+    test::CartellaTemp tmp;
+    struct Caso {
+        const char* nome;
+        QByteArray testo;
+        const char* motivo;  // empty: read
+    } casi[] = {
+        {"profondità 10", pacchetto_annidato(10), ""},
+        {"profondità 1.000", pacchetto_annidato(1000), "annidati oltre 32 livelli"},
+        {"profondità 100.000", pacchetto_annidato(100000), "annidati oltre 32 livelli"},
+        {"50 MB", QByteArray(R"({"profili": {"Grande": {"nome_op": ")") + QByteArray(50 * 1024 * 1024, 'x') + "\"}}}",
+         "il file è di 50.0 MB"},
+        {"JSON rotto", QByteArray(R"({"profili": {"A": {"qrz_password": "segreto"})"), "JSON non valido (byte"},
+    };
+    for (const Caso& c : casi) {
+        const LetturaImportProfili r = leggi_file_import_profili(tmp.scrivi("imp.json", c.testo));
+        if (*c.motivo == 0) {
+            ASSERT_TRUE(r.dati) << c.nome << ": " << r.errore.toStdString();
+            EXPECT_EQ(riconosci_import(*r.dati).profili["Fondo"]["callsign"], "QA1AA") << c.nome;
+            continue;
+        }
+        EXPECT_FALSE(r.dati) << c.nome;
+        EXPECT_TRUE(r.errore.contains(QString::fromUtf8(c.motivo))) << c.nome << ": " << r.errore.toStdString();
+        EXPECT_TRUE(r.errore.size() < 200) << c.nome;  // no text of the file in it
+        EXPECT_FALSE(r.errore.contains("segreto")) << c.nome;
+    }
+    EXPECT_FALSE(leggi_file_import_profili(tmp.path("manca.json")).dati);
+}

@@ -223,6 +223,7 @@ void ContestAq::_contest_carica() {
 void ContestAq::_contest_salva() {
     const std::optional<QString> path = _contest_file_path();
     if (!path) return;
+    if (!m_file_scritti.contains(*path)) m_file_scritti << *path;
     const EsitoContest e = aggiungi_a_file_contest(*path, nullptr);
     _contest_qsos = e.sessione;
     mostra_esito(e, *path, true);
@@ -235,6 +236,7 @@ void ContestAq::registra_qso(const QsoPtr& qso) {
                                          e_rx ? e_rx->text() : QString());
     const std::optional<QString> path = _contest_file_path();
     if (path) {
+        if (!m_file_scritti.contains(*path)) m_file_scritti << *path;
         const EsitoContest e = aggiungi_a_file_contest(*path, qso);
         _contest_qsos = e.sessione;
         mostra_esito(e, *path, true);

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -61,6 +62,8 @@ public:
     TipoScambio tipo() const;
     int seriale() const { return m_seriale; }
     const QsoList& sessione() const { return _contest_qsos; }
+    // The session files this window has written to (or tried to).
+    const QStringList& file_scritti() const { return m_file_scritti; }
 
     std::optional<QString> _contest_file_path() const;
     void _contest_carica();
@@ -106,6 +109,7 @@ private:
     StatoContest m_stato;
     int m_seriale = 1;
     bool m_in_errore = false;
+    QStringList m_file_scritti;
 };
 
 }  // namespace zok
