@@ -145,12 +145,12 @@ TEST(RigSenzaBlocchi, CambioDiSorgenteDuranteUnaLettura) {
     test::PeerCat peer;
     ASSERT_TRUE(peer.valido());
     copione(peer, 700);  // each reply late: a reading takes about 2 s
-    const int fili_prima = test::fili_del_processo();
     {
         Finestre f(peer.percorso(), false);
         ASSERT_TRUE(test::attendi([&] { return !peer.ricevuti().isEmpty(); }));  // the card's first reading is under way
         gira(1600);                            // the bar's too
         ASSERT_EQ(f.app->sb_radio_freq->text(), QStringLiteral("—.—————"));
+        ASSERT_TRUE(test::fili_rig_diventano(1)) << test::fili_rig();
         SondaLatenza sonda;
         f.app->_imposta_backend_radio(QStringLiteral("omnirig"));  // not available here
         gira(3500);  // past the moment the old reading comes back
@@ -169,7 +169,7 @@ TEST(RigSenzaBlocchi, CambioDiSorgenteDuranteUnaLettura) {
             },
             5000));
     }
-    EXPECT_TRUE(test::fili_tornati(fili_prima)) << test::fili_del_processo() << " > " << fili_prima;
+    EXPECT_TRUE(test::nessun_filo_rig()) << test::fili_rig();
 }
 
 TEST(RigSenzaBlocchi, ChiusuraDuranteUnaLettura) {
@@ -177,10 +177,10 @@ TEST(RigSenzaBlocchi, ChiusuraDuranteUnaLettura) {
     test::CartellaTemp cartella;
     test::CoppiaSocat socat(cartella.path());
     ASSERT_TRUE(socat.avvia());
-    const int fili_prima = test::fili_del_processo();
     auto f = std::make_unique<Finestre>(socat.app);
     gira(1700);  // bar, display and card all wait on the silent port
     ASSERT_FALSE(f->servizio().inattivo());
+    ASSERT_TRUE(test::fili_rig_diventano(1)) << test::fili_rig();  // SDR Console's worker
     ASSERT_TRUE(f->app->close());
     QElapsedTimer t;
     t.start();
@@ -188,5 +188,5 @@ TEST(RigSenzaBlocchi, ChiusuraDuranteUnaLettura) {
     EXPECT_LT(t.elapsed(), 1000);
     f.reset();
     gira(200);  // nothing arrives late
-    EXPECT_TRUE(test::fili_tornati(fili_prima)) << test::fili_del_processo() << " > " << fili_prima;
+    EXPECT_TRUE(test::nessun_filo_rig()) << test::fili_rig();
 }

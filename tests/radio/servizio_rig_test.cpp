@@ -269,7 +269,6 @@ TEST(ServizioRig, CongedatoIlLavoratoreFinisceEUnoNuovoAspettaIlVecchio) {
 }
 
 TEST(ServizioRig, FermatoNonLasciaFiliEFaSoloIComandiDiChiusura) {
-    const int fili_prima = test::fili_del_processo();
     auto rig = std::make_shared<RigDaFilo>();
     auto altro = std::make_shared<RigDaFilo>();
     bool risposto = false;
@@ -284,6 +283,7 @@ TEST(ServizioRig, FermatoNonLasciaFiliEFaSoloIComandiDiChiusura) {
         s.comanda<bool>(rig, [](RigControl& r) { return r.chiudi_omnirig(); }, nullptr,
                         [&](const EsitoRig<bool>&) { risposto = true; }, TipoComando::alla_chiusura);
         EXPECT_EQ(s.operai_vivi(), 2);
+        EXPECT_TRUE(test::fili_rig_diventano(2)) << test::fili_rig();
         s.ferma();
         rig->libera();  // the call under way returns; then only the end runs
     }
@@ -292,14 +292,13 @@ TEST(ServizioRig, FermatoNonLasciaFiliEFaSoloIComandiDiChiusura) {
     EXPECT_EQ(rig->conta("chiudi_omnirig"), 1);
     EXPECT_EQ(rig->conta("fine_lavoro_finita"), 1);
     EXPECT_EQ(altro->conta("fine_lavoro_finita"), 1);
-    EXPECT_TRUE(test::fili_tornati(fili_prima)) << test::fili_del_processo() << " > " << fili_prima;
+    EXPECT_TRUE(test::nessun_filo_rig()) << test::fili_rig();
 }
 
 // SDR Console's port on a pty: opened, used and closed on the worker; a
 // silent peer cut short when the service stops; a peer that floods the
 // line without being asked still gives readings, each within its window.
 TEST(ServizioRig, SdrConsoleSuPtyMutaEAllagata) {
-    const int fili_prima = test::fili_del_processo();
     {
         test::PeerCat muto;
         ASSERT_TRUE(muto.valido());
@@ -341,5 +340,5 @@ TEST(ServizioRig, SdrConsoleSuPtyMutaEAllagata) {
             EXPECT_GT(con_a, 0);  // the flood breaks some replies, not every one
         }
     }
-    EXPECT_TRUE(test::fili_tornati(fili_prima)) << test::fili_del_processo() << " > " << fili_prima;
+    EXPECT_TRUE(test::nessun_filo_rig()) << test::fili_rig();
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -26,19 +27,29 @@ inline bool attendi_rig(ServizioRig& s, int massimo_ms = 8000) {
 
 inline bool attendi_rig(QObject& app, int massimo_ms = 8000) { return attendi_rig(ServizioRig::di(app), massimo_ms); }
 
-// Threads of this process (Linux), to show that none is left behind.
-inline int fili_del_processo() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
-// True when the process is back to at most `prima` threads within `massimo_ms`
-// (a thread that was joined leaves the system's list a moment later).
-inline bool fili_tornati(int prima, int massimo_ms = 2000) {
+// The rig's worker threads still running in this process (Linux: by the
+// thread name the workers take).
+inline int fili_rig() {
+    int n = 0;
+    const QString base = QStringLiteral("/proc/self/task");
+    for (const QString& t : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(base + u'/' + t + QStringLiteral("/comm"));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == "zok-rig") ++n;
+    }
+    return n;
+}
+// True when `n` rig workers run within `massimo_ms` (a thread takes its name
+// as it starts, and leaves the system's list a moment after it was joined).
+inline bool fili_rig_diventano(int n, int massimo_ms = 2000) {
     QElapsedTimer t;
     t.start();
-    while (fili_del_processo() > prima) {
+    while (fili_rig() != n) {
         if (t.elapsed() > massimo_ms) return false;
         QThread::msleep(2);
     }
     return true;
 }
+inline bool nessun_filo_rig(int massimo_ms = 2000) { return fili_rig_diventano(0, massimo_ms); }
 
 // Ends the rig's workers of `app` now (as its close does), for a test whose
 // fake platform layers go before the window.
