@@ -43,7 +43,38 @@ void BM_MergeDownload(benchmark::State& st) {
         benchmark::DoNotOptimize(e.abbinati);
     }
 }
-BENCHMARK(BM_MergeDownload)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeDownload)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One call with 20k QSOs (a club station worked every day for years) inside
+// a 100k log, against 20k report records of that call: each a QSO of the log,
+// a day late, or one the log does not hold.
+const bool descritto_dominante = (bench::descrivi_log("log_dominante", "log realistico + 20k QSO di un solo nominativo (IQ2DOM)"), true);
+void BM_MergeChiamataDominante(benchmark::State& st) {
+    const int n = int(st.range(0));
+    QsoList log = log_grande(100000);
+    const char* bande[] = {"20m", "40m", "80m", "2m"};
+    const char* modi[] = {"FT8", "SSB", "CW"};
+    QsoList suoi;
+    for (int i = 0; i < n; ++i)
+        suoi << nuovo_qso({{"call", "IQ2DOM"}, {"qso_date", QDate(2008, 1, 1).addDays(i / 3).toString(QStringLiteral("yyyyMMdd"))},
+                           {"time_on", QStringLiteral("%1").arg(i % 2400, 4, 10, QChar('0'))},
+                           {"band", bande[i % 4]}, {"mode", modi[(i / 4) % 3]}});
+    log << suoi;
+    QsoList scaricati;
+    for (int i = 0; i < n; ++i) {
+        const QsoRecord& s = *suoi[(i * 7919) % n];
+        QString data = s.get(u"qso_date");
+        if (i % 4 == 1) data = QDate::fromString(data, QStringLiteral("yyyyMMdd")).addDays(1).toString(QStringLiteral("yyyyMMdd"));
+        if (i % 10 == 3) data = QStringLiteral("19990101");
+        scaricati << nuovo_qso({{"call", "IQ2DOM"}, {"qso_date", data}, {"band", s.get(u"band").toUpper()},
+                                {"mode", s.get(u"mode")}, {"qsl_rcvd", "Y"}, {"qslrdate", "20240301"}});
+    }
+    for (auto _ : st) {
+        const EsitoMerge e = _merge_download_in_log(log, scaricati, "lotw_qsl_rcvd", "lotw_qslrdate");
+        benchmark::DoNotOptimize(e.abbinati);
+    }
+}
+BENCHMARK(BM_MergeChiamataDominante)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_CalcolaAllineamento(benchmark::State& st) {
     const QsoList log = log_grande(100000);

@@ -1,7 +1,9 @@
 // The DX cluster window: 10,000 node lines through the reader's grammars and
 // the 400 ms drain into the real table model (filters, marks, band-map
-// entries, the 500-row cap, the count label), with the table shown; and a
-// band map of 1,000 entries drawn on its canvas.
+// entries and their pruning, the 500-row cap, the count label), with the
+// table shown, with and without the band map open; a band map of 1,000 and
+// 20,000 entries drawn whole, as its window shows it, and a small exposed
+// part; the band-map window's own repaint at 20,000 entries.
 #include "banco_gui.h"
 #include "gui/dxcluster/bandmap_window.h"
 #include "gui/dxcluster/dxcluster_window.h"
@@ -39,6 +41,46 @@ QStringList righe(int n) {
     return out;
 }
 
+// A band map of n entries spread over the bands as in a contest hour: most on
+// 40, 20 and 15 m, half of each band's in its lowest tenth (the CW and FT8
+// segments), a third aged.
+Bandmap bandmap_di(int n, qint64 adesso, const QStringList& calls = {}) {
+    Bandmap bm;
+    const QStringList bande = bande_filtro();
+    const int peso[] = {2, 8, 1, 10, 3, 12, 4, 9, 2, 6, 3, 1, 1, 1};
+    int totale = 0;
+    for (int p : peso) totale += p;
+    unsigned x = 12345;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        int r = int((x >> 8) % unsigned(totale)), b = 0;
+        while (r >= peso[b]) r -= peso[b++];
+        const auto intervallo = *intervallo_banda(bande[b]);
+        x = x * 1103515245u + 12345u;
+        const double f = (x >> 9) % 2 ? double((x >> 10) % 1000) / 10000.0 : double((x >> 10) % 1000) / 1000.0;
+        VoceBandmap v;
+        v.dx = calls.isEmpty() ? QStringLiteral("K%1X").arg(i) : calls[i % calls.size()];
+        v.banda = bande[b];
+        v.freq_khz = intervallo.da_khz + f * (intervallo.a_khz - intervallo.da_khz);
+        v.ts = adesso - (i * 7) % 3500;
+        v.status = i % 5 == 0 ? QStringLiteral("dxcc") : i % 5 == 1 ? QStringLiteral("slot") : QStringLiteral("norm");
+        bm[chiave_bandmap(v.dx, v.banda)] = v;
+    }
+    return bm;
+}
+
+void drena(DXClusterWindow& win, const QStringList& linee) {
+    const QDateTime adesso = QDateTime::currentDateTimeUtc();
+    for (const QString& r : linee) {
+        const auto a = parse_riga(r, adesso);
+        if (a.tipo == RigaAnalizzata::Tipo::Spot) win._code.metti_spot(a.spot);
+        else if (a.tipo == RigaAnalizzata::Tipo::Annuncio) win._code.metti_annuncio(a.annuncio);
+    }
+    win._processa_coda();
+    QCoreApplication::processEvents();
+}
+
+// range(0): with the band map open on 20,000 entries.
 void BM_DrenaggioNellaTabella(benchmark::State& st) {
     bench::BancoGui b(false);
     b.w->qsos_caricati = bench::log_realistico(2000);
@@ -48,44 +90,82 @@ void BM_DrenaggioNellaTabella(benchmark::State& st) {
     win._carica_dxcc_log();
     win.resize(980, 620);
     win.show();
-    const QStringList linee = righe(10000);
-    const QDateTime adesso = QDateTime::currentDateTimeUtc();
-    for (auto _ : st) {
-        for (const QString& r : linee) {
-            const auto a = parse_riga(r, adesso);
-            if (a.tipo == RigaAnalizzata::Tipo::Spot) win._code.metti_spot(a.spot);
-            else if (a.tipo == RigaAnalizzata::Tipo::Annuncio) win._code.metti_annuncio(a.annuncio);
-        }
-        win._processa_coda();
+    if (st.range(0)) {
+        win._bandmap = bandmap_di(20000, QDateTime::currentSecsSinceEpoch());
+        win.apri_bandmap_finestra()->resize(1100, 720);
         QCoreApplication::processEvents();
+    }
+    const QStringList linee = righe(10000);
+    int spot = 0;
+    for (const QString& r : linee) spot += parse_riga(r, QDateTime::currentDateTimeUtc()).tipo == RigaAnalizzata::Tipo::Spot;
+    for (auto _ : st) {
+        drena(win, linee);
         benchmark::DoNotOptimize(win.modello->rowCount());
     }
+    st.SetItemsProcessed(st.iterations() * spot);
+    st.SetLabel(st.range(0) ? "band map open, 20,000 entries" : "band map closed");
 }
-BENCHMARK(BM_DrenaggioNellaTabella)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrenaggioNellaTabella)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// range(0) entries; range(1): 0 the whole canvas, 1 what the window shows at
+// its opening size (1100 x 720), 2 a small exposed part (a box's worth).
 void BM_DisegnoBandmap(benchmark::State& st) {
     const qint64 adesso = 1'700'000'000;
-    Bandmap bm;
-    for (int i = 0; i < 1000; ++i) {
-        const auto& r = band_ranges()[size_t(i % 14)];
-        VoceBandmap v;
-        v.dx = QStringLiteral("K%1AA").arg(i);
-        v.banda = QString::fromLatin1(r.banda);
-        v.freq_khz = r.da_khz + (r.a_khz - r.da_khz) * ((i * 37) % 100) / 100.0;
-        v.ts = adesso - (i % 3000);
-        v.status = i % 3 == 0 ? QStringLiteral("dxcc") : QStringLiteral("norm");
-        bm[chiave_bandmap(v.dx, v.banda)] = v;
-    }
+    Bandmap bm = bandmap_di(int(st.range(0)), adesso);
     const QStringList bande = bandmap_bande({});
     QImage img(168 * 14 + 12, 720, QImage::Format_ARGB32_Premultiplied);
-    std::vector<VoceDisegnata> voci;
+    const QRect zone[] = {QRect(), QRect(0, 0, 1100, 720), QRect(500, 300, 168, 40)};
+    const QRect zona = zone[st.range(1)];
     for (auto _ : st) {
         QPainter p(&img);
-        disegna_bandmap(p, bm, bande, 720, adesso, &voci);
-        benchmark::DoNotOptimize(voci.size());
+        if (!zona.isNull()) p.setClipRect(zona);
+        disegna_bandmap(p, bm, bande, 720, adesso, nullptr, zona);
+    }
+    static const char* nomi[] = {"whole canvas", "window view 1100x720", "exposed 168x40"};
+    st.SetLabel(nomi[st.range(1)]);
+}
+BENCHMARK(BM_DisegnoBandmap)
+    ->Args({1000, 0})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({20000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// A QSO logged while the window shows 500 rows and 20,000 band-map entries:
+// the index takes it and the spots of its prefix are marked again.
+void BM_QsoRegistratoRimarca(benchmark::State& st) {
+    bench::BancoGui b(false);
+    b.w->qsos_caricati = bench::log_realistico(100000);
+    DXClusterWindow win(b.w.get(), b.w.get());
+    win._opz.evidenzia_nuovi = true;
+    win._opz.notifica_dxcc = win._opz.suono_dxcc = false;
+    while (win._indice.in_costruzione()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Spots of the stations of a real log, and QSOs with them.
+    QStringList calls;
+    for (const QsoPtr& q : bench::log_realistico(40000, 7)) calls << q->get(u"call");
+    calls.removeDuplicates();
+    win._bandmap = bandmap_di(20000, QDateTime::currentSecsSinceEpoch(), calls);
+    drena(win, righe(2000));
+    int i = 0;
+    for (auto _ : st) {
+        const QsoPtr q = nuovo_qso({{"call", calls[(i++ * 13) % calls.size()]}, {"band", "20m"}, {"mode", "CW"}});
+        b.w->_area.aggiungi({q}, true);
     }
 }
-BENCHMARK(BM_DisegnoBandmap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QsoRegistratoRimarca)->Unit(benchmark::kMillisecond);
+
+// The band-map window's repaint on 20,000 entries, as Qt paints it.
+void BM_RidisegnoFinestraBandmap(benchmark::State& st) {
+    bench::BancoGui b(false);
+    DXClusterWindow win(b.w.get(), b.w.get());
+    win._bandmap = bandmap_di(20000, QDateTime::currentSecsSinceEpoch());
+    BandmapWindow* bm = win.apri_bandmap_finestra();
+    bm->resize(1100, 720);
+    bm->ridisegna();
+    QCoreApplication::processEvents();
+    for (auto _ : st) bm->_bmw_canvas->repaint();
+}
+BENCHMARK(BM_RidisegnoFinestraBandmap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -159,7 +160,15 @@ EditorVecchioWindow::EditorVecchioWindow(QWidget* parent, BrannocApp* app) : QWi
     tree->horizontalHeader()->setMinimumSectionSize(36);
     tree->horizontalHeader()->setHighlightSections(false);
     tree->horizontalHeader()->setSectionsClickable(true);
-    for (int c = 0; c < m_colonne.size(); ++c) tree->setColumnWidth(c, larghezza_editor(m_colonne[c]));
+    // The preferred widths, widened where the bold heading would not fit.
+    QFont f_testata(QStringLiteral("Arial"));
+    f_testata.setPointSize(9);
+    f_testata.setBold(true);
+    const QFontMetrics fm_testata(f_testata);
+    for (int c = 0; c < m_colonne.size(); ++c) {
+        const QString testata = m_modello->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        tree->setColumnWidth(c, std::max(larghezza_editor(m_colonne[c]), fm_testata.horizontalAdvance(testata) + 10));
+    }
     // The same look in light and dark appearance.
     tree->setStyleSheet(QStringLiteral(
         "QTableView { background: #0D0D0D; color: #E2E8F0; font-family: Arial; font-size: 9pt;"

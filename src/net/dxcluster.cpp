@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace zok::dxcluster {
 
@@ -532,56 +533,97 @@ bool match_call(const QString& call, const QString& pattern) {
 
 QStringList watch_list(const QString& filtro_call) { return parti_virgola(filtro_call); }
 
-IndiceLavorati carica_dxcc_log(const QsoList& qsos) {
+std::vector<CampoId> IndiceLavorati::campi() { return {campi::CALL, campi::BAND, campi::MODE}; }
+
+void IndiceLavorati::metti(const QsoRecord* id, QStringView call, QStringView banda, QStringView modo) {
+    call = call.trimmed();
+    if (call.isEmpty()) return;
+    Voce v;
+    // Only the first four characters can take part in the prefix.
+    v.prefisso = prefisso(call.left(4).toString());
+    banda = banda.trimmed();
+    modo = modo.trimmed();
+    if (!banda.isEmpty()) v.banda = banda.toString().toLower();
+    if (!modo.isEmpty()) v.modo = modo.toString().toUpper();
+    Entita& e = entita[v.prefisso];
+    prefissi.insert(v.prefisso);
+    ++e.n;
+    if (!v.banda.isEmpty() && e.n_bande[v.banda]++ == 0) e.bande.insert(v.banda);
+    if (!v.modo.isEmpty() && e.n_modi[v.modo]++ == 0) e.modi.insert(v.modo);
+    m_per_record.insert(id, std::move(v));
+}
+
+IndiceLavorati IndiceLavorati::da_copia(const CopiaCampiLog& copia) {
     IndiceLavorati ind;
-    QString pre, banda, modo;
-    for (const QsoPtr& q : qsos) {
-        if (!q) continue;
-        const QStringView call = q->vista(campi::CALL).trimmed();
-        if (call.isEmpty()) continue;
-        // Only the first four characters can take part in the prefix.
-        pre = prefisso(call.left(4).toString());
-        auto it = ind.entita.find(pre);
-        if (it == ind.entita.end()) {
-            ind.prefissi.insert(pre);
-            it = ind.entita.insert(pre, {});
-        }
-        const QStringView b = q->vista(campi::BAND).trimmed();
-        if (!b.isEmpty()) {
-            banda = b.toString().toLower();
-            it->bande.insert(banda);
-        }
-        const QStringView m = q->vista(campi::MODE).trimmed();
-        if (!m.isEmpty()) {
-            modo = m.toString().toUpper();
-            it->modi.insert(modo);
-        }
-    }
+    ind.m_per_record.reserve(copia.size());
+    for (qsizetype i = 0; i < copia.size(); ++i) ind.metti(copia.id(i), copia.campo(i, 0), copia.campo(i, 1), copia.campo(i, 2));
     return ind;
 }
 
-EsitoMarca marca_spot(IndiceLavorati& indice, const DxSpot& s, const Opzioni& o) {
+void IndiceLavorati::aggiungi(const QsoRecord& q) {
+    rimuovi(&q);
+    metti(&q, q.vista(campi::CALL), q.vista(campi::BAND), q.vista(campi::MODE));
+}
+
+void IndiceLavorati::rimuovi(const QsoRecord* q) {
+    const auto it = m_per_record.constFind(q);
+    if (it == m_per_record.cend()) return;
+    const Voce& v = *it;
+    const auto e = entita.find(v.prefisso);
+    if (e != entita.end()) {
+        auto togli = [](QHash<QString, int>& n, QSet<QString>& insieme, const QString& k) {
+            if (k.isEmpty()) return;
+            const auto c = n.find(k);
+            if (c != n.end() && --*c <= 0) {
+                n.erase(c);
+                insieme.remove(k);
+            }
+        };
+        togli(e->n_bande, e->bande, v.banda);
+        togli(e->n_modi, e->modi, v.modo);
+        if (--e->n <= 0) {
+            entita.erase(e);
+            prefissi.remove(v.prefisso);
+        }
+    }
+    m_per_record.erase(it);
+}
+
+IndiceLavorati carica_dxcc_log(const QsoList& qsos) {
+    return IndiceLavorati::da_copia(CopiaCampiLog(qsos, IndiceLavorati::campi()));
+}
+
+Marca marca_di(const IndiceLavorati& indice, const QString& dx, const QString& banda, const QString& modo,
+               const Opzioni& o) {
+    if (!o.evidenzia_nuovi && !o.evidenzia_slot) return Marca::Nessuna;
+    const QString pre = prefisso(dx);
+    if (pre.isEmpty()) return Marca::Nessuna;
+    const auto it = indice.entita.constFind(pre);
+    if (it == indice.entita.cend()) return o.evidenzia_nuovi ? Marca::NuovoDxcc : Marca::Nessuna;
+    if (!o.evidenzia_slot) return Marca::Nessuna;
+    const bool banda_nuova = !banda.isEmpty() && !it->bande.contains(banda.toLower());
+    const bool modo_nuovo = !modo.isEmpty() && !it->modi.contains(modo);
+    return banda_nuova || modo_nuovo ? Marca::NuovoSlot : Marca::Nessuna;
+}
+
+EsitoMarca marca_spot(const IndiceLavorati& indice, QSet<QString>& notificati, const DxSpot& s, const Opzioni& o) {
     EsitoMarca e;
     if (!o.evidenzia_nuovi && !o.evidenzia_slot) return e;
     e.prefisso = prefisso(s.dx);
     if (e.prefisso.isEmpty()) return e;
-    if (!indice.prefissi.contains(e.prefisso)) {
-        if (!o.evidenzia_nuovi) return e;
-        e.marca = Marca::NuovoDxcc;
+    e.marca = marca_di(indice, s.dx, s.banda, s.modo, o);
+    if (e.marca == Marca::NuovoDxcc) {
         const QString chiave = e.prefisso + u'_' + s.banda;
-        if (!indice.notificati.contains(chiave)) {
-            indice.notificati.insert(chiave);
+        if (!notificati.contains(chiave)) {
+            notificati.insert(chiave);
             e.notifica = true;
         }
-        return e;
-    }
-    if (o.evidenzia_slot) {
-        const auto& ent = indice.entita.value(e.prefisso);
-        const bool banda_nuova = !s.banda.isEmpty() && !ent.bande.contains(s.banda.toLower());
-        const bool modo_nuovo = !s.modo.isEmpty() && !ent.modi.contains(s.modo);
-        if (banda_nuova || modo_nuovo) e.marca = Marca::NuovoSlot;
     }
     return e;
+}
+
+EsitoMarca marca_spot(IndiceLavorati& indice, const DxSpot& s, const Opzioni& o) {
+    return marca_spot(indice, indice.notificati, s, o);
 }
 
 // ---- band map ------------------------------------------------------------
@@ -603,14 +645,60 @@ bool voce_da_spot(const DxSpot& s, Marca m, qint64 adesso_s, VoceBandmap* voce) 
     return true;
 }
 
-void pota_bandmap(Bandmap& bm, qint64 adesso_s) {
-    for (auto it = bm.begin(); it != bm.end();) {
-        if (adesso_s - it->second.ts > kBandmapFinestraS)
-            it = bm.erase(it);
-        else
-            ++it;
-    }
+namespace {
+template <class M, class K, class V>
+void togli_coppia(M& m, const K& k, const V& v) {
+    const auto [da, a] = m.equal_range(k);
+    for (auto it = da; it != a; ++it)
+        if (it->second == v) {
+            m.erase(it);
+            return;
+        }
 }
+}  // namespace
+
+void Bandmap::metti(const QString& chiave, const VoceBandmap& v) {
+    togli(chiave);
+    const auto it = m_voci.emplace(chiave, v).first;
+    m_per_banda[v.banda].emplace(v.freq_khz, Mappa::const_iterator(it));
+    m_per_eta.emplace(v.ts, chiave);
+}
+
+void Bandmap::togli(const QString& chiave) {
+    const auto it = m_voci.find(chiave);
+    if (it == m_voci.end()) return;
+    const auto b = m_per_banda.find(it->second.banda);
+    if (b != m_per_banda.end()) {
+        togli_coppia(*b, it->second.freq_khz, Mappa::const_iterator(it));
+        if (b->empty()) m_per_banda.erase(b);
+    }
+    togli_coppia(m_per_eta, it->second.ts, chiave);
+    m_voci.erase(it);
+}
+
+void Bandmap::pota(qint64 adesso_s) {
+    while (!m_per_eta.empty() && adesso_s - m_per_eta.begin()->first > kBandmapFinestraS)
+        togli(QString(m_per_eta.begin()->second));
+}
+
+void Bandmap::clear() {
+    m_voci.clear();
+    m_per_banda.clear();
+    m_per_eta.clear();
+}
+
+const Bandmap::Frequenze& Bandmap::della_banda(const QString& banda) const {
+    static const Frequenze vuota;
+    const auto it = m_per_banda.constFind(banda);
+    return it == m_per_banda.cend() ? vuota : *it;
+}
+
+void Bandmap::imposta_status(const QString& chiave, const QString& status) {
+    const auto it = m_voci.find(chiave);
+    if (it != m_voci.end()) it->second.status = status;
+}
+
+void pota_bandmap(Bandmap& bm, qint64 adesso_s) { bm.pota(adesso_s); }
 
 QStringList bandmap_bande(const QStringList& accese) {
     QStringList out;
@@ -633,30 +721,28 @@ int bandmap_y(const GeometriaBandmap& g, double frazione) {
 
 int bandmap_x0(int indice_banda) { return kColonnaBandmap * indice_banda + 6; }
 
+std::pair<QColor, QColor> colori_voce(const VoceBandmap& v, qint64 adesso_s) {
+    if (adesso_s - v.ts > kBandmapInvecchiaS) return {QColor(0x14, 0x1b, 0x24), QColor(0x6b, 0x77, 0x87)};
+    if (v.status == QLatin1String("dxcc")) return {QColor(0x2e, 0x9e, 0x5b), QColor(0x0A, 0x0F, 0x16)};
+    if (v.status == QLatin1String("slot")) return {QColor(0xd9, 0xa4, 0x41), QColor(0x0A, 0x0F, 0x16)};
+    return {QColor(0x24, 0x31, 0x41), QColor(0xC7, 0xD2, 0xDE)};
+}
+
+int bandmap_y_voce(const GeometriaBandmap& g, const IntervalloBanda& r, double khz) {
+    const double frazione = r.a_khz > r.da_khz ? (khz - r.da_khz) / (r.a_khz - r.da_khz) : 0.0;
+    return bandmap_y(g, frazione);
+}
+
 DisegnoVoce disegno_voce(const GeometriaBandmap& g, int indice_banda, const VoceBandmap& v,
                          qint64 adesso_s) {
     DisegnoVoce d;
-    double frazione = 0;
-    if (const auto r = intervallo_banda(v.banda); r && r->a_khz > r->da_khz)
-        frazione = (v.freq_khz - r->da_khz) / (r->a_khz - r->da_khz);
-    const int y = bandmap_y(g, frazione);
+    int y = bandmap_y(g, 0);
+    if (const auto r = intervallo_banda(v.banda)) y = bandmap_y_voce(g, *r, v.freq_khz);
     const int x0 = bandmap_x0(indice_banda);
     d.box = QRect(x0, y - 10, 160, 20);
     d.testo = QPoint(x0 + 4, y);
     d.etichetta = v.dx + u' ' + QString::number(qint64(std::nearbyint(v.freq_khz)));
-    if (adesso_s - v.ts > kBandmapInvecchiaS) {
-        d.fondo = QColor(0x14, 0x1b, 0x24);
-        d.colore_testo = QColor(0x6b, 0x77, 0x87);
-    } else if (v.status == QLatin1String("dxcc")) {
-        d.fondo = QColor(0x2e, 0x9e, 0x5b);
-        d.colore_testo = QColor(0x0A, 0x0F, 0x16);
-    } else if (v.status == QLatin1String("slot")) {
-        d.fondo = QColor(0xd9, 0xa4, 0x41);
-        d.colore_testo = QColor(0x0A, 0x0F, 0x16);
-    } else {
-        d.fondo = QColor(0x24, 0x31, 0x41);
-        d.colore_testo = QColor(0xC7, 0xD2, 0xDE);
-    }
+    std::tie(d.fondo, d.colore_testo) = colori_voce(v, adesso_s);
     return d;
 }
 

@@ -4,6 +4,7 @@
 // assembly and login decisions, the commands sent to a node, the options kept
 // in the profile, the worked index and row marks, and the band map geometry.
 
+#include "net/indice_seguito.h"
 #include "utils/log_profili.h"
 #include "utils/qso_record.h"
 
@@ -180,14 +181,32 @@ QString prefisso(const QString& call);
 bool match_call(const QString& call, const QString& pattern);
 QStringList watch_list(const QString& filtro_call);
 
+// The worked index. It follows the log (net/indice_seguito): each record's
+// part is kept, so that a record edited in place (added again) or removed
+// takes its prefix, band and mode with it.
 struct IndiceLavorati {
     struct Entita {
         QSet<QString> bande;  // lower case
         QSet<QString> modi;   // upper case
+        QHash<QString, int> n_bande, n_modi;
+        int n = 0;  // records of this prefix
     };
     QSet<QString> prefissi;
     QHash<QString, Entita> entita;
     QSet<QString> notificati;  // prefix + "_" + band
+
+    // The fields it reads: call, band, mode.
+    static std::vector<CampoId> campi();
+    static IndiceLavorati da_copia(const CopiaCampiLog& copia);
+    void aggiungi(const QsoRecord& q);
+    void rimuovi(const QsoRecord* q);
+
+private:
+    struct Voce {
+        QString prefisso, banda, modo;
+    };
+    void metti(const QsoRecord* id, QStringView call, QStringView banda, QStringView modo);
+    QHash<const QsoRecord*, Voce> m_per_record;
 };
 IndiceLavorati carica_dxcc_log(const QsoList& qsos);
 
@@ -197,6 +216,12 @@ struct EsitoMarca {
     bool notifica = false;  // first sight of this prefix on this band
     QString prefisso;
 };
+// The mark of a call on a band and mode, with nothing notified.
+Marca marca_di(const IndiceLavorati& indice, const QString& dx, const QString& banda, const QString& modo,
+               const Opzioni& o);
+// Marks a shown spot; a first sight of its prefix on its band goes into
+// `notificati` (prefix "_" band) and is to be notified.
+EsitoMarca marca_spot(const IndiceLavorati& indice, QSet<QString>& notificati, const DxSpot& s, const Opzioni& o);
 // Marks a shown spot; records a notification in the index.
 EsitoMarca marca_spot(IndiceLavorati& indice, const DxSpot& s, const Opzioni& o);
 
@@ -215,9 +240,59 @@ struct VoceBandmap {
     qint64 ts = 0;   // seconds
     QString status;  // "dxcc", "slot", "norm"
 };
-using Bandmap = std::map<QString, VoceBandmap>;  // key: call "|" band
-
 QString chiave_bandmap(const QString& dx, const QString& banda);
+
+// The band map's entries, one per call and band (key: call "|" band), the
+// newest spot replacing the earlier one; indexed by band and frequency for
+// drawing a part of the map, and by age for dropping those an hour old.
+class Bandmap {
+public:
+    using Mappa = std::map<QString, VoceBandmap>;
+    // kHz -> the entry (key and value), within one band.
+    using Frequenze = std::multimap<double, Mappa::const_iterator>;
+
+    void metti(const QString& chiave, const VoceBandmap& v);
+    // Drops the entries older than an hour (kBandmapFinestraS).
+    void pota(qint64 adesso_s);
+    void togli(const QString& chiave);
+    void clear();
+
+    // Assigns like a map's element: bm[chiave] = voce.
+    class Posto {
+    public:
+        Posto(Bandmap& bm, QString chiave) : m_bm(bm), m_chiave(std::move(chiave)) {}
+        Posto& operator=(const VoceBandmap& v) {
+            m_bm.metti(m_chiave, v);
+            return *this;
+        }
+
+    private:
+        Bandmap& m_bm;
+        QString m_chiave;
+    };
+    Posto operator[](const QString& chiave) { return Posto(*this, chiave); }
+
+    const VoceBandmap& at(const QString& chiave) const { return m_voci.at(chiave); }
+    Mappa::const_iterator find(const QString& chiave) const { return m_voci.find(chiave); }
+    // The first entry whose key is not below `chiave` (the entries of calls
+    // starting with a text follow one another from there).
+    Mappa::const_iterator lower_bound(const QString& chiave) const { return m_voci.lower_bound(chiave); }
+    Mappa::const_iterator begin() const { return m_voci.begin(); }
+    Mappa::const_iterator end() const { return m_voci.end(); }
+    bool empty() const { return m_voci.empty(); }
+    size_t count(const QString& chiave) const { return m_voci.count(chiave); }
+    size_t size() const { return m_voci.size(); }
+    // A band's entries by frequency (empty for a band without entries).
+    const Frequenze& della_banda(const QString& banda) const;
+    // Changes the mark of an entry in place (the marks follow the log).
+    void imposta_status(const QString& chiave, const QString& status);
+
+private:
+    Mappa m_voci;
+    QHash<QString, Frequenze> m_per_banda;
+    std::multimap<qint64, QString> m_per_eta;  // arrival time -> key
+};
+
 // The entry of a shown spot; false when its frequency is no number.
 bool voce_da_spot(const DxSpot& s, Marca m, qint64 adesso_s, VoceBandmap* voce);
 void pota_bandmap(Bandmap& bm, qint64 adesso_s);
@@ -232,6 +307,11 @@ struct GeometriaBandmap {
 GeometriaBandmap geometria_bandmap(int altezza_canvas);
 int bandmap_y(const GeometriaBandmap& g, double frazione);
 int bandmap_x0(int indice_banda);
+
+// Fill and text colour of an entry: by its mark, grey once aged.
+std::pair<QColor, QColor> colori_voce(const VoceBandmap& v, qint64 adesso_s);
+// The line of an entry of band `r` (its box spans 10 rows either side).
+int bandmap_y_voce(const GeometriaBandmap& g, const IntervalloBanda& r, double khz);
 
 struct DisegnoVoce {
     QRect box;

@@ -1,5 +1,7 @@
 #include "net/lotw_align.h"
 
+#include <algorithm>
+
 #include "config.h"
 #include "platform/adif_strict.h"
 
@@ -121,12 +123,23 @@ LettoreChiave::LettoreChiave()
       m_modo(NomeRisolto::di(QStringLiteral("mode"))), m_sub(NomeRisolto::di(QStringLiteral("submode"))) {}
 
 Chiave LettoreChiave::chiave(const QsoRecord& q) const {
+    // One copy a text (the case changed in place).
     Chiave k;
     k.call = m_call.leggi(q).toString().toUpper().trimmed();
     k.data = m_data.leggi(q).trimmed().toString();
     k.banda = m_banda.leggi(q).trimmed().toString().toUpper();
     if (k.banda.isEmpty()) k.banda = _banda_da_freq(m_freq.leggi(q).toString());
-    k.modo = _norm_modo(m_modo.leggi(q).toString(), m_sub.leggi(q).toString());
+    const QStringView modo = m_modo.leggi(q);
+    bool ascii = true;
+    for (QChar c : modo) ascii = ascii && c.unicode() < 0x80;
+    const QStringView m = modo.trimmed();
+    auto e = [&](const char16_t* t) { return m.compare(QStringView(t), Qt::CaseInsensitive) == 0; };
+    if (!ascii || (e(u"MFSK") && !m_sub.leggi(q).trimmed().isEmpty()))
+        k.modo = _norm_modo(modo.toString(), m_sub.leggi(q).toString());
+    else if (e(u"USB") || e(u"LSB"))
+        k.modo = QStringLiteral("SSB");
+    else
+        k.modo = m.toString().toUpper();
     return k;
 }
 
@@ -155,31 +168,65 @@ std::optional<QString> _decidi(const QString& vecchio, const QString& nuovo, con
     return n.toString();
 }
 
-IndiceAbbinamento::IndiceAbbinamento(const QsoList& log, const LettoreChiave& lettore) {
-    m_per_call.reserve(log.size());
+namespace {
+
+std::uint64_t hash_gruppo(const Chiave& k) {
+    std::uint64_t h = qHash(k.call, 0x9e3779b97f4a7c15ull);
+    h = (h ^ qHash(k.banda, 0x632be59bd9b4e019ull)) * 0xff51afd7ed558ccdull;
+    h = (h ^ qHash(k.modo, 0x85ebca6b2c2b2ae3ull)) * 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 29);
+}
+
+std::uint64_t hash_esatto(const Chiave& k, std::uint64_t gruppo) {
+    const std::uint64_t h = (gruppo ^ qHash(k.data, 0x27d4eb2f165667c5ull)) * 0xff51afd7ed558ccdull;
+    return h ^ (h >> 31);
+}
+
+}  // namespace
+
+IndiceAbbinamento::IndiceAbbinamento(const QsoList& log, const LettoreChiave& lettore) : m_lettore(lettore) {
+    m_voci.reserve(size_t(log.size()));
+    m_esatti.reserve(size_t(log.size()));
+    m_per_giorno.reserve(size_t(log.size()));
     for (const QsoPtr& q : log) {
         if (!q) continue;
-        Chiave k = lettore.chiave(*q);
+        const Chiave k = lettore.chiave(*q);
         if (k.call.isEmpty() || k.data.isEmpty()) continue;
-        const auto g = _giorno(k.data);
-        m_per_call[k.call].append(Voce{q, std::move(k.data), std::move(k.banda), std::move(k.modo), g});
+        const int i = int(m_voci.size());
+        const std::uint64_t g = hash_gruppo(k);
+        m_esatti.emplace_back(hash_esatto(k, g), i);
+        if (const auto giorno = _giorno(k.data)) m_per_giorno.push_back(PerGiorno{g, *giorno, i});
+        m_voci.push_back(Voce{q});
     }
+    std::sort(m_esatti.begin(), m_esatti.end());
+    std::sort(m_per_giorno.begin(), m_per_giorno.end());
 }
 
 IndiceAbbinamento::Trovati IndiceAbbinamento::abbinati(const Chiave& k) const {
     Trovati trovati;
-    const auto it = m_per_call.constFind(k.call);
-    if (it == m_per_call.constEnd()) return trovati;
-    for (const Voce& v : *it)
-        if (v.data == k.data && v.banda == k.banda && v.modo == k.modo) trovati.append(&v);
-    if (trovati.isEmpty()) {
-        const auto g = _giorno(k.data);
-        for (const Voce& v : *it) {
-            if (v.banda != k.banda || v.modo != k.modo) continue;
-            const bool vicine = (g && v.giorno) ? std::abs(*g - *v.giorno) <= 1 : v.data == k.data;
-            if (vicine) trovati.append(&v);
-        }
+    if (k.call.isEmpty()) return trovati;
+    const std::uint64_t g = hash_gruppo(k);
+    const std::uint64_t h = hash_esatto(k, g);
+    // Places come out sorted, so in log order.
+    for (auto it = std::lower_bound(m_esatti.begin(), m_esatti.end(), std::pair<std::uint64_t, int>(h, -1));
+         it != m_esatti.end() && it->first == h; ++it) {
+        const Voce& v = m_voci[size_t(it->second)];
+        const Chiave c = m_lettore.chiave(*v.qso);
+        if (c.call == k.call && c.data == k.data && c.banda == k.banda && c.modo == k.modo) trovati.append(&v);
     }
+    if (!trovati.isEmpty()) return trovati;
+    // A day apart at most: only QSOs whose dates both read as days can be
+    // near without being equal (equal texts were the exact pass).
+    const auto giorno = _giorno(k.data);
+    if (!giorno) return trovati;
+    QVarLengthArray<int, 8> posti;
+    for (auto it = std::lower_bound(m_per_giorno.begin(), m_per_giorno.end(), PerGiorno{g, *giorno - 1, -1});
+         it != m_per_giorno.end() && it->gruppo == g && it->giorno <= *giorno + 1; ++it) {
+        const Chiave c = m_lettore.chiave(*m_voci[size_t(it->posto)].qso);
+        if (c.call == k.call && c.banda == k.banda && c.modo == k.modo) posti.append(it->posto);
+    }
+    std::sort(posti.begin(), posti.end());  // log order
+    for (int i : posti) trovati.append(&m_voci[size_t(i)]);
     return trovati;
 }
 

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zok::lotw_align {
 
@@ -77,26 +79,35 @@ private:
     NomeRisolto m_call, m_data, m_banda, m_freq, m_modo, m_sub;
 };
 
-// The log by call, for finding the log QSOs a downloaded record matches
-// (QSOs without call or date are left out).
+// The log by call, date, band and mode, for finding the log QSOs a
+// downloaded record matches (QSOs without call or date are left out). Each
+// search looks at the QSOs of its own call, band and mode around its own day
+// only, so a call worked thousands of times costs no more than any other.
 class IndiceAbbinamento {
 public:
     struct Voce {
         QsoPtr qso;
-        QString data;
-        QString banda;
-        QString modo;
-        std::optional<qint64> giorno;
     };
     using Trovati = QVarLengthArray<const Voce*, 4>;
 
     IndiceAbbinamento(const QsoList& log, const LettoreChiave& lettore);
     // The QSOs with the key's call, date, band and mode; when there are none,
-    // those with its call, band and mode a day apart at most.
+    // those with its call, band and mode a day apart at most. Both in log order.
     Trovati abbinati(const Chiave& k) const;
 
 private:
-    QHash<QString, QList<Voce>> m_per_call;
+    LettoreChiave m_lettore;
+    std::vector<Voce> m_voci;  // in log order
+    // Hashes of (call, date, band, mode) and of (call, band, mode); a
+    // candidate's key is read again to confirm it.
+    std::vector<std::pair<std::uint64_t, int>> m_esatti;  // (hash, place), sorted
+    struct PerGiorno {
+        std::uint64_t gruppo;
+        qint64 giorno;
+        int posto;
+        auto operator<=>(const PerGiorno&) const = default;
+    };
+    std::vector<PerGiorno> m_per_giorno;  // the QSOs whose date reads as a day, sorted
 };
 
 // The log's value of a field, trimmed.

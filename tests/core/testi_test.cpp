@@ -88,6 +88,7 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("dest_log_ufficiale"),
     QStringLiteral("about_crediti"),
     QStringLiteral("map_credito_waja"),
+    QStringLiteral("radio_omnirig_assente"),
     QStringLiteral("dxc_err_rifiutata"),
     QStringLiteral("dxc_err_host"),
     QStringLiteral("dxc_err_tempo"),

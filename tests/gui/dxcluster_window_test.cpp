@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QImage>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -410,6 +412,57 @@ TEST(DxClusterFinestra, MarcheENotificheUnaPerPrefissoEBanda) {
     EXPECT_EQ(w._bandmap.at(QStringLiteral("VK9ZZ|15M")).status, "norm");
 }
 
+// A station logged while the window is open is no longer new: its spots
+// shown are marked again (table and band map), and its next spot is not new;
+// an edit in place moves the marks too. A prefix already notified is not
+// notified again.
+TEST(DxClusterFinestra, LeMarcheSeguonoIlLog) {
+    Banco b(R"({"evidenzia_nuovi": true})");
+    DXClusterWindow& w = *b.win;
+    w._mostra_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    ASSERT_EQ(w.modello->riga(0).marca, Marca::NuovoDxcc);
+    ASSERT_EQ(b.amb.tmp.shell.suoni, 1);
+    const QsoPtr q = qso("ZL2AA", "20m", "FT8");
+    b.amb.app._area.aggiungi({q}, true);
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+    EXPECT_EQ(w._bandmap.at(QStringLiteral("ZL2AA|20M")).status, "norm");
+    w._mostra_spot(spot("ZL3BB", "14076", "20M", "FT8"));
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+    w._mostra_spot(spot("ZL3BB", "7074", "40M", "FT8"));
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::NuovoSlot);
+    // The QSO edited in place: 40 m worked, 20 m a new slot now.
+    q->set(u"band", QStringLiteral("40m"));
+    b.amb.app._area.modificati({q});
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+    EXPECT_EQ(w.modello->riga(2).marca, Marca::NuovoSlot);
+    EXPECT_EQ(w._bandmap.at(QStringLiteral("ZL2AA|20M")).status, "slot");
+    // Removed: new again, but the prefix was notified on 20 m already.
+    b.amb.app._area.rimuovi({q}, false);
+    EXPECT_EQ(w.modello->riga(2).marca, Marca::NuovoDxcc);
+    w._mostra_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::NuovoDxcc);
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 1);
+}
+
+// Another log opened: a large one is indexed in the background, and spots
+// wait in the queue meanwhile rather than be marked against no index.
+TEST(DxClusterFinestra, UnLogGrandeIndicizzatoInSottofondo) {
+    Banco b(R"({"evidenzia_nuovi": true, "notifica_dxcc": false, "suono_dxcc": false})");
+    DXClusterWindow& w = *b.win;
+    QsoList log;
+    for (int i = 0; i < 20000; ++i) log << qso(QStringLiteral("K%1AA").arg(i).toLatin1().constData(), "20m", "CW");
+    log << qso("ZL2AA", "20m", "FT8");
+    b.amb.app._area.apri(log, QString());
+    ASSERT_TRUE(w._indice.in_costruzione());
+    w._code.metti_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    b.pian.avanza(400);
+    EXPECT_EQ(w.modello->rowCount(), 0);  // waits for the index
+    ASSERT_TRUE(test::attendi([&] { return !w._indice.in_costruzione(); }));
+    b.pian.avanza(400);
+    ASSERT_EQ(w.modello->rowCount(), 1);
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+}
+
 TEST(DxClusterFinestra, ToastEntraRestaEsceEUnClicLoChiude) {
     Banco b(R"({"evidenzia_nuovi": true, "suono_dxcc": false})");
     DXClusterWindow& w = *b.win;
@@ -781,7 +834,8 @@ TEST(DxClusterFinestra, BandmapClicInvecchiamentoEScomparsa) {
     bm->_bmw_canvas->grab();  // draws
     EXPECT_EQ(bm->_bmw_canvas->width(), 168 * 14 + 12);
     VoceDisegnata box;
-    for (const auto& v : bm->_bmw_canvas->_bmw_items)
+    for (const auto& v : voci_colonne(w._bandmap, bandmap_bande({}), bm->_bmw_canvas->height(),
+                                      adesso_utc().toSecsSinceEpoch(), 0, 13))
         if (!v.chiave.isEmpty()) box = v;
     ASSERT_EQ(box.chiave, "ZL2AA|20M");
     bm->_bm_click_su(box.area.center() + QPoint(0, 14));  // just below the box: still the nearest
@@ -825,4 +879,110 @@ TEST(DxClusterFinestra, FabbricaEAspettoScuroInEntrambiGliAspetti) {
     b.amb.app._set_tema(QStringLiteral("Light"));
     EXPECT_EQ(w->palette().color(QPalette::Window), QColor("#000000"));
     w->close();
+}
+
+namespace {
+
+// A band map of n entries spread over the bands as in a contest hour, with
+// crowded stretches (many entries on one row) and aged ones.
+Bandmap bandmap_affollata(int n, qint64 adesso) {
+    Bandmap bm;
+    const QStringList bande = bande_filtro();
+    const int peso[] = {2, 8, 1, 10, 3, 12, 4, 9, 2, 6, 3, 1, 1, 1};
+    int totale = 0;
+    for (int p : peso) totale += p;
+    unsigned x = 12345;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        int r = int((x >> 8) % unsigned(totale)), b = 0;
+        while (r >= peso[b]) r -= peso[b++];
+        const auto intervallo = *intervallo_banda(bande[b]);
+        x = x * 1103515245u + 12345u;
+        // Half the band's entries in its lowest tenth, as the CW and FT8 segments are.
+        const double f = (x >> 9) % 2 ? double((x >> 10) % 1000) / 10000.0 : double((x >> 10) % 1000) / 1000.0;
+        VoceBandmap v;
+        v.dx = QStringLiteral("K%1X").arg(i);
+        v.banda = bande[b];
+        v.freq_khz = intervallo.da_khz + f * (intervallo.a_khz - intervallo.da_khz);
+        v.ts = adesso - (i * 7) % 3500;
+        v.status = i % 5 == 0 ? QStringLiteral("dxcc") : i % 5 == 1 ? QStringLiteral("slot") : QStringLiteral("norm");
+        bm[chiave_bandmap(v.dx, v.banda)] = v;
+    }
+    return bm;
+}
+
+QImage disegnata(Bandmap& bm, const QStringList& bande, qint64 adesso, const QRect& zona = {}) {
+    QImage img(168 * int(bande.size()) + 12, 720, QImage::Format_RGB32);
+    img.fill(Qt::darkRed);
+    QPainter p(&img);
+    if (!zona.isNull()) p.setClipRect(zona);
+    disegna_bandmap(p, bm, bande, 720, adesso, nullptr, zona);
+    return img;
+}
+
+}  // namespace
+
+// Entries an hour old go as spots arrive, whether the band map is open or
+// not: the map does not grow while it is closed.
+TEST(DxClusterFinestra, BandmapPotataAllArrivoAncheChiusa) {
+    Banco b;
+    DXClusterWindow& w = *b.win;
+    ASSERT_FALSE(w._bmw);
+    for (int minuto = 0; minuto < 180; ++minuto) {
+        for (int i = 0; i < 20; ++i)
+            w._mostra_spot(spot(QStringLiteral("K%1X%2").arg(minuto).arg(i).toLatin1().constData(), "14074", "20M"));
+        b.orologio.avanza_ms(60 * 1000);
+    }
+    // Three hours of spots, one hour kept: 61 minutes of 20 calls at most.
+    EXPECT_LE(w._bandmap.size(), 61u * 20u);
+    EXPECT_GE(w._bandmap.size(), 60u * 20u);
+    const qint64 adesso = adesso_utc().toSecsSinceEpoch();
+    for (const auto& [k, v] : w._bandmap) EXPECT_LE(adesso - v.ts, 3600 + 60) << k.toStdString();
+    EXPECT_FALSE(w._bandmap.count(QStringLiteral("K0X0|20M")));
+}
+
+// Drawing a part of the map gives exactly the pixels of a full drawing there,
+// and leaving out what later entries cover whole changes no pixel: the map
+// as drawn entry by entry, every one of them.
+TEST(DxClusterFinestra, BandmapDisegnoDiUnaParteComeIntero) {
+    const qint64 adesso = 1'700'000'000;
+    Bandmap bm = bandmap_affollata(20000, adesso);
+    const QStringList bande = bandmap_bande({});
+    const QImage intero = disegnata(bm, bande, adesso);
+    // Every entry drawn in order over a map without entries.
+    Bandmap vuota;
+    QImage riferimento(intero.size(), QImage::Format_RGB32);
+    riferimento.fill(Qt::darkRed);
+    {
+        QPainter p(&riferimento);
+        disegna_bandmap(p, vuota, bande, 720, adesso, nullptr);
+        QFont f(QStringLiteral("monospace"));
+        f.setStyleHint(QFont::Monospace);
+        f.setPointSize(10);
+        p.setFont(f);
+        const auto g = geometria_bandmap(720);
+        for (int i = 0; i < bande.size(); ++i)
+            for (const auto& [khz, voce] : bm.della_banda(bande[i])) {
+                const DisegnoVoce d = disegno_voce(g, i, voce->second, adesso);
+                p.setPen(Qt::black);
+                p.setBrush(d.fondo);
+                p.drawRect(d.box.adjusted(0, 0, -1, -1));
+                p.setPen(d.colore_testo);
+                p.drawText(QPoint(d.testo.x(), d.testo.y() + p.fontMetrics().ascent() / 2 - 1), d.etichetta);
+            }
+    }
+    EXPECT_EQ(intero, riferimento);
+    for (const QRect zona : {QRect(0, 0, 400, 300), QRect(500, 250, 168, 60), QRect(170, 600, 900, 120),
+                             QRect(1000, 0, 1370, 720), QRect(840, 340, 1, 1)}) {
+        const QImage parte = disegnata(bm, bande, adesso, zona);
+        EXPECT_EQ(parte.copy(zona), intero.copy(zona)) << zona.x() << "," << zona.y();
+    }
+    // A small part reads only the entries near it.
+    std::vector<VoceDisegnata> voci;
+    QImage img(intero.size(), QImage::Format_RGB32);
+    QPainter p(&img);
+    disegna_bandmap(p, bm, bande, 720, adesso, &voci, QRect(840, 340, 100, 40));
+    size_t con_chiave = 0;
+    for (const VoceDisegnata& v : voci) con_chiave += !v.chiave.isEmpty();
+    EXPECT_LT(con_chiave, 2 * bm.size() / 20);
 }

@@ -1,8 +1,10 @@
 // The confirmation merge and the download windows' small rules.
 
 #include "net/conferme.h"
+#include "net/lotw_align.h"
 #include "utils/adif.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -219,4 +221,81 @@ TEST(EqslFiltri, CinquePartiEConfermati) {
     EXPECT_EQ(nc[0], in[0]);
     EXPECT_EQ(nc[1], in[2]);
     EXPECT_EQ(nc[2], in[5]);
+}
+
+namespace {
+
+// The rule of the merge as it is written, one download record at a time over
+// the whole log: the exact pass, else the pass a day apart.
+struct LogModello {
+    QsoList log;
+    QList<lotw_align::Chiave> chiavi;
+    explicit LogModello(const QsoList& l) : log(l) {
+        for (const QsoPtr& q : log) chiavi << lotw_align::_chiave(*q);
+    }
+    QList<const QsoRecord*> abbinati(const QsoRecord& r) const {
+        const lotw_align::Chiave k = lotw_align::_chiave(r);
+        QList<const QsoRecord*> esatti, vicini;
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            const lotw_align::Chiave& c = chiavi[i];
+            if (c.call.isEmpty() || c.data.isEmpty() || c.call != k.call || c.banda != k.banda || c.modo != k.modo)
+                continue;
+            if (c.data == k.data) esatti << log[i].get();
+            if (_date_vicine(c.data, k.data)) vicini << log[i].get();
+        }
+        return esatti.isEmpty() ? vicini : esatti;
+    }
+};
+
+}  // namespace
+
+TEST(Merge, UnaChiamataCheDominaDaGliStessiAbbinamentiDellaRegola) {
+    // A log where one call has thousands of QSOs on few bands and modes, with
+    // repeats, QSOs across midnight, dates that do not read as days and QSOs
+    // without a band but with a frequency; downloads that match exactly, a
+    // day apart, two days apart, on another band, or nothing.
+    QsoList log;
+    const char* bande[] = {"20m", "40M", "", "15m"};
+    const char* modi[] = {"FT8", "USB", "MFSK", "CW"};
+    for (int i = 0; i < 3000; ++i) {
+        const QDate d = QDate(2020, 1, 1).addDays(i / 7);
+        log << q({{"call", i % 5 ? "K1DOM" : (i % 2 ? "k1dom " : "DL1XYZ")},
+                  {"qso_date", i % 97 == 0 ? QStringLiteral("2020-01-0%1").arg(i % 9) : d.toString("yyyyMMdd")},
+                  {"band", bande[i % 4]}, {"freq", i % 4 == 2 ? "14.074" : ""}, {"mode", modi[(i / 3) % 4]},
+                  {"submode", (i / 3) % 4 == 2 ? "FT4" : ""}});
+    }
+    log << log[10] << log[20];  // the same records twice
+    QsoList scaricati;
+    for (int i = 0; i < 1500; ++i) {
+        const QsoRecord& base = *log[(i * 7) % log.size()];
+        const int scarto = i % 5 == 0 ? 1 : i % 11 == 0 ? -1 : i % 13 == 0 ? 2 : 0;
+        QString data = base.get(u"qso_date");
+        if (scarto) data = QDate::fromString(data, "yyyyMMdd").addDays(scarto).toString("yyyyMMdd");
+        scaricati << q({{"call", base.get(u"call").toLower()}, {"qso_date", i % 17 == 0 ? "2020-01-03" : data},
+                        {"band", i % 19 == 0 ? "10M" : base.get(u"band").toUpper()}, {"freq", base.get(u"freq")},
+                        {"mode", base.get(u"mode") == u"USB" ? QStringLiteral("SSB") : base.get(u"mode")},
+                        {"submode", base.get(u"submode")}});
+    }
+    scaricati << q({{"call", ""}, {"qso_date", "20200101"}, {"band", "20M"}, {"mode", "FT8"}});
+
+    const lotw_align::LettoreChiave lettore;
+    const lotw_align::IndiceAbbinamento indice(log, lettore);
+    const LogModello modello(log);
+    int con_abbinamenti = 0, vicini = 0;
+    for (const QsoPtr& r : scaricati) {
+        QList<const QsoRecord*> trovati;
+        for (const lotw_align::IndiceAbbinamento::Voce* v : indice.abbinati(lettore.chiave(*r))) trovati << v->qso.get();
+        const QList<const QsoRecord*> attesi = modello.abbinati(*r);
+        ASSERT_EQ(trovati, attesi) << qPrintable(r->get(u"call")) << " " << qPrintable(r->get(u"qso_date"));
+        con_abbinamenti += !attesi.isEmpty();
+        vicini += !attesi.isEmpty() && attesi.front()->get(u"qso_date") != r->get(u"qso_date");
+    }
+    // The table reached every case.
+    EXPECT_GT(con_abbinamenti, 1000);
+    EXPECT_GT(vicini, 100);
+    EXPECT_LT(con_abbinamenti, int(scaricati.size()));
+
+    const EsitoMerge e = _merge_download_in_log(log, scaricati, "lotw_qsl_rcvd", "lotw_qslrdate");
+    EXPECT_EQ(e.abbinati, con_abbinamenti);
+    EXPECT_EQ(e.senza_match.size(), scaricati.size() - con_abbinamenti);
 }

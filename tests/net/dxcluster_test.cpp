@@ -377,6 +377,39 @@ TEST(DxClusterLavorati, Prefisso) {
     for (const auto& c : casi) EXPECT_EQ(prefisso(c.call), c.pre) << c.call;
 }
 
+// The worked index follows the log record by record: a record added again
+// (edited in place) moves its band and mode, a removed record takes its
+// prefix away with the last of its records.
+namespace {
+QsoPtr qso_lavorato(const char* call, const char* banda, const char* modo) {
+    return nuovo_qso({{"call", call}, {"band", banda}, {"mode", modo}});
+}
+}  // namespace
+
+TEST(DxClusterLavorati, IndiceSegueIlLog) {
+    QsoList log = {qso_lavorato("IK1ABC", "20m", "SSB"), qso_lavorato("IK2XYZ", "40m", "CW"),
+                   qso_lavorato("JA1ZZZ", "20m", "FT8")};
+    IndiceLavorati ind = carica_dxcc_log(log);
+    EXPECT_EQ(ind.prefissi, (QSet<QString>{"IK", "JA"}));
+    log[1]->set(u"band", QStringLiteral("20m"));
+    ind.aggiungi(*log[1]);
+    EXPECT_EQ(ind.entita["IK"].bande, (QSet<QString>{"20m"}));
+    EXPECT_EQ(ind.entita["IK"].modi, (QSet<QString>{"SSB", "CW"}));
+    ind.rimuovi(log[0].get());
+    EXPECT_EQ(ind.entita["IK"].modi, (QSet<QString>{"CW"}));
+    EXPECT_EQ(ind.entita["IK"].bande, (QSet<QString>{"20m"}));
+    ind.rimuovi(log[1].get());
+    EXPECT_EQ(ind.prefissi, (QSet<QString>{"JA"}));
+    EXPECT_FALSE(ind.entita.contains("IK"));
+    const QsoPtr nuovo = qso_lavorato("IK3AAA", "15m", "");
+    ind.aggiungi(*nuovo);
+    Opzioni o;
+    o.evidenzia_nuovi = true;
+    EXPECT_EQ(marca_di(ind, "IK1ABC", "15M", "", o), Marca::Nessuna);
+    EXPECT_EQ(marca_di(ind, "IK1ABC", "20M", "", o), Marca::NuovoSlot);
+    EXPECT_EQ(marca_di(ind, "VK2AA", "20M", "", o), Marca::NuovoDxcc);
+}
+
 TEST(DxClusterLavorati, MatchCall) {
     struct Caso {
         const char *call, *pat;
@@ -459,6 +492,39 @@ TEST(DxClusterBandmap, VociInvecchiamentoEPotatura) {
     pota_bandmap(bm, 1000 + 3601);
     EXPECT_EQ(bm.size(), 1u);
     EXPECT_TRUE(bm.count("K1ABC|20M"));
+}
+
+// The band's entries by frequency follow every replacement and removal; an
+// hour's pruning drops by age, however the entries arrived.
+TEST(DxClusterBandmap, IndiciPerFrequenzaEPerEta) {
+    Bandmap bm;
+    auto voce = [](const char* dx, double khz, const char* banda, qint64 ts) {
+        return VoceBandmap{QString::fromLatin1(dx), khz, QString::fromLatin1(banda), "", "", ts, "norm"};
+    };
+    auto calls = [&](const char* banda) {
+        QStringList out;
+        for (const auto& [khz, voce] : bm.della_banda(QString::fromLatin1(banda))) out << voce->second.dx;
+        return out;
+    };
+    bm["A1A|20M"] = voce("A1A", 14070, "20M", 100);
+    bm["B2B|20M"] = voce("B2B", 14010, "20M", 300);
+    bm["C3C|20M"] = voce("C3C", 14200, "20M", 200);
+    bm["D4D|40M"] = voce("D4D", 7020, "40M", 50);
+    EXPECT_EQ(calls("20M"), QStringList({"B2B", "A1A", "C3C"}));
+    bm["A1A|20M"] = voce("A1A", 14300, "20M", 4000);  // moved up the band, and newer
+    EXPECT_EQ(calls("20M"), QStringList({"B2B", "C3C", "A1A"}));
+    EXPECT_EQ(bm.size(), 4u);
+    bm.pota(3651);  // older than an hour: D4D (50); B2B (300) and C3C (200) stay
+    EXPECT_EQ(calls("40M"), QStringList());
+    EXPECT_EQ(bm.size(), 3u);
+    bm.pota(3900);  // C3C (200) goes; B2B (300) is an hour old to the second and stays
+    EXPECT_EQ(calls("20M"), QStringList({"B2B", "A1A"}));
+    bm.pota(3901);
+    EXPECT_EQ(calls("20M"), QStringList({"A1A"}));
+    EXPECT_EQ(bm.size(), 1u);
+    bm.togli("A1A|20M");
+    EXPECT_TRUE(bm.empty());
+    EXPECT_TRUE(bm.della_banda("20M").empty());
 }
 
 TEST(DxClusterBandmap, Geometria) {

@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -202,6 +203,20 @@ QString RadioSettingsDialog::_backend() const {
 void RadioSettingsDialog::_stato(const QString& testo, const QString& colore) {
     lbl_stato->setText(testo);
     lbl_stato->setStyleSheet(QStringLiteral("color: %1;").arg(colore));
+    // A long status (the test's diagnosis) wraps: the window grows to the
+    // wrapped height rather than cut its last lines.
+    if (QLayout* l = layout()) {
+        l->activate();
+        const int serve = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
+        if (serve > height()) resize(width(), serve);
+    }
+}
+
+bool RadioSettingsDialog::_omnirig_assente() {
+    // Off Windows OmniRig cannot run, whatever the paths: one answer for Test and Start now.
+    if (m_app._omnirig_reale && m_app._omnirig_reale->disponibile()) return false;
+    _stato(T("radio_omnirig_assente"), theme::DANGER.per(theme_manager().scuro()));
+    return true;
 }
 
 void RadioSettingsDialog::_applica_percorsi() {
@@ -217,11 +232,8 @@ void RadioSettingsDialog::_occupato(bool si) {
 
 void RadioSettingsDialog::_test() {
     _applica_percorsi();
+    if (_omnirig_assente()) return;
     const std::shared_ptr<OmniRigControl> rig = m_app._omnirig_reale;
-    if (!rig) {
-        _stato(QStringLiteral("Errore: OmniRig assente"), theme::DANGER.per(theme_manager().scuro()));
-        return;
-    }
     // A second press while the test runs does nothing.
     if (m_test_in_corso) return;
     m_test_in_corso = true;
@@ -258,15 +270,12 @@ void RadioSettingsDialog::_test() {
 
 void RadioSettingsDialog::_avvia_ora() {
     _applica_percorsi();
+    if (_omnirig_assente()) return;
     const std::shared_ptr<OmniRigControl> rig = m_app._omnirig_reale;
     auto esito = [this](bool ok) {
         if (ok) _stato(T("radio_avviato"), QStringLiteral("#38A169"));
         else _stato(T("radio_non_trovato"), QStringLiteral("#E53E3E"));
     };
-    if (!rig) {
-        esito(false);
-        return;
-    }
     if (m_avvio_in_corso) return;
     m_avvio_in_corso = true;
     _occupato(true);

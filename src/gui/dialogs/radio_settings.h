@@ -54,6 +54,8 @@ private:
     void _applica_percorsi();
     void _stato(const QString& testo, const QString& colore);
     void _occupato(bool si);  // the busy cursor while the worker answers
+    // Says that OmniRig is not available on this system, when it is not.
+    bool _omnirig_assente();
     QString _backend() const;
     BrannocApp& m_app;
     bool m_test_in_corso = false;

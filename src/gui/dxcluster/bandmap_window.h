@@ -24,10 +24,16 @@ struct VoceDisegnata {
     QString chiave;  // empty for headers, lines and labels
 };
 
-// Draws the band map of `bande` on a canvas `altezza` high; the items go to
-// `voci` in drawing order. Entries older than an hour are dropped first.
+// Draws the band map of `bande` on a canvas `altezza` high, only the part
+// `zona` (the whole canvas when it is null): the columns it crosses and the
+// entries whose boxes reach it, found by frequency; an entry a later one
+// covers whole is not drawn. The items of that part go to `voci` in drawing
+// order. Entries older than an hour are dropped first.
 void disegna_bandmap(QPainter& p, dxcluster::Bandmap& bm, const QStringList& bande, int altezza, qint64 adesso_s,
-                     std::vector<VoceDisegnata>* voci);
+                     std::vector<VoceDisegnata>* voci, const QRect& zona = {});
+// Every item of the columns da..a, as a full drawing would make them.
+std::vector<VoceDisegnata> voci_colonne(const dxcluster::Bandmap& bm, const QStringList& bande, int altezza,
+                                        qint64 adesso_s, int da, int a);
 // The item nearest to `punto` (the later drawn wins a tie), if any.
 std::optional<VoceDisegnata> voce_piu_vicina(const std::vector<VoceDisegnata>& voci, const QPoint& punto);
 
@@ -35,7 +41,6 @@ class TelaBandmap : public QWidget {
     Q_OBJECT
 public:
     explicit TelaBandmap(DXClusterWindow* cluster, QWidget* parent);
-    std::vector<VoceDisegnata> _bmw_items;
 
 Q_SIGNALS:
     void clic(const QPoint& punto);
