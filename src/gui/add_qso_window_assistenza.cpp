@@ -136,18 +136,34 @@ void AddQsoWindow::_qb_click(int riga) {
 void AddQsoWindow::_su_cambio_call() {
     _aggiorna_qso_before(_aq_call->text());
     if (!_country_auto) return;
+    // A call with no entity (an unknown prefix, an emptied entry) takes back
+    // what the fill wrote for the call before it.
     const QString c = _aq_call->text().trimmed();
-    if (c.isEmpty()) return;
-    const auto m = dxcc_da_nominativo(QStringView(c));
-    if (!m) return;
-    _aq_country->setText(QString(m->entita));
-    _riempi_zone(QString(m->entita), QString(m->dxcc));
+    std::optional<CampiPaese> trovato;
+    if (!c.isEmpty())
+        if (const auto m = dxcc_da_nominativo(QStringView(c))) {
+            const auto [cq, itu] = _zone_da_paese(QString(m->entita), QString(m->dxcc));
+            trovato = CampiPaese{QString(m->entita), cq, itu};
+        }
+    _applica_paese(riempi_paese({_aq_country->text(), e_cqz->text(), e_ituz->text()}, m_paese_scritto, trovato));
 }
 
 void AddQsoWindow::_riempi_zone(const QString& country, const QString& dxcc) {
+    // The zones only: the country entry keeps what it holds.
     const auto [cq, itu] = _zone_da_paese(country, dxcc);
-    if (!cq.isEmpty() && e_cqz->text().isEmpty()) e_cqz->setText(cq);
-    if (!itu.isEmpty() && e_ituz->text().isEmpty()) e_ituz->setText(itu);
+    const CampiPaese ora{_aq_country->text(), e_cqz->text(), e_ituz->text()};
+    RiempimentoPaese r = riempi_paese(ora, {QString(), m_paese_scritto.cqz, m_paese_scritto.ituz},
+                                      CampiPaese{ora.country, cq, itu});
+    r.scritti.country = m_paese_scritto.country == ora.country ? m_paese_scritto.country : QString();
+    _applica_paese(r);
+}
+
+void AddQsoWindow::_applica_paese(const RiempimentoPaese& r) {
+    const std::pair<QLineEdit*, QString> campi[] = {
+        {_aq_country, r.campi.country}, {e_cqz, r.campi.cqz}, {e_ituz, r.campi.ituz}};
+    for (const auto& [e, testo] : campi)
+        if (e->text() != testo) e->setText(testo);
+    m_paese_scritto = r.scritti;
 }
 
 void AddQsoWindow::_aq_lookup(const QString& source) {

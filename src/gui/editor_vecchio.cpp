@@ -481,6 +481,19 @@ void EditorVecchioWindow::imposta_colonna() {
             if (app_ref->qsos_caricati.contains(q)) scope << q;
     } else {
         scope = app_ref->qsos_caricati;
+        // One click would overwrite a field in the whole log, with no undo:
+        // the operator says so first.
+        const QString testo_valore = valore->text().isEmpty() ? QStringLiteral("un valore vuoto")
+                                                              : QStringLiteral("«%1»").arg(valore->text());
+        if (!prompter().chiedi_si_no(
+                this, QStringLiteral("Conferma"),
+                QStringLiteral("Scrivere %1 nel campo %2 di tutti i %3 QSO del log?\n\n"
+                               "Il valore che ogni QSO ha ora in %2 andrà perso: l'editor non ha Annulla.")
+                    .arg(testo_valore, campo.toUpper())
+                    .arg(scope.size()))) {
+            raise();
+            return;
+        }
     }
     for (const QsoPtr& q : std::as_const(scope)) scrivi_campo_editor(*q, campo, valore->text());
     app_ref->_area.modificati(scope);
@@ -589,10 +602,16 @@ void EditorVecchioWindow::importa_cbr() {
 }
 
 void EditorVecchioWindow::chiudi() {
-    if (m_modificato) {
+    // Every change is in the log already; all Apply still does is show the
+    // whole log when a filter of the main window hides part of it.
+    if (m_modificato && app_ref && app_ref->_filtro_attivo) {
         const Risposta r = prompter().chiedi_si_no_annulla(
-            this, QStringLiteral("Modifiche non salvate"),
-            QStringLiteral("Hai modifiche non applicate.\nApplicarle al log prima di chiudere?"));
+            this, QStringLiteral("Chiudi editor"),
+            QStringLiteral("Le modifiche sono già nel log in memoria (per il disco usa Salva ADIF).\n"
+                           "Nella finestra principale è attivo un filtro.\n\n"
+                           "Sì: toglie il filtro e mostra tutto il log, poi chiude.\n"
+                           "No: chiude e lascia il filtro com'è.\n"
+                           "Annulla: resta nell'editor."));
         if (r == Risposta::Annulla) return;
         if (r == Risposta::Si) applica();
     }

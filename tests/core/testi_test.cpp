@@ -84,6 +84,8 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("rec_altro_log"),
     QStringLiteral("rec_scrittura_fallita"),
     QStringLiteral("rec_stato_fallito"),
+    QStringLiteral("rec_offri_contest"),
+    QStringLiteral("rec_contest_non_scritti"),
     QStringLiteral("dest_log_aperto"),
     QStringLiteral("dest_log_ufficiale"),
     QStringLiteral("about_crediti"),

@@ -280,12 +280,17 @@ void ContestAq::_contest_panel(const QString& call) {
             p.slot->setStyleSheet(QStringLiteral("color:#48BB78;"));
         else
             p.slot->setStyleSheet(QString());
+        // The side panel is shared with Live mode, which hides an empty line.
+        p.slot->setVisible(!p.slot->text().isEmpty());
     }
     if (p.titolo) {
         p.titolo->setText(T("aq_ctst_log_n", {{"n", int(_contest_qsos.size())}}));
         p.titolo->setStyleSheet(QStringLiteral("color:#F6AD55;"));
     }
-    if (p.riepilogo) p.riepilogo->clear();
+    if (p.riepilogo) {
+        p.riepilogo->clear();
+        p.riepilogo->hide();
+    }
     if (!p.lista) return;
     try {
         QStringList righe;
