@@ -12,6 +12,7 @@
 #include "fake_prompter.h"
 #include "attendi_rig.h"
 #include "fake_rig.h"
+#include "guardie.h"
 #include "temp_dir.h"
 
 #include <QApplication>
@@ -140,7 +141,7 @@ TEST(ChiusuraFinestra, OmniRigChiusoSoloSeAvviatoDaNoi) {
     test::PiattaformaFinta finta;
     finta.processi.imposta_attivo(true);
     const PiattaformaRig rig = finta.piattaforma();
-    imposta_piattaforma_rig(&rig);
+    const test::PiattaformaRigInstallata installata(&rig);
     {
         auto w = finestra();
         EXPECT_TRUE(w->_chiudi_app());
@@ -152,7 +153,6 @@ TEST(ChiusuraFinestra, OmniRigChiusoSoloSeAvviatoDaNoi) {
         EXPECT_FALSE(finta.processi.attivo());
         EXPECT_FALSE(w->_radiobar_job->isActive());
     }
-    imposta_piattaforma_rig(nullptr);
 }
 
 TEST(ChiusuraFinestra, SdrConsoleAttivaNonChiudeOmniRig) {
@@ -160,7 +160,7 @@ TEST(ChiusuraFinestra, SdrConsoleAttivaNonChiudeOmniRig) {
     test::PiattaformaFinta finta;
     finta.processi.imposta_attivo(true);
     const PiattaformaRig rig = finta.piattaforma();
-    imposta_piattaforma_rig(&rig);
+    const test::PiattaformaRigInstallata installata(&rig);
     {
         auto w = finestra();
         w->_omnirig_reale->_avviato_da_noi = true;
@@ -169,7 +169,6 @@ TEST(ChiusuraFinestra, SdrConsoleAttivaNonChiudeOmniRig) {
         EXPECT_EQ(finta.processi.taskkill, 0);
         EXPECT_TRUE(finta.processi.attivo());
     }
-    imposta_piattaforma_rig(nullptr);
 }
 
 // ---- first-start check ---------------------------------------------------
@@ -258,7 +257,7 @@ TEST(PrimoAvvio, SdrConsoleNonAvviaOmniRig) {
     test::PiattaformaFinta finta;
     finta.processi.imposta_attivo(true);
     const PiattaformaRig rig = finta.piattaforma();
-    imposta_piattaforma_rig(&rig);
+    const test::PiattaformaRigInstallata installata(&rig);
     scrivi_profili(R"({"S": {"radio_backend": "sdrconsole", "sdr_porta": "/dev/zok-nessuna", "omnirig_avvio_auto": true}})");
     {
         auto w = finestra();
@@ -286,7 +285,6 @@ TEST(PrimoAvvio, SdrConsoleNonAvviaOmniRig) {
         EXPECT_TRUE(w->_omnirig_reale->avvio_auto());
         EXPECT_EQ(w->_omnirig_reale->exe_path(), "D:\\Radio\\OmniRig.exe");
     }
-    imposta_piattaforma_rig(nullptr);
 }
 
 TEST(AvvioFinestra, TitoloDimensioniEStatoIniziale) {
