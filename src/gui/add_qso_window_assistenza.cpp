@@ -36,6 +36,7 @@ QWidget* AddQsoWindow::_crea_pannello_b4() {
     auto* hv = new QVBoxLayout(b4_header);
     hv->setContentsMargins(10, 6, 10, 6);
     b4_titolo = new QLabel(T("aq_b4_titolo"), b4_header);
+    b4_titolo->setTextFormat(Qt::PlainText);  // these three show calls and names from the log
     b4_titolo->setObjectName(QStringLiteral("aq_b4_titolo"));
     QFont ft = b4_titolo->font();
     ft.setPointSize(13);
@@ -44,6 +45,7 @@ QWidget* AddQsoWindow::_crea_pannello_b4() {
     hv->addWidget(b4_titolo);
     v->addWidget(b4_header);
     b4_slot = new QLabel(w);
+    b4_slot->setTextFormat(Qt::PlainText);
     b4_slot->setObjectName(QStringLiteral("aq_b4_slot"));
     b4_slot->setWordWrap(true);
     b4_slot->setMaximumWidth(320);
@@ -53,6 +55,7 @@ QWidget* AddQsoWindow::_crea_pannello_b4() {
     b4_slot->setFont(fs);
     v->addWidget(b4_slot);
     b4_riepilogo = new QLabel(w);
+    b4_riepilogo->setTextFormat(Qt::PlainText);
     b4_riepilogo->setObjectName(QStringLiteral("aq_b4_riepilogo"));
     b4_riepilogo->setWordWrap(true);
     b4_riepilogo->setMaximumWidth(320);

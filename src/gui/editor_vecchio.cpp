@@ -16,6 +16,7 @@
 #include "utils/modifica_qso.h"
 #include "utils/destinazione.h"
 
+#include <QTextDocument>
 #include <QAbstractTableModel>
 #include <QCloseEvent>
 #include <QColor>
@@ -208,7 +209,9 @@ void EditorVecchioWindow::_aggiorna_titolo() {
 
 void EditorVecchioWindow::_scrivi_info() {
     // A long file name is shortened to the room the tool row leaves.
-    lbl_info->setToolTip(m_testo_info);
+    // The file's name is no markup, in the label nor in its tooltip.
+    lbl_info->setTextFormat(Qt::PlainText);
+    lbl_info->setToolTip(Qt::convertFromPlainText(m_testo_info));
     lbl_info->setText(lbl_info->fontMetrics().elidedText(m_testo_info, Qt::ElideRight, std::max(lbl_info->width(), 120)));
 }
 

@@ -9,6 +9,7 @@
 #include "utils/errore.h"
 #include "utils/destinazione.h"
 
+#include <QTextDocument>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -201,7 +202,7 @@ void ContestAq::mostra_esito(const EsitoContest& e, const QString& path, bool sc
     if (lbl_stato) {
         lbl_stato->setVisible(fallito);
         lbl_stato->setText(fallito ? T("aq_ctst_in_attesa", {{"n", e.in_attesa}}) : QString());
-        lbl_stato->setToolTip(e.errore);
+        lbl_stato->setToolTip(e.errore.isEmpty() ? QString() : Qt::convertFromPlainText(e.errore));
     }
     if (!scrittura) return;
     // Said once when writing starts to fail; the bar keeps showing it.

@@ -196,6 +196,7 @@ void UnisciDialog::_aggiorna_lista() {
         const QString ext = fi.suffix().toLower();
         const QString tipo = (ext == u"cbr" || ext == u"log") ? QStringLiteral("[CBR]") : QStringLiteral("[ADIF]");
         auto* l = new QLabel(QStringLiteral("  %1. %2 %3").arg(i + 1).arg(tipo, fi.fileName()), listbox_frame);
+        l->setTextFormat(Qt::PlainText);
         const bool dispari = i % 2 == 0;  // lines counted from 1
         theme_manager().registra(l, [dispari](bool scuro) {
             const char* sfondo = dispari ? (scuro ? "#404040" : "#D9D9D9") : (scuro ? "#333333" : "#BFBFBF");
