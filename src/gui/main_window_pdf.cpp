@@ -24,14 +24,15 @@ namespace zok {
 
 using namespace Qt::Literals::StringLiterals;
 
-// One run's worker and what it shares with the UI thread: the page counter,
-// the error (stored before the done flag) and the done flag. The stop flag
-// ends a run early; the destructor stops and joins, so no worker outlives the
-// program and a stopped run leaves no file.
+// One run's worker and what it shares with the UI thread: the progress of
+// the layout, the painting and the writing, the error (stored before the done
+// flag) and the done flag. The stop flag ends a run early; the destructor
+// stops and joins, so no worker outlives the program and a stopped run leaves
+// no file.
 struct LavoroPdf {
     std::unique_ptr<pdf::DocumentoPdf> doc;
     QString path;
-    std::atomic<int> pagine{0};
+    pdf::AvanzamentoPdf avanzamento;
     std::atomic<bool> fatto{false};
     std::atomic<bool> stop{false};
     QString errore;
@@ -156,8 +157,9 @@ void BrannocApp::_esegui_genera_pdf() {
         lavoro->doc->imposta_canvas(fabbrica_canvas_report(dati.call, dati.dettagli,
                                                            colore_o_default(colori_pdf, u"primario"_s,
                                                                             colori_pdf_default()),
-                                                           &lavoro->pagine));
+                                                           nullptr));
         lavoro->doc->imposta_interruzione(&lavoro->stop);
+        lavoro->doc->imposta_avanzamento(&lavoro->avanzamento);
     } catch (const std::exception& e) {
         if (auto* p = qobject_cast<ProgressoPdfDialog*>(dlg.data())) p->chiudi();
         prompter().errore(this, u"Errore"_s, u"Errore durante la generazione del PDF:\n"_s + QString::fromUtf8(e.what()));
@@ -179,9 +181,8 @@ void BrannocApp::_esegui_genera_pdf() {
             return;
         }
         if (!l->fatto.load(std::memory_order_acquire)) {
-            const int p = l->pagine.load();
-            _aggiorna_progress(dlg, valore_progresso(p, stima),
-                               T("pdf_step_salvataggio") + u" (pag. %1…)"_s.arg(p));
+            const StatoLavoroPdf s = stato_lavoro(l->avanzamento);
+            _aggiorna_progress(dlg, valore_progresso(s, stima), testo_progresso(s));
             if (!dlg) timer->stop();
             return;
         }

@@ -23,6 +23,11 @@ namespace zok {
 
 bool aspetto_scuro() { return theme_manager().scuro(); }
 
+QString tooltip_semplice(const QString& testo) {
+    if (testo.isEmpty()) return {};
+    return QStringLiteral("<p style='white-space:pre'>") + testo.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 void imposta_tabella_righe(QTableView* tabella, QAbstractItemView::SelectionMode selezione) {
     tabella->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabella->setSelectionMode(selezione);

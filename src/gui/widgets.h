@@ -58,4 +58,8 @@ void svuota_layout(QLayout* layout);
 // no grid, no word wrap.
 void imposta_tabella_righe(QTableView* tabella, QAbstractItemView::SelectionMode selezione);
 
+// A tooltip that shows `testo` as it stands: text from a log or a service is
+// never read as rich text.
+QString tooltip_semplice(const QString& testo);
+
 }  // namespace zok

@@ -1,5 +1,6 @@
 #include "pdf/canvas.h"
 
+#include "pdf/flusso.h"
 #include "pdf/testo_ricco.h"
 
 #include <QFontMetricsF>
@@ -21,6 +22,7 @@ void CanvasPdf::fine_pagina() {
     const int n = m_corrente.numero;
     m_salvate.push_back(std::move(m_corrente));
     m_corrente = PaginaPdf{n + 1, {}};
+    if (m_avanzamento) m_avanzamento->impaginate.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CanvasPdf::salva() {
@@ -47,7 +49,10 @@ void CanvasPdf::_ripristina(const PaginaPdf& p) {
     for (const Operazione& op : p.operazioni) op(*m_painter);
 }
 
-void CanvasPdf::_mostra_pagina() { ++m_emesse; }
+void CanvasPdf::_mostra_pagina() {
+    ++m_emesse;
+    if (m_avanzamento) m_avanzamento->dipinte.store(m_emesse, std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------
 

@@ -22,6 +22,8 @@ class QPdfWriter;
 
 namespace zok::pdf {
 
+struct AvanzamentoPdf;
+
 // One drawing operation, in points with the origin at the top left.
 using Operazione = std::function<void(QPainter&)>;
 
@@ -54,6 +56,8 @@ public:
 
     // Set by the document before `salva`.
     void _collega(QPdfWriter* writer, QPainter* painter, const std::atomic<bool>* stop);
+    // Set by the document before the layout: finished and painted pages are counted there.
+    void _imposta_avanzamento(AvanzamentoPdf* a) { m_avanzamento = a; }
     int pagine_salvate() const { return int(m_salvate.size()); }
 
 protected:
@@ -73,6 +77,7 @@ private:
     QPdfWriter* m_writer = nullptr;
     QPainter* m_painter = nullptr;
     const std::atomic<bool>* m_stop = nullptr;
+    AvanzamentoPdf* m_avanzamento = nullptr;
     int m_emesse = 0;
 };
 

@@ -167,6 +167,9 @@ double larghezza_testo(const QFont& font, const QString& testo) {
     return w / UNITA_PER_PUNTO;
 }
 
+double ascesa_testo(const QFont& font) { return metriche(font).ascent() / UNITA_PER_PUNTO; }
+double discesa_testo(const QFont& font) { return metriche(font).descent() / UNITA_PER_PUNTO; }
+
 void disegna_testo(QPainter& p, QPointF base, const QString& testo, const QFont& font) {
     // The font's size is the device's; the painter's scale only moves the text.
     const QPointF d = p.transform().map(base);

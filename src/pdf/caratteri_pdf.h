@@ -44,6 +44,10 @@ QFont font_simboli(double punti);
 
 // Width in points of a text as `disegna_testo` draws it in that font.
 double larghezza_testo(const QFont& font, const QString& testo);
+// Height in points above and below the baseline of the box a PDF reader gives
+// a line of text in that font (the font's ascent and descent).
+double ascesa_testo(const QFont& font);
+double discesa_testo(const QFont& font);
 
 // Draws a text with the left end of its baseline at `base`; the characters
 // the font lacks are drawn with the symbol font.

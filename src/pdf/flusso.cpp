@@ -185,9 +185,14 @@ void dipingi_disegno(QPainter& p, const Disegno& d, QPointF o) {
 class Impaginatore {
 public:
     Impaginatore(QPaintDevice* dev, CanvasPdf& c, const Margini& m, double larghezza, double altezza,
-                 const std::atomic<bool>* stop)
+                 const std::atomic<bool>* stop, AvanzamentoPdf* avanzamento)
         : m_metriche(dev), m_c(c), m_ox(m.sinistra), m_oy(m.alto), m_larghezza(larghezza), m_altezza(altezza),
-          m_stop(stop) {}
+          m_stop(stop), m_av(avanzamento) {}
+
+    // One more element or table row placed.
+    void passo() {
+        if (m_av) m_av->passi_fatti.fetch_add(1, std::memory_order_relaxed);
+    }
 
     void spazio(double pt) {
         if (m_y <= 0 && !m_inizio) return;  // a space at the top of a page is dropped
@@ -266,6 +271,7 @@ public:
                 ys.push_back(ys.back() + prossima->altezza);
                 indici.push_back(int(r));
                 ++r;
+                passo();
                 prossima.reset();
                 if (r < t.righe.size()) prossima = prepara(t, int(r), xs);
             }
@@ -410,6 +416,7 @@ private:
     double m_ox, m_oy;
     double m_larghezza, m_altezza;
     const std::atomic<bool>* m_stop;
+    AvanzamentoPdf* m_av;
     double m_y = 0;
     bool m_inizio = true;
 };
@@ -433,19 +440,31 @@ QByteArray DocumentoPdf::genera(QString* errore) const {
             return {};
         }
         std::unique_ptr<CanvasPdf> canvas = m_fabbrica ? m_fabbrica(pagina()) : std::make_unique<CanvasPdf>(pagina());
+        canvas->_imposta_avanzamento(m_avanzamento);
         {
-            Impaginatore imp(&w, *canvas, m_margini, larghezza_utile(), altezza_utile(), m_stop);
+            if (m_avanzamento) {
+                int passi = 0;
+                for (const Elemento& e : m_elementi) {
+                    const auto* t = std::get_if<TabellaPdf>(&e);
+                    passi += t ? std::max<int>(0, int(t->righe.size()) - t->righe_intestazione) : 1;
+                }
+                m_avanzamento->passi.store(std::max(1, passi));
+            }
+            Impaginatore imp(&w, *canvas, m_margini, larghezza_utile(), altezza_utile(), m_stop, m_avanzamento);
             for (const Elemento& e : m_elementi) {
                 if (const auto* par = std::get_if<Paragrafo>(&e)) imp.paragrafo(par->testo, par->stile);
                 else if (const auto* s = std::get_if<Spazio>(&e)) imp.spazio(s->punti);
                 else if (std::holds_alternative<InterruzionePagina>(e)) imp.interruzione();
                 else if (const auto* d = std::get_if<Disegno>(&e)) imp.disegno(*d);
                 else imp.tabella(std::get<TabellaPdf>(e));
+                if (!std::holds_alternative<TabellaPdf>(e)) imp.passo();
             }
             imp.fine();
         }
+        if (m_avanzamento) m_avanzamento->totali.store(std::max(1, canvas->pagine_salvate()));
         canvas->_collega(&w, &p, m_stop);
         canvas->salva();
+        if (m_avanzamento) m_avanzamento->chiusura.store(true);
         if (!p.end()) {
             if (errore) *errore = QStringLiteral("impossibile completare il PDF");
             return {};

@@ -166,6 +166,19 @@ struct Margini {
 // Makes the canvas of one document, for a page of the given size in points.
 using FabbricaCanvas = std::function<std::unique_ptr<CanvasPdf>(QSizeF pagina)>;
 
+// How far a run has got, written by the thread that writes the document and
+// read by another (a progress bar): table rows and other elements placed and
+// pages laid out, then the page count of the layout, pages painted (each is
+// compressed as the next begins), and finally the completion of the file.
+struct AvanzamentoPdf {
+    std::atomic<int> passi{0};        // what the layout has to place: table rows and other elements
+    std::atomic<int> passi_fatti{0};
+    std::atomic<int> impaginate{0};
+    std::atomic<int> totali{0};  // 0 while the layout runs
+    std::atomic<int> dipinte{0};
+    std::atomic<bool> chiusura{false};  // every page painted: the file is being completed and written
+};
+
 class DocumentoPdf {
 public:
     DocumentoPdf(const QPageSize& formato, QPageLayout::Orientation orientamento, double margine_mm);
@@ -193,6 +206,8 @@ public:
     // When set, the layout and the painting stop soon after it turns true and
     // the run fails with "interrotto".
     void imposta_interruzione(const std::atomic<bool>* stop);
+    // When set, the run reports its progress there (not owned).
+    void imposta_avanzamento(AvanzamentoPdf* avanzamento) { m_avanzamento = avanzamento; }
 
     // Lays the document out and gives the PDF bytes; empty with the reason on failure.
     QByteArray genera(QString* errore = nullptr) const;
@@ -207,6 +222,7 @@ private:
     std::vector<Elemento> m_elementi;
     FabbricaCanvas m_fabbrica;
     const std::atomic<bool>* m_stop = nullptr;
+    AvanzamentoPdf* m_avanzamento = nullptr;
     mutable int m_pagine = 0;
 };
 

@@ -110,8 +110,33 @@ QString nome_pdf_suggerito(const QString& base, const QString& anno) {
 }
 
 int stima_pagine(int n_qso) { return std::max(3, 2 + n_qso / 45); }
-double valore_progresso(int pagine, int stima) {
-    return std::min(0.98, 0.8 + 0.18 * double(pagine) / double(std::max(1, stima)));
+
+StatoLavoroPdf stato_lavoro(const pdf::AvanzamentoPdf& a) {
+    StatoLavoroPdf s;
+    // The completion flag first: what it promises is then seen in the counters.
+    s.chiusura = a.chiusura.load();
+    s.totali = a.totali.load();
+    s.dipinte = a.dipinte.load(std::memory_order_relaxed);
+    s.impaginate = a.impaginate.load(std::memory_order_relaxed);
+    s.passi = a.passi.load();
+    s.passi_fatti = a.passi_fatti.load(std::memory_order_relaxed);
+    return s;
+}
+
+double valore_progresso(const StatoLavoroPdf& s, int stima) {
+    constexpr double INIZIO = 0.80, FINE_IMPAGINAZIONE = 0.87, FINE_PITTURA = 0.98;
+    auto quota = [](double fatto, double tutto) { return tutto > 0 ? std::clamp(fatto / tutto, 0.0, 1.0) : 0.0; };
+    if (s.chiusura) return FINE_PITTURA;
+    if (s.totali > 0) return FINE_IMPAGINAZIONE + (FINE_PITTURA - FINE_IMPAGINAZIONE) * quota(s.dipinte, s.totali);
+    const double fatto = s.passi > 0 ? quota(s.passi_fatti, s.passi) : quota(s.impaginate, std::max(1, stima));
+    return INIZIO + (FINE_IMPAGINAZIONE - INIZIO) * fatto;
+}
+
+QString testo_progresso(const StatoLavoroPdf& s) {
+    if (s.totali > 0)
+        return T("pdf_step_salvataggio") + u" (pag. %1/%2)"_s.arg(s.chiusura ? s.totali : std::min(s.dipinte, s.totali))
+                                              .arg(s.totali);
+    return T("pdf_step_salvataggio") + u" (pag. %1…)"_s.arg(s.impaginate);
 }
 
 GraficoTorta crea_grafico_torta(const MappaOrdinata<int>& diz, int totale, double x, double y, double raggio,

@@ -60,9 +60,24 @@ QString con_migliaia(qint64 n);
 // base + ("_" + year) + "_registro.pdf".
 QString nome_pdf_suggerito(const QString& base, const QString& anno);
 
-// The page estimate E and the bar while the worker lays out p pages.
+// The page estimate E: 45 QSOs a page plus the cover and the charts.
 int stima_pagine(int n_qso);
-double valore_progresso(int pagine, int stima);
+// Where the worker's run stands (a copy of the document's progress).
+struct StatoLavoroPdf {
+    int passi = 0, passi_fatti = 0;  // table rows and other elements to place, and placed
+    int impaginate = 0;              // pages laid out
+    int totali = 0;                  // pages of the layout; 0 while it runs
+    int dipinte = 0;                 // pages painted
+    bool chiusura = false;           // the file is being completed and written
+};
+StatoLavoroPdf stato_lavoro(const pdf::AvanzamentoPdf& a);
+// The bar while the worker runs, from 80 % to 98 %, in step with the time each
+// part takes on a long report: the layout (to 87 %, by what it has placed,
+// else by pages against the estimate), the painting and compression of the
+// pages (to 98 %), then the completion of the file (98 % until done).
+double valore_progresso(const StatoLavoroPdf& s, int stima);
+// The step text: the pages laid out ("pag. 12…"), then painted ("pag. 3/40").
+QString testo_progresso(const StatoLavoroPdf& s);
 
 // One pie with its legend (swatches and texts).
 struct GraficoTorta {

@@ -279,16 +279,18 @@ int fogli_necessari(const LabelFormat& f, int etichette, int offset) {
     return (etichette + offset + per - 1) / per;
 }
 
-int etichette_fuori_pagina(const LabelFormat& f, int etichette, int offset) {
+bool etichetta_intera(const LabelFormat& f, int k, int offset) {
     const QSizeF pag = f.pagina_mm();
+    const QRectF r = posto_etichetta(f, k, offset).mm;
+    return r.left() >= -EPS_MM && r.top() >= -EPS_MM && r.right() <= pag.width() + EPS_MM &&
+           r.bottom() <= pag.height() + EPS_MM;
+}
+
+int etichette_fuori_pagina(const LabelFormat& f, int etichette, int offset) {
     // Every sheet has the same places: test each place once.
     const int per = std::max(1, f.colonne) * std::max(1, f.righe);
     std::vector<char> fuori(size_t(per), 0);
-    for (int i = 0; i < per; ++i) {
-        const QRectF r = posto_etichetta(f, i, 0).mm;
-        fuori[size_t(i)] = r.left() < -EPS_MM || r.top() < -EPS_MM || r.right() > pag.width() + EPS_MM ||
-                           r.bottom() > pag.height() + EPS_MM;
-    }
+    for (int i = 0; i < per; ++i) fuori[size_t(i)] = !etichetta_intera(f, i, 0);
     int n = 0;
     for (int k = 0; k < etichette; ++k) n += fuori[size_t((k + offset) % per)];
     return n;
@@ -397,6 +399,14 @@ void SelezioneQsl::imposta(int pos, bool on) {
     m_etichette_gruppi -= (c + 2) / 3;
     c += on ? 1 : -1;
     m_etichette_gruppi += (c + 2) / 3;
+}
+
+int SelezioneQsl::etichette_raggruppate(int per_etichetta) const {
+    const int per = std::clamp(per_etichetta, 1, 3);
+    if (per == 3) return m_etichette_gruppi;
+    int n = 0;
+    for (int c : m_per_call) n += (c + per - 1) / per;
+    return n;
 }
 
 int SelezioneQsl::n_selezionati_inviati() const {
@@ -513,7 +523,8 @@ int conta_inviati(const QsoList& qsos) {
     return n;
 }
 
-QList<QsoList> _raggruppa_per_call(const QsoList& qsos) {
+QList<QsoList> _raggruppa_per_call(const QsoList& qsos, int per_etichetta) {
+    const qsizetype per = std::clamp(per_etichetta, 1, 3);
     QStringList ordine;
     QHash<QString, QsoList> per_call;
     for (const QsoPtr& q : qsos) {
@@ -528,7 +539,7 @@ QList<QsoList> _raggruppa_per_call(const QsoList& qsos) {
     QList<QsoList> out;
     for (const QString& c : ordine) {
         const QsoList& l = per_call[c];
-        for (qsizetype i = 0; i < l.size(); i += 3) out << l.mid(i, 3);
+        for (qsizetype i = 0; i < l.size(); i += per) out << l.mid(i, per);
     }
     return out;
 }

@@ -91,7 +91,9 @@ struct PostoEtichetta {
 };
 PostoEtichetta posto_etichetta(const LabelFormat& f, int k, int offset);
 int fogli_necessari(const LabelFormat& f, int etichette, int offset);
-// How many of the first `etichette` labels run past the page's edges.
+// Whether label k lies whole on its page, and how many of the first
+// `etichette` labels run past the page's edges.
+bool etichetta_intera(const LabelFormat& f, int k, int offset);
 int etichette_fuori_pagina(const LabelFormat& f, int etichette, int offset);
 
 // --- QSO tests ---
@@ -127,8 +129,10 @@ public:
     void imposta_visibili(std::vector<int> v);
     bool selezionato(int pos) const { return m_sel[size_t(pos)] != 0; }
     int n_selezionati() const { return m_n; }
-    // Labels of the ticked QSOs grouped by call (up to 3 QSOs a label).
+    // Labels of the ticked QSOs grouped by call (up to 3 QSOs a label, or
+    // `per_etichetta` where the format holds fewer).
     int etichette_raggruppate() const { return m_etichette_gruppi; }
+    int etichette_raggruppate(int per_etichetta) const;
     int n_selezionati_inviati() const;
     // The ticked QSOs in position order.
     QsoList selezionati() const;
@@ -163,8 +167,9 @@ QString testo_contatore(int selezionati, int etichette_raggruppate, int visibili
 // How many QSOs are sent.
 int conta_inviati(const QsoList& qsos);
 
-// Runs of up to 3 QSOs per call, calls in order of first appearance.
-QList<QsoList> _raggruppa_per_call(const QsoList& qsos);
+// Runs of up to 3 QSOs per call (fewer where a label holds fewer), calls in
+// order of first appearance.
+QList<QsoList> _raggruppa_per_call(const QsoList& qsos, int per_etichetta = 3);
 
 // What a label says.
 struct ContenutoEtichetta {

@@ -114,6 +114,7 @@ const Comando COMANDI[] = {
          auto* d = qobject_cast<QSLMasterDialog*>(b.app._qsl_master_dlg.data());
          ASSERT_TRUE(d);
          d->_sel_tutti();
+         b.prompt.si_no.enqueue(true);   // print although the default format runs off A4
          b.prompt.scelte.enqueue(2);  // the program's own save chooser
          b.prompt.file.enqueue(p);
          d->_genera();

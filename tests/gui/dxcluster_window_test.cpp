@@ -9,6 +9,7 @@
 #include "gui/dxcluster/dxcluster_toast.h"
 #include "gui/dxcluster/dxcluster_window.h"
 #include "gui/theme_manager.h"
+#include "gui/widgets.h"
 #include "platform/clock.h"
 #include "platform/pianificatore.h"
 #include "radio/omnirig.h"
@@ -142,6 +143,28 @@ TEST(DxClusterFinestra, ConnettePoiLoginESpotNellaTabella) {
     EXPECT_EQ(b.dx(0), "VK2AB");
 }
 
+// At the opening size the status shows a failure's reason and the countdown
+// whole, on two lines where the row is short, in both languages.
+TEST(DxClusterFinestra, StatoLeggibileAllaLarghezzaDApertura) {
+    for (const char* lingua : {"IT", "EN"}) {
+        SCOPED_TRACE(lingua);
+        imposta_lingua(lingua);
+        Banco b;
+        b.win->resize(980, 620);
+        QApplication::processEvents();
+        QLabel* l = b.win->lbl_stato;
+        for (const QString& t : {QStringLiteral("✗ ") + T("dxc_err_host", {{"host", "dxc.ik5pwj-6.dyndns.org"}}),
+                                 T("dxc_riconnetto_tra", {{"s", 30}, {"n", 12}}), T("dxc_connesso", {{"host", "dxc.nc7j.com"}})}) {
+            const QRect serve = l->fontMetrics().boundingRect(QRect(0, 0, l->contentsRect().width(), 1000),
+                                                              int(Qt::TextWordWrap), t);
+            EXPECT_LE(serve.height(), l->contentsRect().height()) << t.toStdString() << " in " << l->width();
+            EXPECT_LE(serve.width(), l->contentsRect().width()) << t.toStdString();
+        }
+        EXPECT_TRUE(l->wordWrap());
+    }
+    imposta_lingua("IT");
+}
+
 TEST(DxClusterFinestra, AvvioAutomaticoDopoSettecentoMillisecondi) {
     Banco b(R"({"autostart": true, "server": "Prova"})");
     b.pian.avanza(699);
@@ -215,7 +238,7 @@ TEST(DxClusterFinestra, RiconnessioneConRitardiCrescentiEAzzeramento) {
         EXPECT_EQ(b.win->lbl_stato->text(), motivo);
         b.pian.avanza(2000);
         EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_riconnetto_tra", {{"s", attesi[k - 1] - 2}, {"n", k}}));
-        EXPECT_EQ(b.win->lbl_stato->toolTip(), motivo);
+        EXPECT_EQ(b.win->lbl_stato->toolTip(), tooltip_semplice(motivo));
         b.pian.avanza((attesi[k - 1] - 2) * 1000);
         EXPECT_EQ(b.win->_countdown_s, -1);
     }
@@ -409,6 +432,77 @@ TEST(DxClusterFinestra, MarcheENotificheUnaPerPrefissoEBanda) {
     w._mostra_spot(spot("VK9ZZ", "21074", "15M"));
     EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
     EXPECT_EQ(w._bandmap.at(QStringLiteral("VK9ZZ|15M")).status, "norm");
+}
+
+// A station logged while the window is open is no longer new: its spots
+// shown are marked again (table and band map), and its next spot is not new;
+// an edit in place moves the marks too. A prefix already notified is not
+// notified again.
+TEST(DxClusterFinestra, LeMarcheSeguonoIlLog) {
+    Banco b(R"({"evidenzia_nuovi": true})");
+    DXClusterWindow& w = *b.win;
+    w._mostra_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    ASSERT_EQ(w.modello->riga(0).marca, Marca::NuovoDxcc);
+    ASSERT_EQ(b.amb.tmp.shell.suoni, 1);
+    const QsoPtr q = qso("ZL2AA", "20m", "FT8");
+    b.amb.app._area.aggiungi({q}, true);
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+    EXPECT_EQ(w._bandmap.at(QStringLiteral("ZL2AA|20M")).status, "norm");
+    w._mostra_spot(spot("ZL3BB", "14076", "20M", "FT8"));
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+    w._mostra_spot(spot("ZL3BB", "7074", "40M", "FT8"));
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::NuovoSlot);
+    // The QSO edited in place: 40 m worked, 20 m a new slot now.
+    q->set(u"band", QStringLiteral("40m"));
+    b.amb.app._area.modificati({q});
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+    EXPECT_EQ(w.modello->riga(2).marca, Marca::NuovoSlot);
+    EXPECT_EQ(w._bandmap.at(QStringLiteral("ZL2AA|20M")).status, "slot");
+    // Removed: new again, but the prefix was notified on 20 m already.
+    b.amb.app._area.rimuovi({q}, false);
+    EXPECT_EQ(w.modello->riga(2).marca, Marca::NuovoDxcc);
+    w._mostra_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::NuovoDxcc);
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 1);
+}
+
+// Another log opened: a large one is indexed in the background, and spots
+// wait in the queue meanwhile rather than be marked against no index.
+TEST(DxClusterFinestra, UnLogGrandeIndicizzatoInSottofondo) {
+    Banco b(R"({"evidenzia_nuovi": true, "notifica_dxcc": false, "suono_dxcc": false})");
+    DXClusterWindow& w = *b.win;
+    QsoList log;
+    for (int i = 0; i < 20000; ++i) log << qso(QStringLiteral("K%1AA").arg(i).toLatin1().constData(), "20m", "CW");
+    log << qso("ZL2AA", "20m", "FT8");
+    b.amb.app._area.apri(log, QString());
+    ASSERT_TRUE(w._indice.in_costruzione());
+    w._code.metti_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    b.pian.avanza(400);
+    EXPECT_EQ(w.modello->rowCount(), 0);  // waits for the index
+    ASSERT_TRUE(test::attendi([&] { return !w._indice.in_costruzione(); }));
+    b.pian.avanza(400);
+    ASSERT_EQ(w.modello->rowCount(), 1);
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+}
+
+// Text from the node is shown as it stands: markup in a comment, an
+// announcement or a call is never read as rich text.
+TEST(DxClusterFinestra, TestoDalNodoComeSta) {
+    Banco b(R"({"evidenzia_nuovi": true, "suono_dxcc": false})");
+    DXClusterWindow& w = *b.win;
+    DxSpot s = spot("ZL2AA", "14074", "20M", "FT8");
+    s.commento = QStringLiteral("<b>big</b> <img src=x>");
+    w._mostra_spot(s);
+    const QString tip = w.modello->data(w.modello->index(0, 6), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;big&lt;/b&gt;"))) << tip.toStdString();
+    w._code.metti_annuncio(QStringLiteral("To ALL de <b>IK1ZZZ</b>: <i>ciao</i>"));
+    b.pian.avanza(400);
+    b.pian.avanza(250);
+    EXPECT_EQ(w.lbl_ticker->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(w.lbl_ticker->text().contains(QStringLiteral("<b>IK1ZZZ</b>")));
+    EXPECT_EQ(w.lbl_stato->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(w._toast);
+    for (QLabel* l : w._toast->findChildren<QLabel*>()) EXPECT_EQ(l->textFormat(), Qt::PlainText);
 }
 
 TEST(DxClusterFinestra, ToastEntraRestaEsceEUnClicLoChiude) {

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -110,6 +112,25 @@ TEST(ReportPdfFinestra, DialogoOpzioniEGenerazioneCompleta) {
     EXPECT_TRUE(CartellaTemp::leggi(path).startsWith("%PDF-"));
     // The progress window closes by itself shortly after.
     EXPECT_TRUE(attendi([&] { return a.app.findChildren<ProgressoPdfDialog*>().isEmpty(); }, 5000));
+}
+
+TEST(ReportPdfFinestra, InvioGenera) {
+    AmbientePdf a;
+    a.app.qsos_caricati = log_anni(3);
+    a.app.qsos_filtrati = a.app.qsos_caricati;
+    a.app.processa_e_salva();
+    auto dialoghi = a.app.findChildren<GeneraPdfDialog*>();
+    ASSERT_EQ(dialoghi.size(), 1);
+    GeneraPdfDialog* d = dialoghi[0];
+    EXPECT_TRUE(d->btn_genera->isDefault());
+    QSignalSpy genera(d, &GeneraPdfDialog::genera), colori(d, &GeneraPdfDialog::apri_colori);
+    // Return from a column tick: the run goes on, the colour dialog stays shut.
+    d->tick.value("CALL")->setFocus();
+    QTest::keyClick(d->tick.value("CALL"), Qt::Key_Return);
+    EXPECT_EQ(genera.count(), 1);
+    EXPECT_EQ(colori.count(), 0);
+    QApplication::processEvents();  // the queued run stops at the save dialog (no file)
+    EXPECT_EQ(a.prompt.conta("salva_file"), 1);
 }
 
 TEST(ReportPdfFinestra, ColonneAssentiOTroppoLarghe) {

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "utils/adif.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -185,6 +186,29 @@ TEST(QslMaster, ClickShiftClickEDomandaSuiSpediti) {
     salva_png(b.dlg, "qsl_master.png");
 }
 
+TEST(QslMaster, ContatoreEStampaSeguonoLeRigheCheUnEtichettaTiene) {
+    // Five QSOs of one call: labels of 3 and 2 on the 70 x 36 mm format; the
+    // 51 x 27 mm format holds two QSO lines, so 2 + 2 + 1, in the counter and in print.
+    Banco b;
+    for (int i = 0; i < 5; ++i) b.aggiungi("IK2AAA", QString("2024010%1").arg(i + 1));
+    b.apri();
+    b.dlg->_sel_tutti();
+    EXPECT_EQ(b.dlg->lbl_count->text(), u"5 QSO = 2 etichette / 5 vis.  |  1 foglio — mancano 22"_s);
+    b.dlg->combo_formato->setCurrentIndex(0);
+    EXPECT_EQ(b.dlg->lbl_count->text(), u"5 QSO = 3 etichette / 5 vis.  |  1 foglio — mancano 41"_s);
+    b.scegli_cartella(b.amb.tmp.path());
+    b.dlg->_genera();
+    EXPECT_EQ(b.amb.prompt.conta("si_no"), 1);  // this format fits A4: no question before printing
+    EXPECT_TRUE(b.amb.prompt.ultima("si_no")->testo.startsWith(u"PDF generato!\n3 etichette su 1 fogli A4."_s));
+    for (const QsoPtr& q : b.dlg->qsos_tutti()) EXPECT_EQ(q->get(u"qsl_sent"), u"Y"_s);
+    // The counter is never covered by the sent count beside it.
+    b.dlg->show();
+    QApplication::processEvents();
+    const QRect c = b.dlg->lbl_count->geometry(), m = b.dlg->lbl_memoria->geometry();
+    EXPECT_FALSE(c.intersects(m));
+    EXPECT_EQ(b.dlg->lbl_memoria->text(), u"QSL_SENT=Y: 5/5"_s);
+}
+
 TEST(QslMaster, FiltriESelezioni) {
     Banco b;
     b.aggiungi("IK1AAA", "20240101");
@@ -229,11 +253,45 @@ TEST(QslMaster, GeneraMarcaSoloISpuntati) {
 
     b.click(0);
     b.click(1);
+    // The default format runs off A4 (third column, bottom row): said before
+    // anything is printed. No: nothing printed, nothing marked.
     b.dlg->entry_offset->setText("3");  // third column: past A4's right edge on this format
+    b.amb.prompt.si_no.enqueue(false);
+    b.dlg->_genera();
+    const Domanda* q = b.amb.prompt.ultima("si_no");
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->titolo, u"Formato fuori foglio"_s);
+    EXPECT_EQ(q->testo, u"Il formato non entra nel foglio A4: 10 dei 24 posti di ogni foglio escono dal bordo "
+                        "(controlla il formato e i margini Top/Sin).\nIn questa stampa 1 etichette su 1 uscirebbero "
+                        "tagliate: i loro QSO non verranno segnati come QSL_SENT=Y.\n\nStampare comunque?"_s);
+    const QString pdf = b.amb.tmp.path("QSL_IK1ABC_P_etichette.pdf");
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(b.amb.prompt.conta("scelta"), 0);
+    EXPECT_FALSE(a1->contiene(u"qsl_sent"));
+
+    // Yes: the label is printed cut, and its QSOs stay unsent.
+    b.amb.prompt.si_no.enqueue(true);
     b.scegli_cartella(b.amb.tmp.path());
     b.dlg->_genera();
-    const QString pdf = b.amb.tmp.path("QSL_IK1ABC_P_etichette.pdf");
     EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(a1->contiene(u"qsl_sent"));
+    EXPECT_FALSE(a2->contiene(u"qsl_sent"));
+    EXPECT_FALSE(b.dlg->_modifiche_pendenti);
+    EXPECT_FALSE(b.amb.app._log_modificato);
+    EXPECT_EQ(b.amb.prompt.ultima("si_no")->testo,
+              u"PDF generato!\n1 etichette su 1 fogli A4.\n\n⚠ 1 etichette escono dal foglio A4: i loro 2 QSO non "
+              "sono segnati come inviati.\n\nAprire il file?"_s);
+
+    // From the first place the label prints whole: the ticked QSOs are marked.
+    b.dlg->entry_offset->setText("1");
+    b.amb.prompt.si_no.enqueue(true);
+    b.scegli_cartella(b.amb.tmp.path());
+    b.dlg->_genera();
+    const Domanda* formato = nullptr;
+    for (const Domanda& x : b.amb.prompt.domande)
+        if (x.titolo == u"Formato fuori foglio"_s) formato = &x;
+    ASSERT_TRUE(formato);
+    EXPECT_TRUE(formato->testo.contains(u"In questa stampa nessuna etichetta cade in quei posti."_s));
     EXPECT_EQ(a1->get(u"qsl_sent"), u"Y"_s);
     EXPECT_EQ(a1->get(u"qslsdate"), u"20240601"_s);
     EXPECT_EQ(a2->get(u"qslsdate"), u"20200101"_s);
@@ -243,8 +301,7 @@ TEST(QslMaster, GeneraMarcaSoloISpuntati) {
     const Domanda* d = b.amb.prompt.ultima("si_no");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->titolo, u"Successo"_s);
-    EXPECT_EQ(d->testo, u"PDF generato!\n1 etichette su 1 fogli A4.\n2 QSO aggiornati a QSL_SENT=Y\n\n⚠ 1 etichette "
-                        "escono dal foglio A4: controlla i margini e il formato.\n\nAprire il file?"_s);
+    EXPECT_EQ(d->testo, u"PDF generato!\n1 etichette su 1 fogli A4.\n2 QSO aggiornati a QSL_SENT=Y\n\nAprire il file?"_s);
     EXPECT_EQ(b.dlg->lbl_memoria->text(), u"QSL_SENT=Y: 2/3"_s);
     EXPECT_TRUE(b.amb.tmp.shell.aperti.isEmpty());
 
@@ -267,6 +324,7 @@ TEST(QslMaster, GeneraCheFallisceNonMarca) {
     b.apri("");
     b.click(0);
     b.amb.tmp.scrivi("file", "x");
+    b.amb.prompt.si_no.enqueue(true);  // print although the default format runs off A4
     b.scegli_cartella(b.amb.tmp.path("file"));
     b.dlg->_genera();
     const Domanda* e = b.amb.prompt.ultima("errore");
@@ -277,6 +335,7 @@ TEST(QslMaster, GeneraCheFallisceNonMarca) {
     EXPECT_FALSE(q->contiene(u"qsl_sent"));
     EXPECT_FALSE(b.dlg->_modifiche_pendenti);
     // Cancelled folder question: nothing at all.
+    b.amb.prompt.si_no.enqueue(true);
     b.dlg->_genera();
     EXPECT_FALSE(q->contiene(u"qsl_sent"));
 }

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace zok;
 
@@ -107,4 +109,53 @@ TEST(FlussoPdf, UnaScritturaFallitaLasciaIlVecchioFile) {
     QFile g(file);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
     EXPECT_TRUE(g.readAll().startsWith("%PDF-"));
+}
+
+TEST(FlussoPdf, LAvanzamentoSegueImpaginazionePitturaEChiusura) {
+    // A document of a title, a spacer and a long table, written on a thread
+    // while this one reads the progress: every count reaches its end, and the
+    // phases only move forward.
+    pdf::DocumentoPdf doc(QPageSize(QPageSize::A4), QPageLayout::Portrait, 20);
+    doc.paragrafo("Titolo", {});
+    doc.spazio(10);
+    doc.tabella(tabella(1500));
+    pdf::AvanzamentoPdf av;
+    doc.imposta_avanzamento(&av);
+    struct Lettura {
+        int fatti, totali, dipinte;
+        bool chiusura;
+    };
+    std::vector<Lettura> letture;
+    std::atomic<bool> fatto{false};
+    QByteArray pdf;
+    std::thread t([&] {
+        pdf = doc.genera();
+        fatto = true;
+    });
+    while (!fatto) {
+        // Read in the reverse of the order they are written.
+        Lettura l{};
+        l.chiusura = av.chiusura.load();
+        l.dipinte = av.dipinte.load();
+        l.totali = av.totali.load();
+        l.fatti = av.passi_fatti.load();
+        letture.push_back(l);
+    }
+    t.join();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_EQ(av.passi.load(), 1500 + 2);  // the table's rows, the title and the spacer
+    EXPECT_EQ(av.passi_fatti.load(), av.passi.load());
+    EXPECT_EQ(av.impaginate.load(), doc.pagine());
+    EXPECT_EQ(av.totali.load(), doc.pagine());
+    EXPECT_EQ(av.dipinte.load(), doc.pagine());
+    EXPECT_TRUE(av.chiusura.load());
+    EXPECT_GT(doc.pagine(), 20);
+    for (size_t i = 1; i < letture.size(); ++i) {
+        const Lettura &a = letture[i - 1], &b = letture[i];
+        EXPECT_LE(a.fatti, b.fatti);
+        EXPECT_LE(a.dipinte, b.dipinte);
+        EXPECT_TRUE(!a.chiusura || b.chiusura);
+        // No page is painted before the layout is over.
+        if (b.dipinte > 0) EXPECT_EQ(b.totali, doc.pagine());
+    }
 }

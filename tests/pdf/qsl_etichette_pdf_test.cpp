@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,7 +49,8 @@ struct CasoPdf {
 class PostiNelPdf : public ::testing::TestWithParam<CasoPdf> {};
 
 // Every label's DX call lies 2 mm right of its label's left edge and 14 mm
-// below its top, on the page the placement says, across page breaks.
+// below its top (both times the label's scale, on a label drawn smaller), on
+// the page the placement says, across page breaks.
 TEST_P(PostiNelPdf, OgniEtichettaAlSuoPosto) {
     ZOK_RICHIEDI_POPPLER();
     const CasoPdf c = GetParam();
@@ -64,6 +67,8 @@ TEST_P(PostiNelPdf, OgniEtichettaAlSuoPosto) {
     EXPECT_NEAR(pag.width(), f.pagina_mm().width() * MM, 0.5);
     EXPECT_NEAR(pag.height(), f.pagina_mm().height() * MM, 0.5);
 
+    const PianoEtichetta pl = piano_etichetta(f, 1);
+    const double x_call = 2 * pl.scala, y_call = pl.call * pl.scala;
     std::optional<double> scarto_y;  // word top minus baseline: the same on every label
     for (int p = 1; p <= pagine; ++p) {
         const auto ws = parole_pdf(path, p);
@@ -73,20 +78,20 @@ TEST_P(PostiNelPdf, OgniEtichettaAlSuoPosto) {
             SCOPED_TRACE(k);
             const QRectF r = posto.mm;
             const ParolaPdf* w = trova(ws, QString("K%1Q").arg(k));
-            if (r.x() + 2 > f.pagina_mm().width() || r.y() + 14 > f.pagina_mm().height()) {
+            if (r.x() + x_call > f.pagina_mm().width() || r.y() + y_call > f.pagina_mm().height()) {
                 EXPECT_FALSE(w);  // off the page
                 continue;
             }
             ASSERT_TRUE(w);
-            EXPECT_NEAR(w->x0, (r.x() + 2) * MM, 0.05);
-            const double s = w->y0 - (r.y() + 14) * MM;
+            EXPECT_NEAR(w->x0, (r.x() + x_call) * MM, 0.05);
+            const double s = w->y0 - (r.y() + y_call) * MM;
             if (!scarto_y) scarto_y = s;
             EXPECT_NEAR(s, *scarto_y, 0.05);
         }
     }
     ASSERT_TRUE(scarto_y);
-    EXPECT_LT(*scarto_y, -6);  // the word's top is above its baseline
-    EXPECT_GT(*scarto_y, -11);
+    EXPECT_LT(*scarto_y, -6 * pl.scala);  // the word's top is above its baseline
+    EXPECT_GT(*scarto_y, -11 * pl.scala);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formati, PostiNelPdf,
@@ -232,4 +237,124 @@ TEST(EtichettePdf, ErroriSenzaFile) {
     EXPECT_FALSE(_genera_pdf(dir.filePath("file/a.pdf"), etichette_numerate(1),
                              spoglie(formati_predefiniti().valore_at(0)), 0, &err));
     EXPECT_FALSE(err.isEmpty());
+}
+
+// Three QSOs of one station with long fields on every format: read back,
+// no two text boxes overlap, every box lies inside its own label, and every
+// QSO has its line (on the station's next label where a label holds fewer).
+class EtichetteCheEntrano : public ::testing::TestWithParam<int> {};
+
+TEST_P(EtichetteCheEntrano, NessunTestoSiSovrapponeOEsce) {
+    ZOK_RICHIEDI_POPPLER();
+    // The program's windows resolve the system's Nimbus Sans before any label
+    // is printed, and the PDF then gives its faces their full ascent (1.07 em,
+    // not 0.73): the boxes read back are the tallest an operator's PDF holds.
+    (void)QFontMetricsF(QFont(QStringLiteral("Nimbus Sans"))).ascent();
+    const int i = GetParam();
+    const LabelFormat f = i >= 0 ? formati_predefiniti().valore_at(i)
+                                 : (i == -1 ? LabelFormat{40, 20, 4, 12, 10, 8, 5, 3, u"A4"_s}
+                                            : LabelFormat{38, 50, 5, 5, 2, 5, 3, 3, u"A4"_s});
+    SCOPED_TRACE(i >= 0 ? formati_predefiniti().chiave_at(i).toStdString() : "custom");
+    struct Stazione {
+        const char* call;
+        std::initializer_list<std::pair<QString, QString>> campi;
+    };
+    const Stazione stazioni[] = {
+        // A long call and country, a satellite band with submode, a long message below.
+        {"VK9/IK1ABC/P", {{"country", "REPUBLIC OF THE MARSHALL ISLANDS"}, {"gridsquare", "RJ49AA"}, {"band", "13cm"},
+                          {"sat_name", "QO-100"}, {"mode", "MFSK"}, {"submode", "FT4"}, {"rst_sent", "-10"},
+                          {"rst_rcvd", "-12"}, {"lotw_qsl_rcvd", "Y"}}},
+        // A route instead of the country.
+        {"3Y0J", {{"qsl_via", "LA7GIAXYZ"}, {"country", "BOUVET"}, {"band", "20m"}, {"mode", "CW"}, {"eqsl_qsl_rcvd", "Y"}}},
+        // The bureau route.
+        {"I1XYZ", {{"country", "ITALY"}, {"gridsquare", "JN45AB"}, {"band", "2m"}, {"mode", "FM"}}},
+    };
+    const int per = qso_per_etichetta(f);
+    for (const Stazione& st : stazioni) {
+        SCOPED_TRACE(st.call);
+        QsoList qsos;
+        for (int k = 0; k < 3; ++k) {
+            QsoPtr q = nuovo_qso({{"call", st.call}, {"qso_date", QString("2024010%1").arg(5 + k)}, {"time_on", "123456"}});
+            for (const auto& [c, v] : st.campi) q->set(c, v);
+            qsos << q;
+        }
+        const QList<QsoList> et = _raggruppa_per_call(qsos, per);
+        EXPECT_EQ(et.size(), (3 + per - 1) / per);
+        // Margins that keep every place of these few labels on the page.
+        OpzioniEtichette o;
+        o.formato = formato_effettivo(f, "0", "0", "0");
+        o.stazione = u"IK1ABC/QRP"_s;
+        o.messaggio = u"73 de IK1ABC — tnx for the nice QSO and see you on the bands"_s;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("e.pdf");
+        QString err;
+        ASSERT_TRUE(_genera_pdf(path, et, o, 0, &err)) << err.toStdString();
+        const auto ws = parole_pdf(path, 1);
+        ASSERT_FALSE(ws.isEmpty());
+        QList<QRectF> etichette;
+        for (int k = 0; k < et.size(); ++k) {
+            const QRectF r = posto_etichetta(o.formato, k, 0).mm;
+            etichette << QRectF(r.x() * MM, r.y() * MM, r.width() * MM, r.height() * MM);
+        }
+        QStringList date;
+        for (const ParolaPdf& w : ws) {
+            const QRectF b(QPointF(w.x0, w.y0), QPointF(w.x1, w.y1));
+            int dentro = -1;
+            for (int k = 0; k < etichette.size(); ++k)
+                if (etichette[k].contains(b.center())) dentro = k;
+            ASSERT_GE(dentro, 0) << w.testo.toStdString();
+            EXPECT_TRUE(etichette[dentro].adjusted(-0.01, -0.01, 0.01, 0.01).contains(b))
+                << w.testo.toStdString() << " " << w.x0 << "," << w.y0 << " " << w.x1 << "," << w.y1;
+            if (w.testo.startsWith("0") && w.testo.contains("/2024")) date << w.testo;
+        }
+        for (qsizetype a = 0; a < ws.size(); ++a)
+            for (qsizetype b = a + 1; b < ws.size(); ++b) {
+                const QRectF ra(QPointF(ws[a].x0, ws[a].y0), QPointF(ws[a].x1, ws[a].y1));
+                const QRectF rb(QPointF(ws[b].x0, ws[b].y0), QPointF(ws[b].x1, ws[b].y1));
+                const QRectF x = ra.intersected(rb);
+                EXPECT_TRUE(x.isEmpty() || x.width() < 0.01 || x.height() < 0.01)
+                    << ws[a].testo.toStdString() << " / " << ws[b].testo.toStdString() << " overlap by "
+                    << x.width() << " x " << x.height();
+            }
+        date.sort();
+        EXPECT_EQ(date, (QStringList{"05/01/2024", "06/01/2024", "07/01/2024"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formati, EtichetteCheEntrano, ::testing::Values(0, 1, 2, 3, 4, 5, -1, -2));
+
+TEST(EtichettePdf, QuanteRigheQsoTieneUnFormato) {
+    // The standard layout holds three QSO lines from about 32 mm of height;
+    // lower labels hold fewer, and one too low for a line is drawn smaller.
+    const struct {
+        int formato;
+        int righe;
+        bool ridotta;
+    } casi[] = {{0, 2, false}, {1, 3, false}, {2, 3, false}, {3, 3, false}, {4, 3, false}, {5, 1, false}};
+    for (const auto& c : casi) {
+        const LabelFormat f = formati_predefiniti().valore_at(c.formato);
+        SCOPED_TRACE(formati_predefiniti().chiave_at(c.formato).toStdString());
+        EXPECT_EQ(qso_per_etichetta(f), c.righe);
+        const PianoEtichetta p = piano_etichetta(f, c.righe);
+        EXPECT_TRUE(p.entra);
+        EXPECT_EQ(p.scala < 1, c.ridotta);
+        EXPECT_EQ(p.righe.size(), c.righe);
+        EXPECT_EQ(p.regole.size(), c.righe - 1);
+    }
+    // Where it fits, the standard places: 70 x 36 mm, three lines 4 mm apart.
+    const PianoEtichetta p = piano_etichetta(formati_predefiniti().valore_at(1), 3);
+    EXPECT_DOUBLE_EQ(p.call, 14);
+    EXPECT_DOUBLE_EQ(p.loc, 18);
+    EXPECT_DOUBLE_EQ(p.righe[0], 19 + 0.6 * 4);
+    EXPECT_DOUBLE_EQ(p.righe[2], 19 + 2.6 * 4);
+    EXPECT_DOUBLE_EQ(p.fondo, 34.5);
+    EXPECT_DOUBLE_EQ(p.regole[0], 23);
+    // 20 mm high: one line, the whole label drawn smaller; more lines than fit are drawn smaller still.
+    const LabelFormat basso{40, 20, 4, 12, 10, 8, 5, 3, u"A4"_s};
+    EXPECT_EQ(qso_per_etichetta(basso), 1);
+    const PianoEtichetta b1 = piano_etichetta(basso, 1), b3 = piano_etichetta(basso, 3);
+    EXPECT_LT(b1.scala, 1);
+    EXPECT_LT(b3.scala, b1.scala);
+    EXPECT_NEAR(b1.altezza * b1.scala, 20, 1e-6);
+    EXPECT_NEAR(b1.larghezza * b1.scala, 40, 1e-6);
 }

@@ -118,9 +118,46 @@ TEST(ReportPdf, MigliaiaNomiStimaEBarra) {
     EXPECT_EQ(stima_pagine(0), 3);
     EXPECT_EQ(stima_pagine(45), 3);
     EXPECT_EQ(stima_pagine(4500), 102);
-    EXPECT_EQ(int(valore_progresso(2, 4) * 100), 89);
-    EXPECT_DOUBLE_EQ(valore_progresso(0, 4), 0.8);
-    EXPECT_DOUBLE_EQ(valore_progresso(50, 4), 0.98);
+}
+
+TEST(ReportPdf, LaBarraAvanzaFinoInFondo) {
+    // The layout takes about a third of the worker's run and the painting
+    // more than half: the bar moves through both, and only the completion of
+    // the file waits at 98 %.
+    struct Caso {
+        StatoLavoroPdf s;
+        int stima;
+        double barra;
+        const char* testo;
+    };
+    auto st = [](int passi, int fatti, int impaginate, int totali, int dipinte, bool chiusura) {
+        StatoLavoroPdf s;
+        s.passi = passi, s.passi_fatti = fatti, s.impaginate = impaginate, s.totali = totali, s.dipinte = dipinte;
+        s.chiusura = chiusura;
+        return s;
+    };
+    const Caso casi[] = {
+        {st(0, 0, 0, 0, 0, false), 4, 0.80, "Salvataggio PDF... (pag. 0…)"},
+        {st(1000, 500, 12, 0, 0, false), 4, 0.835, "Salvataggio PDF... (pag. 12…)"},
+        {st(1000, 1000, 40, 0, 0, false), 4, 0.87, "Salvataggio PDF... (pag. 40…)"},
+        {st(1000, 1000, 40, 40, 0, false), 4, 0.87, "Salvataggio PDF... (pag. 0/40)"},
+        {st(1000, 1000, 40, 40, 10, false), 4, 0.8975, "Salvataggio PDF... (pag. 10/40)"},
+        {st(1000, 1000, 40, 40, 40, false), 4, 0.98, "Salvataggio PDF... (pag. 40/40)"},
+        {st(1000, 1000, 40, 40, 40, true), 4, 0.98, "Salvataggio PDF... (pag. 40/40)"},
+        // Without the layout's own count, the pages against the estimate.
+        {st(0, 0, 2, 0, 0, false), 4, 0.835, "Salvataggio PDF... (pag. 2…)"},
+        {st(0, 0, 50, 0, 0, false), 4, 0.87, "Salvataggio PDF... (pag. 50…)"},
+    };
+    double prima = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.testo);
+        EXPECT_NEAR(valore_progresso(c.s, c.stima), c.barra, 1e-9);
+        EXPECT_EQ(testo_progresso(c.s), QString::fromUtf8(c.testo));
+        if (c.s.passi > 0) {
+            EXPECT_GE(valore_progresso(c.s, c.stima), prima);
+            prima = valore_progresso(c.s, c.stima);
+        }
+    }
 }
 
 TEST(ReportPdf, FetteDellaTortaEAltri) {

@@ -12,6 +12,8 @@ public:
     explicit AwardsHeader(AwardsWindow* w, QWidget* parent);
 protected:
     void paintEvent(QPaintEvent*) override;
+    // The whole name of a column drawn cut.
+    bool event(QEvent* e) override;
 private:
     AwardsWindow* m_w;
 };

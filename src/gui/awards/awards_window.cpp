@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +65,28 @@ QString pulsante_stile(const QString& face, const QString& bordo, const QString&
 }
 
 const FiltroFile TUTTI{QStringLiteral("Tutti i file"), QStringLiteral("*.*")};
+
+// A segmented button: its text turns bold when it is chosen, and the button
+// is wide enough for the bold text, so choosing it never cuts its label.
+constexpr int SEG_PADDING = 8, SEG_BORDO = 1;
+void segmento(QPushButton* b) {
+    QFont grassetto = b->font();
+    grassetto.setBold(true);
+    b->setMinimumWidth(QFontMetrics(grassetto).horizontalAdvance(b->text()) + 2 * (SEG_PADDING + SEG_BORDO) + 2);
+    auto stato = [b](bool scelto) {
+        QFont f = b->font();
+        f.setBold(scelto);
+        b->setFont(f);
+    };
+    stato(b->isChecked());
+    QObject::connect(b, &QPushButton::toggled, b, stato);
+}
+
+// A chip's first line: the column name, cut with "…" to the chip's width.
+constexpr int CHIP_W = 78, CHIP_H = 44, CHIP_BORDO = 2;
+QString nome_chip(const QString& nome, const QFont& f) {
+    return QFontMetrics(f).elidedText(nome, Qt::ElideRight, CHIP_W - 2 * CHIP_BORDO - 6);
+}
 
 }  // namespace
 
@@ -135,15 +158,18 @@ void AwardsWindow::costruisci() {
     m_sel_award = new QButtonGroup(this);
     m_sel_award->setExclusive(true);
     const QString seg = QStringLiteral(
-        "QPushButton{background:%1;color:%2;border:1px solid %3;padding:3px 8px;border-radius:6px;}"
-        "QPushButton:checked{background:%4;color:#0d1116;font-weight:bold;}")
-        .arg(COL.value("panel2"), COL.value("txt"), COL.value("grid"), COL.value("lcd"));
+        "QPushButton{background:%1;color:%2;border:%5px solid %3;padding:3px %6px;border-radius:6px;}"
+        "QPushButton:checked{background:%4;color:#0d1116;}")
+        .arg(COL.value("panel2"), COL.value("txt"), COL.value("grid"), COL.value("lcd"))
+        .arg(SEG_BORDO)
+        .arg(SEG_PADDING);
     for (const QString& a : AWARDS) {
         auto* b = new QPushButton(a, this);
         b->setObjectName(QStringLiteral("award_") + a);
         b->setCheckable(true);
         b->setStyleSheet(seg);
         b->setChecked(a == m_award);
+        segmento(b);
         m_sel_award->addButton(b);
         r1->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, a] { _select_award(a); });
@@ -175,7 +201,12 @@ void AwardsWindow::costruisci() {
     m_totals = new QLabel(pannello);
     m_totals->setObjectName(QStringLiteral("totali"));
     m_totals->setFont(sans(12));
-    for (QLabel* l : {m_caption, m_totals}) l->setStyleSheet(QStringLiteral("color:%1;").arg(COL.value("muted")));
+    // They wrap rather than hide their end where the window is narrow.
+    for (QLabel* l : {m_caption, m_totals}) {
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(COL.value("muted")));
+        l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
+    }
     testi->addStretch(1);
     testi->addWidget(m_caption);
     testi->addWidget(m_totals);
@@ -194,12 +225,16 @@ void AwardsWindow::costruisci() {
         b->setCheckable(true);
         b->setStyleSheet(seg);
         b->setChecked(g == m_group);
+        segmento(b);
         m_tabs->addButton(b);
         r3->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, lab] { _on_tab(lab); });
     }
     r3->addSpacing(4);
     m_lbl_banda = new QLabel(T("lbl_banda"), this);
+    // Room for either caption, so the row never needs more than it had at opening.
+    m_lbl_banda->setMinimumWidth(std::max(m_lbl_banda->fontMetrics().horizontalAdvance(T("lbl_banda")),
+                                          m_lbl_banda->fontMetrics().horizontalAdvance(T("lbl_satellite"))));
     r3->addWidget(m_lbl_banda);
     m_banda = new QComboBox(this);
     m_banda->setObjectName(QStringLiteral("selettore_banda"));
@@ -239,11 +274,21 @@ void AwardsWindow::costruisci() {
     chip_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chip_scroll->setWidgetResizable(true);
     m_chips = new QWidget;
-    m_chips->setStyleSheet(QStringLiteral("background:%1;").arg(COL.value("panel")));
+    m_chips->setObjectName(QStringLiteral("chips"));
+    m_chips->setStyleSheet(QStringLiteral("#chips{background:%1;}").arg(COL.value("panel")));
     m_chips_layout = new QHBoxLayout(m_chips);
     m_chips_layout->setContentsMargins(0, 4, 0, 4);
     m_chips_layout->setSpacing(3);
     chip_scroll->setWidget(m_chips);
+    // With its scroll bar shown the strip grows by the bar's height, so the
+    // bar never covers the chips' lower border.
+    QScrollBar* barra_chip = chip_scroll->horizontalScrollBar();
+    auto altezza_striscia = [chip_scroll, barra_chip] {
+        const int chip = CHIP_H + 8;  // the chips and their strip's margins
+        const bool barra = barra_chip->maximum() > barra_chip->minimum();
+        chip_scroll->setFixedHeight(std::max(58, chip + (barra ? barra_chip->sizeHint().height() : 0)));
+    };
+    connect(barra_chip, &QScrollBar::rangeChanged, chip_scroll, altezza_striscia);
     v->addWidget(chip_scroll);
 
     // 5. Matrix panel.
@@ -373,10 +418,15 @@ void AwardsWindow::_render() {
 
     // Chips.
     svuota_layout(m_chips_layout);
-    auto* tot = new QPushButton(QStringLiteral("TOT · lav %1\nconf %2/%3").arg(worked).arg(confirmed).arg(target), m_chips);
+    const QFont f_chip = mono(9, true);
+    const QString t_tot = QStringLiteral("TOT · lav %1\nconf %2/%3").arg(worked).arg(confirmed).arg(target);
+    auto* tot = new QPushButton(t_tot, m_chips);
     tot->setObjectName(QStringLiteral("chip_TOT"));
-    tot->setFixedSize(104, 44);
-    tot->setFont(mono(9, true));
+    tot->setFont(f_chip);
+    // 104 wide, wider where a large log's counts need it.
+    int largo_tot = 0;
+    for (const QString& riga : t_tot.split(u'\n')) largo_tot = std::max(largo_tot, QFontMetrics(f_chip).horizontalAdvance(riga));
+    tot->setFixedSize(std::max(104, largo_tot + 2 * CHIP_BORDO + 8), CHIP_H);
     tot->setStyleSheet(confirmed >= target ? pulsante_stile("#12321f", COL.value("lotw"), COL.value("lotw"), 8, 2)
                                            : pulsante_stile(COL.value("panel"), COL.value("muted"), COL.value("txt"), 8, 2));
     connect(tot, &QPushButton::clicked, this, [this] {
@@ -387,10 +437,12 @@ void AwardsWindow::_render() {
     m_chips_layout->addSpacing(10 - m_chips_layout->spacing());
     for (qsizetype c = 0; c < m_vista.colonne.size(); ++c) {
         const QString nome = m_vista.colonne[c];
-        auto* b = new QPushButton(QStringLiteral("%1\n%2/%3").arg(nome).arg(per_colonna[c]).arg(target), m_chips);
+        const QString prima = nome_chip(nome, f_chip);
+        auto* b = new QPushButton(QStringLiteral("%1\n%2/%3").arg(prima).arg(per_colonna[c]).arg(target), m_chips);
         b->setObjectName(QStringLiteral("chip_") + nome);
-        b->setFixedSize(78, 44);
-        b->setFont(mono(9, true));
+        b->setFixedSize(CHIP_W, CHIP_H);
+        b->setFont(f_chip);
+        if (prima != nome) b->setToolTip(tooltip_semplice(nome));
         const bool pieno = per_colonna[c] >= target;
         QString bordo = pieno ? COL.value("lotw") : COL.value("grid");
         if (m_col_filter && *m_col_filter == nome) bordo = QStringLiteral("#c8452e");
@@ -434,7 +486,7 @@ void AwardsWindow::_draw_header(QPainter& p) const {
     for (qsizetype c = 0; c < m_vista.colonne.size(); ++c) {
         const QString& n = m_vista.colonne[c];
         p.setPen(m_col_filter && *m_col_filter != n ? col("grid") : col("muted"));
-        p.drawText(QRect(ST_W + int(c) * COL_W, 0, COL_W, HDR_H), Qt::AlignCenter, n);
+        p.drawText(QRect(ST_W + int(c) * COL_W, 0, COL_W, HDR_H), Qt::AlignCenter, nome_colonna_visibile(n));
     }
     const QRect all(ST_W + int(m_vista.colonne.size()) * COL_W, 0, ANY_W, HDR_H);
     p.fillRect(all, QColor("#20272f"));
@@ -451,13 +503,17 @@ void AwardsWindow::_draw_body(QPainter& p, const QRect& area) {
         const int y = i * ROW_H;
         p.setPen(col("txt"));
         p.setFont(id_font);
+        // Cut by characters as the rule says, then to the pixels of the label
+        // column where a wide font still runs past it.
+        auto entro = [&p](const QString& t, int largo) { return p.fontMetrics().elidedText(t, Qt::ElideRight, largo); };
         if (r.label == r.id) {
-            p.drawText(QRect(12, y, ST_W - 12, ROW_H), Qt::AlignLeft | Qt::AlignVCenter, taglia(r.id, 26, 25));
+            p.drawText(QRect(12, y, ST_W - 12, ROW_H), Qt::AlignLeft | Qt::AlignVCenter, entro(taglia(r.id, 26, 25), ST_W - 14));
         } else {
-            p.drawText(QRect(12, y, 46, ROW_H), Qt::AlignLeft | Qt::AlignVCenter, r.id);
+            p.drawText(QRect(12, y, 46, ROW_H), Qt::AlignLeft | Qt::AlignVCenter, entro(r.id, 44));
             p.setFont(lab_font);
             p.setPen(col("muted"));
-            p.drawText(QRect(58, y, ST_W - 58, ROW_H), Qt::AlignLeft | Qt::AlignVCenter, _taglia_etichetta(r.label));
+            p.drawText(QRect(58, y, ST_W - 58, ROW_H), Qt::AlignLeft | Qt::AlignVCenter,
+                       entro(_taglia_etichetta(r.label), ST_W - 60));
         }
         p.setFont(cell_font);
         for (qsizetype c = 0; c < r.celle.size(); ++c) {
@@ -482,6 +538,18 @@ void AwardsWindow::_draw_body(QPainter& p, const QRect& area) {
             p.drawText(q, Qt::AlignCenter, LETTER.value(st));
         }
     }
+}
+
+QString AwardsWindow::nome_colonna_visibile(const QString& nome) {
+    return QFontMetrics(mono(9, true)).elidedText(nome, Qt::ElideRight, COL_W - 2);
+}
+
+QString AwardsWindow::testo_tip_intestazione(QPoint p) const {
+    if (p.x() < ST_W || p.y() < 0 || p.y() >= HDR_H) return {};
+    const qsizetype c = (p.x() - ST_W) / COL_W;
+    if (c >= m_vista.colonne.size()) return {};
+    const QString& nome = m_vista.colonne[c];
+    return nome_colonna_visibile(nome) == nome ? QString() : nome;
 }
 
 QString AwardsWindow::testo_tip(QPoint c) const {
@@ -512,6 +580,7 @@ void AwardsWindow::_show_tip(const QString& testo, QPoint globale) {
     if (!m_tip) {
         m_tip = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         m_tip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_tip->setTextFormat(Qt::PlainText);  // references and names can come from the log
         m_tip->setFont(mono(9, false));
         m_tip->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;padding:5px 8px;border:1px solid %3;}")
                                  .arg(COL.value("panel"), COL.value("txt"), COL.value("grid")));

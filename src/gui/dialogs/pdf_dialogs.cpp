@@ -83,6 +83,8 @@ GeneraPdfDialog::GeneraPdfDialog(QWidget* parent, ReportSettings& rs) : QDialog(
     lay->addLayout(bottoni);
     btn_genera = new QPushButton(u"📄 Genera PDF"_s, this);
     btn_genera->setMinimumHeight(34);
+    // Return generates; the colour and log-options buttons take it only with the focus.
+    btn_genera->setDefault(true);
     lay->addWidget(btn_genera);
     btn_annulla = new QPushButton(T("cm_annulla"), this);
     lay->addWidget(btn_annulla, 0, Qt::AlignCenter);

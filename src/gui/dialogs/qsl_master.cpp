@@ -3,6 +3,7 @@
 #include "config.h"
 #include "gui/dialogs/qsl_master_formato.h"
 #include "gui/main_window.h"
+#include "gui/top_bar.h"
 #include "gui/widgets.h"
 #include "pdf/qsl_etichette_pdf.h"
 #include "platform/clock.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -121,7 +123,13 @@ QSLMasterDialog::QSLMasterDialog(BrannocApp* parent, const QsoList& qsos, const 
     _aggiorna_lbl_memoria();
 }
 
-QSLMasterDialog::~QSLMasterDialog() = default;
+QSLMasterDialog::~QSLMasterDialog() {
+    // The grid goes with ~QDialog, after the selection its model reads: it
+    // must not ask the model anything while it is hidden and taken down.
+    if (tree) tree->setModel(nullptr);
+    delete m_modello;
+    m_modello = nullptr;
+}
 
 void QSLMasterDialog::_costruisci() {
     auto* v = new QVBoxLayout(this);
@@ -227,11 +235,19 @@ void QSLMasterDialog::_costruisci() {
     bottone(T("etq_inverti"), &QSLMasterDialog::_inverti);
     bottone(T("etq_solo_non_inv"), &QSLMasterDialog::_sel_non_sent);
     bottone(T("qsl_reset_sent"), &QSLMasterDialog::_reset_qsl_sent);
-    lbl_count = new QLabel;
+    // The counter over the sent count, beside the buttons: neither covers the
+    // other at any width, and a counter too long for its place is cut with
+    // "…" and shown whole in its tooltip.
+    auto* conteggi = new QVBoxLayout;
+    conteggi->setSpacing(0);
+    lbl_count = new EtichettaElisa(nullptr, 160);
+    lbl_count->setObjectName(u"contatore"_s);
     lbl_count->setStyleSheet(u"color: #48BB78; font-weight: bold;"_s);
-    barra->addWidget(lbl_count, 1);
+    conteggi->addWidget(lbl_count);
     lbl_memoria = new QLabel;
-    barra->addWidget(lbl_memoria);
+    lbl_memoria->setObjectName(u"memoria_sent"_s);
+    conteggi->addWidget(lbl_memoria);
+    barra->addLayout(conteggi, 1);
     v->addLayout(barra);
 
     // The grid.
@@ -241,8 +257,14 @@ void QSLMasterDialog::_costruisci() {
     imposta_tabella_righe(tree, QAbstractItemView::SingleSelection);
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The standard widths, widened where the bold heading would not fit.
     const int larghezze[] = {30, 80, 55, 90, 55, 55, 50, 50, 160, 65};
-    for (int c = 0; c < 10; ++c) tree->setColumnWidth(c, larghezze[c]);
+    QFont f_testata(u"Arial"_s);
+    f_testata.setPointSize(9);
+    f_testata.setBold(true);
+    const QFontMetrics fm_testata(f_testata);
+    for (int c = 0; c < 10; ++c)
+        tree->setColumnWidth(c, std::max(larghezze[c], fm_testata.horizontalAdvance(ModelloEtichetteQsl::intestazioni()[c]) + 8));
     tree->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     tree->setStyleSheet(
         u"QTableView { background-color: #0D0D0D; color: #E2E8F0; font-family: Arial; font-size: 9pt; }"
@@ -406,9 +428,9 @@ bool QSLMasterDialog::eventFilter(QObject* o, QEvent* e) {
 }
 
 void QSLMasterDialog::_aggiorna_count() {
-    lbl_count->setText(testo_contatore(m_sel->n_selezionati(), m_sel->etichette_raggruppate(),
-                                       int(m_sel->visibili().size()), _formato_attivo().per_foglio(),
-                                       chk_raggruppa->isChecked()));
+    const LabelFormat f = _formato_attivo();
+    lbl_count->setText(testo_contatore(m_sel->n_selezionati(), m_sel->etichette_raggruppate(qso_per_etichetta(f)),
+                                       int(m_sel->visibili().size()), f.per_foglio(), chk_raggruppa->isChecked()));
 }
 
 void QSLMasterDialog::_aggiorna_lbl_memoria() {
@@ -471,6 +493,31 @@ void QSLMasterDialog::_genera() {
         prompter().avviso(this, T("attenzione"), T("qsl_sel_nessuno_sel"));
         return;
     }
+    OpzioniEtichette o;
+    o.formato = formato_effettivo(_formato_attivo(), entry_margin_top->text(), entry_margin_left->text(), var_gap_v);
+    const int offset = offset_da_posizione(entry_offset->text(), o.formato);
+    QList<QsoList> etichette;
+    if (chk_raggruppa->isChecked()) {
+        etichette = _raggruppa_per_call(sel, qso_per_etichetta(o.formato));
+    } else {
+        for (const QsoPtr& q : sel) etichette << QsoList{q};
+    }
+    const int n = int(etichette.size());
+    // A format that runs off its sheet is said before anything is printed;
+    // labels that would come out cut are not marked as sent.
+    const int posti_fuori = etichette_fuori_pagina(o.formato, o.formato.per_foglio(), 0);
+    const int tagliate = etichette_fuori_pagina(o.formato, n, offset);
+    if (posti_fuori > 0) {
+        QString testo = u"Il formato non entra nel foglio %1: %2 dei %3 posti di ogni foglio escono dal bordo "
+                        "(controlla il formato e i margini Top/Sin).\n"_s.arg(o.formato.nome_pagina())
+                            .arg(posti_fuori)
+                            .arg(o.formato.per_foglio());
+        testo += tagliate > 0 ? u"In questa stampa %1 etichette su %2 uscirebbero tagliate: i loro QSO non verranno "
+                                "segnati come QSL_SENT=Y."_s.arg(tagliate).arg(n)
+                              : u"In questa stampa nessuna etichetta cade in quei posti."_s;
+        testo += u"\n\nStampare comunque?"_s;
+        if (!prompter().chiedi_si_no(this, u"Formato fuori foglio"_s, testo)) return;
+    }
     const QString log_path = app_ref ? app_ref->filepath : QString();
     const QString nome =
         nome_file_sicuro(u"QSL_"_s + (stazione.isEmpty() ? u"card"_s : stazione) + u"_etichette.pdf"_s);
@@ -482,15 +529,6 @@ void QSLMasterDialog::_genera() {
                                      {{u"PDF files"_s, u"*.pdf"_s}}, u".pdf"_s);
         if (path.isEmpty() || !destinazione_consentita(this, path)) return;
     }
-    QList<QsoList> etichette;
-    if (chk_raggruppa->isChecked()) {
-        etichette = _raggruppa_per_call(sel);
-    } else {
-        for (const QsoPtr& q : sel) etichette << QsoList{q};
-    }
-    OpzioniEtichette o;
-    o.formato = formato_effettivo(_formato_attivo(), entry_margin_top->text(), entry_margin_left->text(), var_gap_v);
-    const int offset = offset_da_posizione(entry_offset->text(), o.formato);
     o.stazione = stazione;
     o.primario = colori_pdf.valore(u"primario"_s);
     o.bordo = chk_border->isChecked();
@@ -509,23 +547,29 @@ void QSLMasterDialog::_genera() {
         prompter().errore(this, T("errore"), u"Errore:\n"_s + errore);
         return;
     }
-    const int aggiunti = marca_stampati(sel, _oggi());
+    QsoList intere;
+    int non_segnati = 0;
+    for (int k = 0; k < n; ++k) {
+        if (etichetta_intera(o.formato, k, offset)) intere << etichette[k];
+        else non_segnati += int(etichette[k].size());
+    }
+    const int aggiunti = marca_stampati(intere, _oggi());
     if (aggiunti > 0) {
         _modifiche_pendenti = true;
-        if (app_ref) app_ref->_area.modificati(sel);
+        if (app_ref) app_ref->_area.modificati(intere);
     }
     _aggiorna_lbl_memoria();
     _aggiorna_righe();
 
-    const int n = int(etichette.size());
     QString testo = u"PDF generato!\n%1 etichette su %2 fogli %3."_s.arg(n)
                         .arg(fogli_necessari(o.formato, n, offset))
                         .arg(o.formato.nome_pagina());
     if (aggiunti > 0) testo += u"\n%1 QSO aggiornati a QSL_SENT=Y"_s.arg(aggiunti);
-    const int fuori = etichette_fuori_pagina(o.formato, n, offset);
-    if (fuori > 0)
-        testo += u"\n\n⚠ %1 etichette escono dal foglio %2: controlla i margini e il formato."_s.arg(fuori).arg(
-            o.formato.nome_pagina());
+    if (tagliate > 0)
+        testo += u"\n\n⚠ %1 etichette escono dal foglio %2: i loro %3 QSO non sono segnati come inviati."_s
+                     .arg(tagliate)
+                     .arg(o.formato.nome_pagina())
+                     .arg(non_segnati);
     testo += u"\n\nAprire il file?"_s;
     if (prompter().chiedi_si_no(this, T("successo"), testo) && !shell().apri_file(path))
         prompter().errore(this, T("errore"), u"Errore:\nimpossibile aprire "_s + QFileInfo(path).fileName());

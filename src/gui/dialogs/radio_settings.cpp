@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,6 +202,20 @@ QString RadioSettingsDialog::_backend() const {
 void RadioSettingsDialog::_stato(const QString& testo, const QString& colore) {
     lbl_stato->setText(testo);
     lbl_stato->setStyleSheet(QStringLiteral("color: %1;").arg(colore));
+    // A long status (the test's diagnosis) wraps: the window grows to the
+    // wrapped height rather than cut its last lines.
+    if (QLayout* l = layout()) {
+        l->activate();
+        const int serve = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
+        if (serve > height()) resize(width(), serve);
+    }
+}
+
+bool RadioSettingsDialog::_omnirig_assente() {
+    // Off Windows OmniRig cannot run, whatever the paths: one answer for Test and Start now.
+    if (m_app._omnirig_reale && m_app._omnirig_reale->disponibile()) return false;
+    _stato(T("radio_omnirig_assente"), theme::DANGER.per(theme_manager().scuro()));
+    return true;
 }
 
 void RadioSettingsDialog::_applica_percorsi() {
@@ -211,6 +226,7 @@ void RadioSettingsDialog::_applica_percorsi() {
 
 void RadioSettingsDialog::_test() {
     _applica_percorsi();
+    if (_omnirig_assente()) return;
     const bool scuro = theme_manager().scuro();
     OmniRigControl* rig = m_app._omnirig_reale.get();
     const EsitoDiagnostica ini = rig ? rig->diagnostica_ini() : EsitoDiagnostica{false, QStringLiteral("OmniRig assente")};
@@ -226,6 +242,7 @@ void RadioSettingsDialog::_test() {
 
 void RadioSettingsDialog::_avvia_ora() {
     _applica_percorsi();
+    if (_omnirig_assente()) return;
     const bool ok = m_app._omnirig_reale && m_app._omnirig_reale->_avvia_omnirig_exe();
     if (ok) _stato(T("radio_avviato"), QStringLiteral("#38A169"));
     else _stato(T("radio_non_trovato"), QStringLiteral("#E53E3E"));

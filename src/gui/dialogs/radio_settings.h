@@ -49,6 +49,8 @@ public:
 private:
     void _applica_percorsi();
     void _stato(const QString& testo, const QString& colore);
+    // Says that OmniRig is not available on this system, when it is not.
+    bool _omnirig_assente();
     QString _backend() const;
     BrannocApp& m_app;
 };

@@ -1,6 +1,7 @@
 #include "gui/dxcluster/dxcluster_modello.h"
 
 #include "config.h"
+#include "gui/widgets.h"
 
 namespace zok {
 
@@ -37,8 +38,10 @@ QVariant ModelloSpot::data(const QModelIndex& index, int role) const {
     const Riga& r = m_righe[size_t(index.row())];
     const dxcluster::DxSpot& s = r.spot;
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        // Text from the node, shown as it stands.
+        return tooltip_semplice(data(index, Qt::DisplayRole).toString());
+    case Qt::DisplayRole:
         switch (index.column()) {
         case 0: return s.utc;
         case 1: return s.dx;
@@ -96,6 +99,18 @@ void ModelloSpot::inserisci_blocco(const std::vector<Riga>& righe) {
         m_righe.resize(size_t(kMaxRighe));
         endRemoveRows();
     }
+}
+
+void ModelloSpot::rimarca(const std::function<dxcluster::Marca(const dxcluster::DxSpot&, dxcluster::Marca)>& f) {
+    int primo = -1, ultimo = -1;
+    for (size_t r = 0; r < m_righe.size(); ++r) {
+        const dxcluster::Marca m = f(m_righe[r].spot, m_righe[r].marca);
+        if (m == m_righe[r].marca) continue;
+        m_righe[r].marca = m;
+        if (primo < 0) primo = int(r);
+        ultimo = int(r);
+    }
+    if (primo >= 0) Q_EMIT dataChanged(index(primo, 0), index(ultimo, 6), {Qt::ForegroundRole, Qt::BackgroundRole});
 }
 
 void ModelloSpot::pulisci() {
