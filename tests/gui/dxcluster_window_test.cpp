@@ -15,7 +15,9 @@
 #include "radio/omnirig.h"
 #include "ambiente_finestra.h"
 #include "attendi.h"
+#include "bandmap_affollata.h"
 #include "fake_cluster_node.h"
+#include "attendi_rig.h"
 #include "fake_rig_barra.h"
 #include "qso_util.h"
 
@@ -720,7 +722,13 @@ struct BancoRig : Banco {
         p.windows = true;
         p.com = &com;
         amb.app._omnirig = std::make_shared<OmniRigControl>(1, p);
+        // The rig is asked on its worker: each timer's answer comes in at its time.
+        pian.dopo_ogni_azione([this] { test::attendi_rig(amb.app); });
     }
+    // The rig's workers end while the fake COM server is still there.
+    ~BancoRig() { test::ferma_rig(amb.app); }
+    // The rig's worker has answered what the window asked.
+    void risposte() { ASSERT_TRUE(test::attendi_rig(amb.app)); }
     RigCom& rig1() { return *com.omni->rig; }
 };
 }  // namespace
@@ -733,6 +741,7 @@ TEST(DxClusterFinestra, DoppioClicSintonizzaEApreAggiungiQso) {
     w.tree->selectRow(0);
     ASSERT_FALSE(b.amb.app._aggiungi_qso_dlg);
     w._aggiungi_qso_da_spot();
+    b.risposte();
     EXPECT_TRUE(b.rig1().registro.contains(QStringLiteral("call SetSimplexMode(7074500)")));
     EXPECT_EQ(w.lbl_stato->text(), T("dxc_qsy_fatto", {{"call", "ZL2AA"}, {"freq", "7074.5"}}));
     AddQsoWindow* aq = b.amb.app._aggiungi_qso_dlg;
@@ -766,6 +775,7 @@ TEST(DxClusterFinestra, TreEsitiDelQsyPoiSempreIlRiempimento) {
         b.pian.avanza(400);
         b.win->tree->selectRow(0);
         b.win->_qsy_da_spot();
+        b.risposte();
         EXPECT_TRUE(b.rig1().registro.contains(QStringLiteral("put Freq=7074002")));
         EXPECT_EQ(b.amb.prompt.ultima("avviso")->testo, T("dxc_qsy_errore"));
     }
@@ -803,6 +813,7 @@ TEST(DxClusterFinestra, VoceDellaBandmapSintonizzaDalNumero) {
     BancoRig b;
     b.win->_mostra_spot(spot("ZL2AA", "14074.26", "20M", "FT8"));
     b.win->_bandmap_apri(b.win->_bandmap.at(QStringLiteral("ZL2AA|20M")));
+    b.risposte();
     EXPECT_TRUE(b.rig1().registro.contains(QStringLiteral("call SetSimplexMode(14074260)")));
     EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_qsy_fatto", {{"call", "ZL2AA"}, {"freq", "14074.3"}}));
     b.pian.avanza(300);
@@ -837,6 +848,7 @@ TEST(DxClusterFinestra, DiagnosticaModiSuOmniRigESuSdrConsole) {
     QDialog* d = b.win->_diagnostica_modi();
     ASSERT_TRUE(d);
     d->findChild<QPushButton*>(QStringLiteral("diag_leggi"))->click();
+    b.risposte();
     const QString t = d->findChild<QPlainTextEdit*>(QStringLiteral("diag_testo"))->toPlainText();
     EXPECT_TRUE(t.startsWith(QStringLiteral("Mode = 0x00800000 (8388608)  →  CW   freq=7025000   [On-line]"))) << t.toStdString();
     d->close();
@@ -915,34 +927,6 @@ TEST(DxClusterFinestra, FabbricaEAspettoScuroInEntrambiGliAspetti) {
 
 namespace {
 
-// A band map of n entries spread over the bands as in a contest hour, with
-// crowded stretches (many entries on one row) and aged ones.
-Bandmap bandmap_affollata(int n, qint64 adesso) {
-    Bandmap bm;
-    const QStringList bande = bande_filtro();
-    const int peso[] = {2, 8, 1, 10, 3, 12, 4, 9, 2, 6, 3, 1, 1, 1};
-    int totale = 0;
-    for (int p : peso) totale += p;
-    unsigned x = 12345;
-    for (int i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
-        int r = int((x >> 8) % unsigned(totale)), b = 0;
-        while (r >= peso[b]) r -= peso[b++];
-        const auto intervallo = *intervallo_banda(bande[b]);
-        x = x * 1103515245u + 12345u;
-        // Half the band's entries in its lowest tenth, as the CW and FT8 segments are.
-        const double f = (x >> 9) % 2 ? double((x >> 10) % 1000) / 10000.0 : double((x >> 10) % 1000) / 1000.0;
-        VoceBandmap v;
-        v.dx = QStringLiteral("K%1X").arg(i);
-        v.banda = bande[b];
-        v.freq_khz = intervallo.da_khz + f * (intervallo.a_khz - intervallo.da_khz);
-        v.ts = adesso - (i * 7) % 3500;
-        v.status = i % 5 == 0 ? QStringLiteral("dxcc") : i % 5 == 1 ? QStringLiteral("slot") : QStringLiteral("norm");
-        bm[chiave_bandmap(v.dx, v.banda)] = v;
-    }
-    return bm;
-}
-
 QImage disegnata(Bandmap& bm, const QStringList& bande, qint64 adesso, const QRect& zona = {}) {
     QImage img(168 * int(bande.size()) + 12, 720, QImage::Format_RGB32);
     img.fill(Qt::darkRed);
@@ -978,7 +962,7 @@ TEST(DxClusterFinestra, BandmapPotataAllArrivoAncheChiusa) {
 // as drawn entry by entry, every one of them.
 TEST(DxClusterFinestra, BandmapDisegnoDiUnaParteComeIntero) {
     const qint64 adesso = 1'700'000'000;
-    Bandmap bm = bandmap_affollata(20000, adesso);
+    Bandmap bm = test::bandmap_affollata(20000, adesso);
     const QStringList bande = bandmap_bande({});
     const QImage intero = disegnata(bm, bande, adesso);
     // Every entry drawn in order over a map without entries.
