@@ -44,7 +44,7 @@ QStringList righe(int n) {
 // A band map of n entries spread over the bands as in a contest hour: most on
 // 40, 20 and 15 m, half of each band's in its lowest tenth (the CW and FT8
 // segments), a third aged.
-Bandmap bandmap_di(int n, qint64 adesso) {
+Bandmap bandmap_di(int n, qint64 adesso, const QStringList& calls = {}) {
     Bandmap bm;
     const QStringList bande = bande_filtro();
     const int peso[] = {2, 8, 1, 10, 3, 12, 4, 9, 2, 6, 3, 1, 1, 1};
@@ -59,7 +59,7 @@ Bandmap bandmap_di(int n, qint64 adesso) {
         x = x * 1103515245u + 12345u;
         const double f = (x >> 9) % 2 ? double((x >> 10) % 1000) / 10000.0 : double((x >> 10) % 1000) / 1000.0;
         VoceBandmap v;
-        v.dx = QStringLiteral("K%1X").arg(i);
+        v.dx = calls.isEmpty() ? QStringLiteral("K%1X").arg(i) : calls[i % calls.size()];
         v.banda = bande[b];
         v.freq_khz = intervallo.da_khz + f * (intervallo.a_khz - intervallo.da_khz);
         v.ts = adesso - (i * 7) % 3500;
@@ -130,6 +130,29 @@ BENCHMARK(BM_DisegnoBandmap)
     ->Args({20000, 1})
     ->Args({20000, 2})
     ->Unit(benchmark::kMillisecond);
+
+// A QSO logged while the window shows 500 rows and 20,000 band-map entries:
+// the index takes it and the spots of its prefix are marked again.
+void BM_QsoRegistratoRimarca(benchmark::State& st) {
+    bench::BancoGui b(false);
+    b.w->qsos_caricati = bench::log_realistico(100000);
+    DXClusterWindow win(b.w.get(), b.w.get());
+    win._opz.evidenzia_nuovi = true;
+    win._opz.notifica_dxcc = win._opz.suono_dxcc = false;
+    while (win._indice.in_costruzione()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Spots of the stations of a real log, and QSOs with them.
+    QStringList calls;
+    for (const QsoPtr& q : bench::log_realistico(40000, 7)) calls << q->get(u"call");
+    calls.removeDuplicates();
+    win._bandmap = bandmap_di(20000, QDateTime::currentSecsSinceEpoch(), calls);
+    drena(win, righe(2000));
+    int i = 0;
+    for (auto _ : st) {
+        const QsoPtr q = nuovo_qso({{"call", calls[(i++ * 13) % calls.size()]}, {"band", "20m"}, {"mode", "CW"}});
+        b.w->_area.aggiungi({q}, true);
+    }
+}
+BENCHMARK(BM_QsoRegistratoRimarca)->Unit(benchmark::kMillisecond);
 
 // The band-map window's repaint on 20,000 entries, as Qt paints it.
 void BM_RidisegnoFinestraBandmap(benchmark::State& st) {

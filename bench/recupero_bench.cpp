@@ -19,7 +19,7 @@ void inserisci(benchmark::State& st, bool con_recupero) {
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));  // on a real disk, not /tmp
     AreaLog area;
     area.apri(log_generato(int(st.range(0))), QDir(dir.path()).filePath(QStringLiteral("log.adi")));
-    GiornaleRecupero giornale(area, [&] { return dir.path(); });
+    GiornaleRecupero giornale(area, [&] { return QStringList{dir.path()}; });
     giornale.sospendi(!con_recupero);
     const QsoList nuovi = log_generato(4096);
     qsizetype i = 0;

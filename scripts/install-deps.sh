@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6svgwidgets6 libqt6opengl6-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n
   libsodium-dev libxlsxwriter-dev zlib1g-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 fonts-liberation2 xvfb xauth poppler-utils
+  fonts-noto-color-emoji fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 fonts-liberation2 xvfb xauth xdotool poppler-utils
   hamradio-files famfamfam-flag-png
   golang-go golang-github-k0swe-wsjtx-go-dev golang-github-leemcloughlin-jdn-dev
   golang-github-mazznoer-csscolorparser-dev

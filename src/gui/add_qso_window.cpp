@@ -14,6 +14,7 @@
 #include "utils/chiusura_contest.h"
 #include "utils/log_profili.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zok {
@@ -45,6 +47,28 @@ void mostra_in_menu(QComboBox* c, const QString& v) {
     c->setCurrentIndex(i);
     if (i < 0) c->setPlaceholderText(v);
 }
+
+// Watches every key for the window: a Return or Enter that reaches an open
+// pop-up list over it marks `preso` until the key has been handled.
+class FiltroInvioPopup : public QObject {
+public:
+    FiltroInvioPopup(QWidget* finestra, bool& preso) : QObject(finestra), m_finestra(finestra), m_preso(preso) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        const auto t = e->type();
+        if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress) return false;
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && !m_preso && QApplication::activePopupWidget() &&
+            QApplication::activeWindow() == m_finestra) {
+            m_preso = true;
+            QTimer::singleShot(0, this, [this] { m_preso = false; });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_finestra;
+    bool& m_preso;
+};
 
 QLabel* etichetta(const QString& testo, QWidget* parent) {
     auto* l = new QLabel(testo, parent);
@@ -161,8 +185,14 @@ void AddQsoWindow::_costruisci() {
     for (const QKeySequence& k : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* sc = new QShortcut(k, this);
         sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this] { inserisci(); });
+        connect(sc, &QShortcut::activated, this, [this] {
+            if (!m_invio_al_popup) inserisci();
+        });
     }
+    // A Return that an open list of this window takes chooses its item and
+    // nothing else: the list closes on that very key, and the window's
+    // shortcut must not log the QSO behind it.
+    qApp->installEventFilter(new FiltroInvioPopup(this, m_invio_al_popup));
     connect(&m_app, &BrannocApp::tree_aggiornato, this, [this] { m_indice_valido = false; });
     _stile();
     _aq_call->setFocus();

@@ -137,6 +137,8 @@ public:
     void _aggiorna_qso_before(const QString& call);
     void _su_country_edit() { _country_auto = false; }
     void _riempi_zone(const QString& country, const QString& dxcc = {});
+    void _applica_paese(const RiempimentoPaese& r);
+    CampiPaese m_paese_scritto;  // what the country fill holds in its entries as its own
     void _qb_click(int riga);  // line number, from 1
     // Opens the QSO editor on an index of the active list (the main window's).
     std::function<void(int)> _apri_editor;
@@ -168,6 +170,7 @@ protected:
 private:
     BrannocApp& m_app;
     bool m_chiusa = false;
+    bool m_invio_al_popup = false;  // this Return was taken by an open list
     Lavoro m_lookup;  // the callsign lookup under way
     // The log by base call, rebuilt at the first keystroke after a change.
     IndiceNominativi m_indice;

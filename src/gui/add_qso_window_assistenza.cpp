@@ -36,6 +36,7 @@ QWidget* AddQsoWindow::_crea_pannello_b4() {
     auto* hv = new QVBoxLayout(b4_header);
     hv->setContentsMargins(10, 6, 10, 6);
     b4_titolo = new QLabel(T("aq_b4_titolo"), b4_header);
+    b4_titolo->setTextFormat(Qt::PlainText);  // these three show calls and names from the log
     b4_titolo->setObjectName(QStringLiteral("aq_b4_titolo"));
     QFont ft = b4_titolo->font();
     ft.setPointSize(13);
@@ -44,6 +45,7 @@ QWidget* AddQsoWindow::_crea_pannello_b4() {
     hv->addWidget(b4_titolo);
     v->addWidget(b4_header);
     b4_slot = new QLabel(w);
+    b4_slot->setTextFormat(Qt::PlainText);
     b4_slot->setObjectName(QStringLiteral("aq_b4_slot"));
     b4_slot->setWordWrap(true);
     b4_slot->setMaximumWidth(320);
@@ -53,6 +55,7 @@ QWidget* AddQsoWindow::_crea_pannello_b4() {
     b4_slot->setFont(fs);
     v->addWidget(b4_slot);
     b4_riepilogo = new QLabel(w);
+    b4_riepilogo->setTextFormat(Qt::PlainText);
     b4_riepilogo->setObjectName(QStringLiteral("aq_b4_riepilogo"));
     b4_riepilogo->setWordWrap(true);
     b4_riepilogo->setMaximumWidth(320);
@@ -136,18 +139,34 @@ void AddQsoWindow::_qb_click(int riga) {
 void AddQsoWindow::_su_cambio_call() {
     _aggiorna_qso_before(_aq_call->text());
     if (!_country_auto) return;
+    // A call with no entity (an unknown prefix, an emptied entry) takes back
+    // what the fill wrote for the call before it.
     const QString c = _aq_call->text().trimmed();
-    if (c.isEmpty()) return;
-    const auto m = dxcc_da_nominativo(QStringView(c));
-    if (!m) return;
-    _aq_country->setText(QString(m->entita));
-    _riempi_zone(QString(m->entita), QString(m->dxcc));
+    std::optional<CampiPaese> trovato;
+    if (!c.isEmpty())
+        if (const auto m = dxcc_da_nominativo(QStringView(c))) {
+            const auto [cq, itu] = _zone_da_paese(QString(m->entita), QString(m->dxcc));
+            trovato = CampiPaese{QString(m->entita), cq, itu};
+        }
+    _applica_paese(riempi_paese({_aq_country->text(), e_cqz->text(), e_ituz->text()}, m_paese_scritto, trovato));
 }
 
 void AddQsoWindow::_riempi_zone(const QString& country, const QString& dxcc) {
+    // The zones only: the country entry keeps what it holds.
     const auto [cq, itu] = _zone_da_paese(country, dxcc);
-    if (!cq.isEmpty() && e_cqz->text().isEmpty()) e_cqz->setText(cq);
-    if (!itu.isEmpty() && e_ituz->text().isEmpty()) e_ituz->setText(itu);
+    const CampiPaese ora{_aq_country->text(), e_cqz->text(), e_ituz->text()};
+    RiempimentoPaese r = riempi_paese(ora, {QString(), m_paese_scritto.cqz, m_paese_scritto.ituz},
+                                      CampiPaese{ora.country, cq, itu});
+    r.scritti.country = m_paese_scritto.country == ora.country ? m_paese_scritto.country : QString();
+    _applica_paese(r);
+}
+
+void AddQsoWindow::_applica_paese(const RiempimentoPaese& r) {
+    const std::pair<QLineEdit*, QString> campi[] = {
+        {_aq_country, r.campi.country}, {e_cqz, r.campi.cqz}, {e_ituz, r.campi.ituz}};
+    for (const auto& [e, testo] : campi)
+        if (e->text() != testo) e->setText(testo);
+    m_paese_scritto = r.scritti;
 }
 
 void AddQsoWindow::_aq_lookup(const QString& source) {

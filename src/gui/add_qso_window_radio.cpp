@@ -198,6 +198,7 @@ void AddQsoWindow::inserisci() {
 
     for (QLineEdit* e : {_aq_call, _aq_country, e_locator, e_nome, e_qth, e_cqz, e_ituz, e_state}) e->clear();
     _country_auto = true;
+    m_paese_scritto = {};
     if (_modo == u"live") {
         _orologio_live = true;
     } else {

@@ -16,6 +16,7 @@
 #include "utils/modifica_qso.h"
 #include "utils/destinazione.h"
 
+#include <QTextDocument>
 #include <QAbstractTableModel>
 #include <QCloseEvent>
 #include <QColor>
@@ -208,7 +209,9 @@ void EditorVecchioWindow::_aggiorna_titolo() {
 
 void EditorVecchioWindow::_scrivi_info() {
     // A long file name is shortened to the room the tool row leaves.
-    lbl_info->setToolTip(m_testo_info);
+    // The file's name is no markup, in the label nor in its tooltip.
+    lbl_info->setTextFormat(Qt::PlainText);
+    lbl_info->setToolTip(Qt::convertFromPlainText(m_testo_info));
     lbl_info->setText(lbl_info->fontMetrics().elidedText(m_testo_info, Qt::ElideRight, std::max(lbl_info->width(), 120)));
 }
 
@@ -481,6 +484,19 @@ void EditorVecchioWindow::imposta_colonna() {
             if (app_ref->qsos_caricati.contains(q)) scope << q;
     } else {
         scope = app_ref->qsos_caricati;
+        // One click would overwrite a field in the whole log, with no undo:
+        // the operator says so first.
+        const QString testo_valore = valore->text().isEmpty() ? QStringLiteral("un valore vuoto")
+                                                              : QStringLiteral("«%1»").arg(valore->text());
+        if (!prompter().chiedi_si_no(
+                this, QStringLiteral("Conferma"),
+                QStringLiteral("Scrivere %1 nel campo %2 di tutti i %3 QSO del log?\n\n"
+                               "Il valore che ogni QSO ha ora in %2 andrà perso: l'editor non ha Annulla.")
+                    .arg(testo_valore, campo.toUpper())
+                    .arg(scope.size()))) {
+            raise();
+            return;
+        }
     }
     for (const QsoPtr& q : std::as_const(scope)) scrivi_campo_editor(*q, campo, valore->text());
     app_ref->_area.modificati(scope);
@@ -589,10 +605,16 @@ void EditorVecchioWindow::importa_cbr() {
 }
 
 void EditorVecchioWindow::chiudi() {
-    if (m_modificato) {
+    // Every change is in the log already; all Apply still does is show the
+    // whole log when a filter of the main window hides part of it.
+    if (m_modificato && app_ref && app_ref->_filtro_attivo) {
         const Risposta r = prompter().chiedi_si_no_annulla(
-            this, QStringLiteral("Modifiche non salvate"),
-            QStringLiteral("Hai modifiche non applicate.\nApplicarle al log prima di chiudere?"));
+            this, QStringLiteral("Chiudi editor"),
+            QStringLiteral("Le modifiche sono già nel log in memoria (per il disco usa Salva ADIF).\n"
+                           "Nella finestra principale è attivo un filtro.\n\n"
+                           "Sì: toglie il filtro e mostra tutto il log, poi chiude.\n"
+                           "No: chiude e lascia il filtro com'è.\n"
+                           "Annulla: resta nell'editor."));
         if (r == Risposta::Annulla) return;
         if (r == Risposta::Si) applica();
     }

@@ -1,4 +1,5 @@
 #include "gui/main_window.h"
+#include "utils/log_profili.h"
 
 #include "config.h"
 #include "gui/recupero_log.h"

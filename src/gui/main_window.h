@@ -13,7 +13,7 @@
 #include "utils/aggiungi_qso.h"
 #include "utils/area_log.h"
 #include "utils/coda_export.h"
-#include "utils/log_profili.h"
+#include "utils/profili_tipi.h"
 #include "utils/qso_record.h"
 
 #include <QHash>
@@ -323,11 +323,11 @@ Q_SIGNALS:
     void tree_aggiornato();
 
 public:
-
     // Language switch and title.
     void _set_lingua(const QString& lang);
     // For the given record, or the active profile read from the store.
-    void _aggiorna_titolo_modalita(const std::optional<ProfileRecord>& dati = std::nullopt);
+    void _aggiorna_titolo_modalita();
+    void _aggiorna_titolo_modalita(const std::optional<ProfileRecord>& dati);
     // Relabels every registered widget in the current language.
     void _rietichetta_widget();
     // Registers `w` for relabelling and sets its text now.
@@ -460,7 +460,6 @@ public:
     QStringList _tb_nascosti(int riga);
     // An arrangement applied for this session, until the next full rebuild.
     std::optional<QStringList> _tb1_visibili, _tb2_visibili;
-    // Commands of later modules (placeholders until they arrive).
     void apri_preview();
     void esporta_cabrillo_standalone();
     void _hint_cerca_manager();
@@ -478,12 +477,13 @@ public:
     void apri_preferenze();
     // --- operator profiles (main_window_profiles.cpp, main_window_preferenze.cpp) ---
     void _applica_profilo(const ProfileRecord& profilo);
+    std::optional<ProfileRecord> _dialog_profilo(QWidget* parent, const QString& titolo);  // a new profile
     std::optional<ProfileRecord> _dialog_profilo(QWidget* parent, const QString& titolo,
-                                                 const std::optional<ProfileRecord>& dati = std::nullopt);
+                                                 const std::optional<ProfileRecord>& dati);
     void _imposta_default(const QString& nome);
     void _esporta_profili(QWidget* parent = nullptr);
     int _importa_profili(QWidget* parent = nullptr);
-    static bool _profilo_e_sensibile(const QString& chiave) { return zok::_profilo_e_sensibile(chiave); }
+    static bool _profilo_e_sensibile(const QString& chiave);
     void _wizard_primo_avvio(const QString& prefill_call = {}, const QString& prefill_loc = {});
     void carica_profilo();
     bool _massimizza_avvio = true;  // false when the legacy file keeps the window normal

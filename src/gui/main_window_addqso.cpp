@@ -1,6 +1,7 @@
 // The main window's side of the Add QSO window: opening it, its geometry in
 // the profile, and the QSOs other windows add from outside.
 #include "gui/main_window.h"
+#include "utils/log_profili.h"
 
 #include "gui/add_qso_window.h"
 #include "utils/qso_da_fuori.h"

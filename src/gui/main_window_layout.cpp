@@ -673,6 +673,7 @@ QFrame* BrannocApp::_crea_pannello_modifica() {
     _registra_widget(QStringLiteral("ep_modifica"), titolo, QStringLiteral("✏  "));
     tr->addWidget(titolo);
     _ep_modifica_lbl = new QLabel(testa);
+    _ep_modifica_lbl->setTextFormat(Qt::PlainText);  // shows the QSO's call
     theme_manager().registra(_ep_modifica_lbl, [](bool) {
         // The light variant of the hint colour is the head's own blue and
         // would vanish there; the dark variant reads in both appearances.

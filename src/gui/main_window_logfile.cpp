@@ -1,6 +1,7 @@
 // The log file's life cycle in the main window: open, recent files, merge
 // result, save, export, the profile's last log and the post-open check.
 #include "gui/main_window.h"
+#include "utils/log_profili.h"
 
 #include "gui/dialogs/backup_folder_dialog.h"
 #include "gui/recupero_log.h"

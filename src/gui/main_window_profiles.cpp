@@ -2,6 +2,7 @@
 // the profile editor and manager, the official log, the default mark, and
 // the export and import of profiles.
 #include "gui/main_window.h"
+#include "utils/log_profili.h"
 
 #include "config.h"
 #include "gui/dialogs/profili_dialog.h"
@@ -83,6 +84,8 @@ void BrannocApp::_applica_profilo(const ProfileRecord& p) {
     if (!qsos_caricati.isEmpty()) _aggiorna_tree();
 }
 
+void BrannocApp::_aggiorna_titolo_modalita() { _aggiorna_titolo_modalita(std::nullopt); }
+
 void BrannocApp::_aggiorna_titolo_modalita(const std::optional<ProfileRecord>& dati) {
     std::optional<ProfileRecord> record = dati;
     if (!record) {
@@ -103,6 +106,10 @@ void BrannocApp::_aggiorna_titolo_modalita(const std::optional<ProfileRecord>& d
     lbl_modalita->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border-radius: 6px; font-size: 11px; font-weight: bold;")
             .arg(t.sfondo, t.colore));
+}
+
+std::optional<ProfileRecord> BrannocApp::_dialog_profilo(QWidget* parent, const QString& titolo) {
+    return _dialog_profilo(parent, titolo, std::nullopt);
 }
 
 std::optional<ProfileRecord> BrannocApp::_dialog_profilo(QWidget* parent, const QString& titolo,
@@ -182,6 +189,8 @@ void BrannocApp::_esporta_profili(QWidget* parent) {
     if (!con_credenziali) msg += QStringLiteral("\n\n(senza password / API key)");
     prompter().informazione(sopra, titolo, msg);
 }
+
+bool BrannocApp::_profilo_e_sensibile(const QString& chiave) { return zok::_profilo_e_sensibile(chiave); }
 
 int BrannocApp::_importa_profili(QWidget* parent) {
     QWidget* sopra = parent ? parent : this;

@@ -1,6 +1,7 @@
 // The main window's QSO table: refresh, columns, sorting, colours, status bar
 // and the row context menu.
 #include "gui/main_window.h"
+#include "utils/log_profili.h"
 
 #include "config.h"
 #include "gui/dialogs/column_dialog.h"

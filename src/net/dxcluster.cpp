@@ -533,56 +533,97 @@ bool match_call(const QString& call, const QString& pattern) {
 
 QStringList watch_list(const QString& filtro_call) { return parti_virgola(filtro_call); }
 
-IndiceLavorati carica_dxcc_log(const QsoList& qsos) {
+std::vector<CampoId> IndiceLavorati::campi() { return {campi::CALL, campi::BAND, campi::MODE}; }
+
+void IndiceLavorati::metti(const QsoRecord* id, QStringView call, QStringView banda, QStringView modo) {
+    call = call.trimmed();
+    if (call.isEmpty()) return;
+    Voce v;
+    // Only the first four characters can take part in the prefix.
+    v.prefisso = prefisso(call.left(4).toString());
+    banda = banda.trimmed();
+    modo = modo.trimmed();
+    if (!banda.isEmpty()) v.banda = banda.toString().toLower();
+    if (!modo.isEmpty()) v.modo = modo.toString().toUpper();
+    Entita& e = entita[v.prefisso];
+    prefissi.insert(v.prefisso);
+    ++e.n;
+    if (!v.banda.isEmpty() && e.n_bande[v.banda]++ == 0) e.bande.insert(v.banda);
+    if (!v.modo.isEmpty() && e.n_modi[v.modo]++ == 0) e.modi.insert(v.modo);
+    m_per_record.insert(id, std::move(v));
+}
+
+IndiceLavorati IndiceLavorati::da_copia(const CopiaCampiLog& copia) {
     IndiceLavorati ind;
-    QString pre, banda, modo;
-    for (const QsoPtr& q : qsos) {
-        if (!q) continue;
-        const QStringView call = q->vista(campi::CALL).trimmed();
-        if (call.isEmpty()) continue;
-        // Only the first four characters can take part in the prefix.
-        pre = prefisso(call.left(4).toString());
-        auto it = ind.entita.find(pre);
-        if (it == ind.entita.end()) {
-            ind.prefissi.insert(pre);
-            it = ind.entita.insert(pre, {});
-        }
-        const QStringView b = q->vista(campi::BAND).trimmed();
-        if (!b.isEmpty()) {
-            banda = b.toString().toLower();
-            it->bande.insert(banda);
-        }
-        const QStringView m = q->vista(campi::MODE).trimmed();
-        if (!m.isEmpty()) {
-            modo = m.toString().toUpper();
-            it->modi.insert(modo);
-        }
-    }
+    ind.m_per_record.reserve(copia.size());
+    for (qsizetype i = 0; i < copia.size(); ++i) ind.metti(copia.id(i), copia.campo(i, 0), copia.campo(i, 1), copia.campo(i, 2));
     return ind;
 }
 
-EsitoMarca marca_spot(IndiceLavorati& indice, const DxSpot& s, const Opzioni& o) {
+void IndiceLavorati::aggiungi(const QsoRecord& q) {
+    rimuovi(&q);
+    metti(&q, q.vista(campi::CALL), q.vista(campi::BAND), q.vista(campi::MODE));
+}
+
+void IndiceLavorati::rimuovi(const QsoRecord* q) {
+    const auto it = m_per_record.constFind(q);
+    if (it == m_per_record.cend()) return;
+    const Voce& v = *it;
+    const auto e = entita.find(v.prefisso);
+    if (e != entita.end()) {
+        auto togli = [](QHash<QString, int>& n, QSet<QString>& insieme, const QString& k) {
+            if (k.isEmpty()) return;
+            const auto c = n.find(k);
+            if (c != n.end() && --*c <= 0) {
+                n.erase(c);
+                insieme.remove(k);
+            }
+        };
+        togli(e->n_bande, e->bande, v.banda);
+        togli(e->n_modi, e->modi, v.modo);
+        if (--e->n <= 0) {
+            entita.erase(e);
+            prefissi.remove(v.prefisso);
+        }
+    }
+    m_per_record.erase(it);
+}
+
+IndiceLavorati carica_dxcc_log(const QsoList& qsos) {
+    return IndiceLavorati::da_copia(CopiaCampiLog(qsos, IndiceLavorati::campi()));
+}
+
+Marca marca_di(const IndiceLavorati& indice, const QString& dx, const QString& banda, const QString& modo,
+               const Opzioni& o) {
+    if (!o.evidenzia_nuovi && !o.evidenzia_slot) return Marca::Nessuna;
+    const QString pre = prefisso(dx);
+    if (pre.isEmpty()) return Marca::Nessuna;
+    const auto it = indice.entita.constFind(pre);
+    if (it == indice.entita.cend()) return o.evidenzia_nuovi ? Marca::NuovoDxcc : Marca::Nessuna;
+    if (!o.evidenzia_slot) return Marca::Nessuna;
+    const bool banda_nuova = !banda.isEmpty() && !it->bande.contains(banda.toLower());
+    const bool modo_nuovo = !modo.isEmpty() && !it->modi.contains(modo);
+    return banda_nuova || modo_nuovo ? Marca::NuovoSlot : Marca::Nessuna;
+}
+
+EsitoMarca marca_spot(const IndiceLavorati& indice, QSet<QString>& notificati, const DxSpot& s, const Opzioni& o) {
     EsitoMarca e;
     if (!o.evidenzia_nuovi && !o.evidenzia_slot) return e;
     e.prefisso = prefisso(s.dx);
     if (e.prefisso.isEmpty()) return e;
-    if (!indice.prefissi.contains(e.prefisso)) {
-        if (!o.evidenzia_nuovi) return e;
-        e.marca = Marca::NuovoDxcc;
+    e.marca = marca_di(indice, s.dx, s.banda, s.modo, o);
+    if (e.marca == Marca::NuovoDxcc) {
         const QString chiave = e.prefisso + u'_' + s.banda;
-        if (!indice.notificati.contains(chiave)) {
-            indice.notificati.insert(chiave);
+        if (!notificati.contains(chiave)) {
+            notificati.insert(chiave);
             e.notifica = true;
         }
-        return e;
-    }
-    if (o.evidenzia_slot) {
-        const auto& ent = indice.entita.value(e.prefisso);
-        const bool banda_nuova = !s.banda.isEmpty() && !ent.bande.contains(s.banda.toLower());
-        const bool modo_nuovo = !s.modo.isEmpty() && !ent.modi.contains(s.modo);
-        if (banda_nuova || modo_nuovo) e.marca = Marca::NuovoSlot;
     }
     return e;
+}
+
+EsitoMarca marca_spot(IndiceLavorati& indice, const DxSpot& s, const Opzioni& o) {
+    return marca_spot(indice, indice.notificati, s, o);
 }
 
 // ---- band map ------------------------------------------------------------

@@ -4,6 +4,7 @@
 // assembly and login decisions, the commands sent to a node, the options kept
 // in the profile, the worked index and row marks, and the band map geometry.
 
+#include "net/indice_seguito.h"
 #include "utils/log_profili.h"
 #include "utils/qso_record.h"
 
@@ -180,14 +181,32 @@ QString prefisso(const QString& call);
 bool match_call(const QString& call, const QString& pattern);
 QStringList watch_list(const QString& filtro_call);
 
+// The worked index. It follows the log (net/indice_seguito): each record's
+// part is kept, so that a record edited in place (added again) or removed
+// takes its prefix, band and mode with it.
 struct IndiceLavorati {
     struct Entita {
         QSet<QString> bande;  // lower case
         QSet<QString> modi;   // upper case
+        QHash<QString, int> n_bande, n_modi;
+        int n = 0;  // records of this prefix
     };
     QSet<QString> prefissi;
     QHash<QString, Entita> entita;
     QSet<QString> notificati;  // prefix + "_" + band
+
+    // The fields it reads: call, band, mode.
+    static std::vector<CampoId> campi();
+    static IndiceLavorati da_copia(const CopiaCampiLog& copia);
+    void aggiungi(const QsoRecord& q);
+    void rimuovi(const QsoRecord* q);
+
+private:
+    struct Voce {
+        QString prefisso, banda, modo;
+    };
+    void metti(const QsoRecord* id, QStringView call, QStringView banda, QStringView modo);
+    QHash<const QsoRecord*, Voce> m_per_record;
 };
 IndiceLavorati carica_dxcc_log(const QsoList& qsos);
 
@@ -197,6 +216,12 @@ struct EsitoMarca {
     bool notifica = false;  // first sight of this prefix on this band
     QString prefisso;
 };
+// The mark of a call on a band and mode, with nothing notified.
+Marca marca_di(const IndiceLavorati& indice, const QString& dx, const QString& banda, const QString& modo,
+               const Opzioni& o);
+// Marks a shown spot; a first sight of its prefix on its band goes into
+// `notificati` (prefix "_" band) and is to be notified.
+EsitoMarca marca_spot(const IndiceLavorati& indice, QSet<QString>& notificati, const DxSpot& s, const Opzioni& o);
 // Marks a shown spot; records a notification in the index.
 EsitoMarca marca_spot(IndiceLavorati& indice, const DxSpot& s, const Opzioni& o);
 
@@ -249,6 +274,9 @@ public:
 
     const VoceBandmap& at(const QString& chiave) const { return m_voci.at(chiave); }
     Mappa::const_iterator find(const QString& chiave) const { return m_voci.find(chiave); }
+    // The first entry whose key is not below `chiave` (the entries of calls
+    // starting with a text follow one another from there).
+    Mappa::const_iterator lower_bound(const QString& chiave) const { return m_voci.lower_bound(chiave); }
     Mappa::const_iterator begin() const { return m_voci.begin(); }
     Mappa::const_iterator end() const { return m_voci.end(); }
     bool empty() const { return m_voci.empty(); }

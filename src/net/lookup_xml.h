@@ -15,8 +15,9 @@
 
 namespace zok::lookup_xml {
 
-// The XML named and numeric character entities of `testo`, decoded; an
-// unknown or malformed entity is kept as it stands.
+// The character entities of `testo` decoded once: XML's named ones, HTML's
+// Latin-1 names and the numeric forms; an unknown or malformed entity is kept
+// as it stands.
 QString decodifica_entita(const QString& testo);
 
 // The text between the first opening tag `tag` of `corpo` and its closing tag,

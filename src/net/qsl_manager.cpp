@@ -1,6 +1,8 @@
 #include "net/qsl_manager.h"
 
 #include <QRegularExpression>
+
+#include "net/lookup_xml.h"
 #include <chrono>
 #include <thread>
 
@@ -53,7 +55,8 @@ QList<RigaManager> leggi_pagina(const QString& pagina, const QString& call) {
         cella_call + QStringLiteral(R"(\s*)") + cella_call +
             QStringLiteral(R"(\s*<td(?:\s[^>]*)?>\s*(\d{4})\s*</td\s*>\s*<td(?:\s[^>]*)?>(.*?)</td\s*>)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    // A tag left open ("<img src=..." up to the end of the cell) goes too.
+    static const QRegularExpression tag(QStringLiteral("<[^>]*(?:>|$)"));
     const QString cercato = call.trimmed().toUpper();
     QList<RigaManager> out;
     auto it = re.globalMatch(pagina);
@@ -62,7 +65,9 @@ QList<RigaManager> leggi_pagina(const QString& pagina, const QString& call) {
         if (m.captured(1).toUpper() != cercato) continue;
         QString nota = m.captured(4).trimmed();
         nota.remove(tag);
-        out << RigaManager{m.captured(2), m.captured(3), nota.trimmed()};
+        // The page's entities, decoded once: the note is plain text from here on.
+        nota = lookup_xml::decodifica_entita(nota.trimmed()).trimmed();
+        out << RigaManager{m.captured(2), m.captured(3), nota};
     }
     return out;
 }

@@ -115,6 +115,22 @@ bool json_vuoto(const Json& v) {
            (v.is_number() && v.get<double>() == 0.0);
 }
 
+double numero_di(const Json& o, const char* chiave) {
+    const auto it = o.find(chiave);
+    return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// A "created" answer that imported nothing because of an error: adif_errors
+// counts one, or its messages say something other than a duplicate.
+bool rifiuto_import(const Json& o) {
+    if (numero_di(o, "adif_errors") > 0) return true;
+    if (numero_di(o, "adif_duplicates") > 0) return false;
+    const auto m = o.find("messages");
+    if (m == o.end() || json_vuoto(*m)) return false;
+    const QString t = testo_json(*m).toLower();
+    return !t.contains(QLatin1String("dupe")) && !t.contains(QLatin1String("duplicate"));
+}
+
 QString reason_di(const Json& o) {
     if (!o.is_object()) return {};
     const auto it = o.find("reason");
@@ -234,6 +250,15 @@ UploadResult CloudlogUploader::upload_qso(const QsoRecord& qso) {
         if (oggetto && st != j->end() && st->is_string() && st->get<std::string>() == "created") {
             const auto n = j->find("imported_count");
             const bool zero = n != j->end() && n->is_number() && n->get<double>() == 0.0;
+            // Nothing imported is a duplicate only when Cloudlog says so, or says
+            // nothing; an import error is a failure in Cloudlog's words.
+            if (zero && rifiuto_import(*j)) {
+                const auto m = j->find("messages");
+                QString msg = m != j->end() && !json_vuoto(*m) ? testo_json(*m) : QString();
+                if (msg.isEmpty()) msg = QStringLiteral("QSO non importato da Cloudlog (errore ADIF)");
+                u.msg = uploaders::maschera_segreti(msg, segreti);
+                return u;
+            }
             u.ok = true;
             u.dup = zero;
             u.msg = zero ? QStringLiteral("duplicato") : QStringLiteral("ok");

@@ -29,9 +29,18 @@ void etichetta(QMessageBox& box, QMessageBox::StandardButton b, const QString& t
     if (QAbstractButton* btn = box.button(b)) btn->setText(testo);
 }
 
+// Box texts often carry a service's words or a log field: always plain text,
+// never markup to draw.
+void messaggio(QObject* parent, QMessageBox::Icon icona, const QString& titolo, const QString& testo) {
+    QMessageBox box(icona, titolo, testo, QMessageBox::Ok, w(parent));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 QMessageBox::StandardButton domanda(QObject* parent, const QString& titolo, const QString& testo,
                                     QMessageBox::StandardButtons pulsanti, QMessageBox::StandardButton def) {
     QMessageBox box(QMessageBox::Question, titolo, testo, pulsanti, w(parent));
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(def);
     const bool en = LINGUA() == u"EN";
     etichetta(box, QMessageBox::Yes, en ? QStringLiteral("Yes") : QStringLiteral("Sì"));
@@ -43,13 +52,13 @@ QMessageBox::StandardButton domanda(QObject* parent, const QString& titolo, cons
 }  // namespace
 
 void PrompterQt::informazione(QObject* parent, const QString& titolo, const QString& testo) {
-    QMessageBox::information(w(parent), titolo, testo);
+    messaggio(parent, QMessageBox::Information, titolo, testo);
 }
 void PrompterQt::avviso(QObject* parent, const QString& titolo, const QString& testo) {
-    QMessageBox::warning(w(parent), titolo, testo);
+    messaggio(parent, QMessageBox::Warning, titolo, testo);
 }
 void PrompterQt::errore(QObject* parent, const QString& titolo, const QString& testo) {
-    QMessageBox::critical(w(parent), titolo, testo);
+    messaggio(parent, QMessageBox::Critical, titolo, testo);
 }
 bool PrompterQt::chiedi_si_no(QObject* parent, const QString& titolo, const QString& testo) {
     return domanda(parent, titolo, testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;

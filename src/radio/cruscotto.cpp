@@ -286,6 +286,19 @@ EsitoLoggaQso logga_qso_satellite(const QString& nome_grezzo, const std::functio
     return {EsitoLoggaQso::Tipo::Chiamato, QString(), QString()};
 }
 
+Riquadri riquadri(const std::optional<TickLive>& t) {
+    Riquadri r;
+    r.tick = t;
+    r.live = QString::fromUtf8(LIVE_INIZIALE);
+    r.punt = puntamento_iniziale();
+    r.didascalia = QString::fromUtf8(DIDASCALIA_INIZIALE);
+    if (!t) return r;
+    if (t->live) r.live = t->live->join(u'\n');
+    if (t->punt) r.punt = *t->punt;
+    r.didascalia = t->didascalia;
+    return r;
+}
+
 // --- the dashboard's state ---
 
 ModelloCruscotto::ModelloCruscotto(QString cache_dir) : m_cache_dir(std::move(cache_dir)) {

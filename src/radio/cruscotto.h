@@ -177,6 +177,22 @@ struct TickLive {
     QString didascalia;
 };
 
+// The first texts of the live box and the map caption.
+inline constexpr const char* LIVE_INIZIALE = "Posizione live: \u2014";
+inline constexpr const char* DIDASCALIA_INIZIALE = "Seleziona un satellite per vederne la posizione";
+
+// What the live box, the pointing box and the caption show after a tick of
+// the current satellite: what the tick computed, else their first state (a
+// satellite that cannot be propagated now, no observer, nothing loaded), so
+// that they never go on describing a satellite that is no longer current.
+struct Riquadri {
+    std::optional<TickLive> tick;  // the map's moving elements, when the satellite has a position
+    QString live;
+    Puntamento punt;
+    QString didascalia;
+};
+Riquadri riquadri(const std::optional<TickLive>& t);
+
 class ModelloCruscotto {
 public:
     explicit ModelloCruscotto(QString cache_dir);

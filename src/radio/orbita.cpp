@@ -1,5 +1,6 @@
 #include "radio/orbita.h"
 
+#include "config.h"
 #include "net/http_get.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
@@ -125,23 +126,90 @@ QStringList MappaSatelliti::nomi() const {
     return out;
 }
 
-MappaSatelliti satelliti_da_testo(const QString& testo) {
-    MappaSatelliti mappa;
-    if (!PROPAGATORE_OK) return mappa;
+int cifra_controllo_tle(QStringView riga) {
+    int somma = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(68, riga.size()); ++i) {
+        const QChar c = riga[i];
+        if (c >= u'0' && c <= u'9') somma += c.unicode() - u'0';
+        else if (c == u'-') somma += 1;
+    }
+    return somma % 10;
+}
+
+bool riga_tle_integra(QStringView riga) {
+    if (riga.size() != 69) return false;
+    const QChar c = riga[68];
+    return c >= u'0' && c <= u'9' && c.unicode() - u'0' == cifra_controllo_tle(riga);
+}
+
+LetturaTle leggi_testo_tle(const QString& testo) {
+    LetturaTle out;
     const QStringList righe = righe_non_vuote(testo);
+    const auto elemento = [](const QString& r) {
+        const QString t = r.trimmed();
+        return t.startsWith(QLatin1String("1 ")) || t.startsWith(QLatin1String("2 "));
+    };
     qsizetype i = 0;
+    bool ultimo_guasto = false;  // the last set read ends the text and was cut short
     while (i + 2 < righe.size()) {
         const QString nome = righe[i].trimmed();
         const QString l1 = righe[i + 1].trimmed();
         const QString l2 = righe[i + 2].trimmed();
-        if (l1.startsWith(QLatin1String("1 ")) && l2.startsWith(QLatin1String("2 "))) {
-            if (auto s = crea_satellite(nome, l1, l2)) mappa.inserisci(std::move(s));
-            i += 3;
-        } else {
+        if (!l1.startsWith(QLatin1String("1 ")) || !l2.startsWith(QLatin1String("2 "))) {
             i += 1;
+            continue;
         }
+        i += 3;
+        if (!riga_tle_integra(l1) || !riga_tle_integra(l2)) {
+            ++out.scartati;
+            ultimo_guasto = i == righe.size() && (l1.size() < 69 || l2.size() < 69);
+            continue;
+        }
+        ultimo_guasto = false;
+        ++out.set_validi;
+        if (PROPAGATORE_OK)
+            if (auto sat = crea_satellite(nome, l1, l2)) out.mappa.inserisci(std::move(sat));
     }
-    return mappa;
+    // Lines left after the last set: an element line among them, or a text
+    // that stops without its line feed, is a set cut short.
+    bool resto_elemento = false;
+    for (qsizetype k = i; k < righe.size(); ++k) resto_elemento = resto_elemento || elemento(righe[k]);
+    qsizetype fine = testo.size();
+    while (fine > 0 && (testo[fine - 1] == u' ' || testo[fine - 1] == u'\t')) --fine;
+    const bool fine_riga = fine > 0 && (testo[fine - 1] == u'\n' || testo[fine - 1] == u'\r');
+    out.ultimo_troncato = ultimo_guasto || resto_elemento || (i < righe.size() && !fine_riga);
+    return out;
+}
+
+MappaSatelliti satelliti_da_testo(const QString& testo) {
+    if (!PROPAGATORE_OK) return {};
+    return leggi_testo_tle(testo).mappa;
+}
+
+QString difetto_set_tle(const QString& l1, const QString& l2) {
+    for (const auto& [riga, n] : {std::pair{&l1, 1}, std::pair{&l2, 2}}) {
+        if (riga->size() != 69)
+            return QStringLiteral("la riga %1 ha %2 caratteri invece di 69").arg(n).arg(riga->size());
+        if (!riga_tle_integra(*riga))
+            return QStringLiteral("la cifra di controllo della riga %1 non torna (attesa %2, trovata %3)")
+                .arg(n)
+                .arg(cifra_controllo_tle(*riga))
+                .arg(riga->at(68));
+    }
+    if (l1.mid(2, 5) != l2.mid(2, 5))
+        return QStringLiteral("le due righe hanno numeri di catalogo diversi (%1 e %2)").arg(l1.mid(2, 5), l2.mid(2, 5));
+    bool ok = false;
+    const double inclinazione = l2.mid(8, 8).trimmed().toDouble(&ok);
+    if (!ok || inclinazione < 0.0 || inclinazione > 180.0)
+        return QStringLiteral("inclinazione fuori da 0-180° (%1)").arg(l2.mid(8, 8).trimmed());
+    static const QRegularExpression sette_cifre(QStringLiteral("^\\d{7}$"));
+    if (!sette_cifre.match(l2.mid(26, 7)).hasMatch())
+        return QStringLiteral("eccentricità non valida (%1): servono 7 cifre, una frazione sotto 1")
+            .arg(l2.mid(26, 7).trimmed());
+    const double moto = l2.mid(52, 11).trimmed().toDouble(&ok);
+    if (!ok || !(moto > 0.0) || !(moto < 17.0))
+        return QStringLiteral("moto medio fuori da 0-17 giri al giorno (%1)").arg(l2.mid(52, 11).trimmed());
+    return {};
 }
 
 // --- the element cache ---
@@ -189,25 +257,50 @@ EsitoScaricoTle scarica_tle(const QString& cache_dir, double max_age_ore, bool f
         // a modification time in the future counts as old
         if (!forza && eta && *eta >= 0.0 && *eta < max_age_ore) {
             esito.path = path;
-            esito.messaggio = QStringLiteral("TLE in cache (aggiornate)");
+            esito.messaggio = T("tle_in_cache");
             return esito;
         }
 
         const SorgentiTle src = sorgenti ? *sorgenti : sorgenti_tle();
         ClientHttp& http = client ? *client : client_http_predefinito();
         const QList<QPair<QByteArray, QByteArray>> intestazioni = {{"User-Agent", TLE_USER_AGENT}};
+        // The sets of the cache an answer would replace (none when missing or unreadable).
+        int set_cache = 0;
+        if (QFileInfo(path).isFile()) {
+            QString vecchio;
+            if (leggi_testo(path, vecchio)) set_cache = leggi_testo_tle(vecchio).set_validi;
+        }
         QString ultimo_errore;
+        QString rifiuto;  // why the last answer that arrived was not taken
         for (const QUrl& url : {src.url(), src.url_alt()}) {
             const RispostaHttp r = http.get(url, intestazioni, int(std::lround(timeout_s * 1000)),
                                             OpzioniHttp{false, LIMITE_RISPOSTA_TLE});
             if (!r.ok) {
                 ultimo_errore = r.errore.isEmpty() ? QStringLiteral("HTTP %1").arg(r.stato) : r.errore;
+                // An answer that came cut short or too large is not taken either: say so.
+                if (r.tipo == TipoErroreHttp::Incompleta || r.tipo == TipoErroreHttp::TroppoGrande)
+                    rifiuto = r.errore;
                 continue;
             }
             const QString testo = QString::fromUtf8(r.corpo);
-            const bool accettabile = !testo.isEmpty() && testo.contains(QLatin1Char('\n')) &&
-                                     testo.toUcs4().size() > 100 && !satelliti_da_testo(testo).isEmpty();
-            if (!accettabile) continue;
+            const QString host = host_di(url);
+            QString motivo;
+            LetturaTle lettura;
+            if (testo.isEmpty() || !testo.contains(QLatin1Char('\n')) || testo.toUcs4().size() <= 100) {
+                motivo = T("tle_motivo_corta", {{"host", host}});
+            } else {
+                lettura = leggi_testo_tle(testo);
+                if (lettura.set_validi == 0)
+                    motivo = T("tle_motivo_nessun_set", {{"host", host}});
+                else if (lettura.ultimo_troncato)
+                    motivo = T("tle_motivo_troncata", {{"host", host}});
+                else if (lettura.set_validi * 2 < set_cache)
+                    motivo = T("tle_motivo_poche", {{"host", host}, {"n", lettura.set_validi}, {"m", set_cache}});
+            }
+            if (!motivo.isEmpty()) {
+                ultimo_errore = rifiuto = motivo;
+                continue;
+            }
             QString errore_scrittura;
             if (!scrivi_file_atomico(path, testo.toUtf8(), &errore_scrittura)) {
                 ultimo_errore = errore_scrittura;
@@ -215,22 +308,24 @@ EsitoScaricoTle scarica_tle(const QString& cache_dir, double max_age_ore, bool f
             }
             esito.path = path;
             esito.aggiornate = true;
-            esito.messaggio = QStringLiteral("TLE scaricate da ") + host_di(url);
+            esito.messaggio = lettura.scartati > 0
+                                  ? T("tle_scaricate_scarti", {{"host", host}, {"n", lettura.scartati}})
+                                  : T("tle_scaricate", {{"host", host}});
             return esito;
         }
         if (QFileInfo(path).isFile()) {
             esito.path = path;
-            esito.messaggio = QStringLiteral("Download fallito, uso TLE vecchie in cache");
+            esito.messaggio = rifiuto.isEmpty() ? T("tle_uso_vecchie") : T("tle_uso_vecchie_motivo", {{"motivo", rifiuto}});
             return esito;
         }
-        esito.messaggio = QStringLiteral("Impossibile scaricare le TLE: ") +
-                          (ultimo_errore.isEmpty() ? QStringLiteral("rete assente") : ultimo_errore);
+        const QString motivo = !rifiuto.isEmpty() ? rifiuto : ultimo_errore;
+        esito.messaggio = T("tle_impossibile", {{"motivo", motivo.isEmpty() ? T("tle_rete_assente") : motivo}});
     } catch (const std::exception& e) {
         esito = EsitoScaricoTle{};
-        esito.messaggio = QStringLiteral("Impossibile scaricare le TLE: ") + QString::fromUtf8(e.what());
+        esito.messaggio = T("tle_impossibile", {{"motivo", QString::fromUtf8(e.what())}});
     } catch (...) {
         esito = EsitoScaricoTle{};
-        esito.messaggio = QStringLiteral("Impossibile scaricare le TLE: rete assente");
+        esito.messaggio = T("tle_impossibile", {{"motivo", T("tle_rete_assente")}});
     }
     return esito;
 }
@@ -260,6 +355,11 @@ EsitoSalvaTle salva_tle_manuale(const QString& cache_dir, const QString& nome_in
         if (!l1.startsWith(QLatin1String("1 ")) || !l2.startsWith(QLatin1String("2 "))) {
             esito.messaggio =
                 QStringLiteral("Le due righe elementi devono iniziare con '1 ' e '2 ' (formato TLE).");
+            return esito;
+        }
+        // The same checks as a downloaded set, and the ranges an orbit has.
+        if (const QString difetto = difetto_set_tle(l1, l2); !difetto.isEmpty()) {
+            esito.messaggio = QStringLiteral("TLE non valido: ") + difetto;
             return esito;
         }
         if (PROPAGATORE_OK) {

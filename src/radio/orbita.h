@@ -59,6 +59,31 @@ private:
 // The satellites of an element text in the three-line form (see carica_satelliti).
 MappaSatelliti satelliti_da_testo(const QString& testo);
 
+// --- element checks ---
+
+// The check digit of an element line: the digits of its first 68 characters,
+// each minus counting 1, modulo 10.
+int cifra_controllo_tle(QStringView riga);
+// A whole element line: 69 characters whose last is its check digit.
+bool riga_tle_integra(QStringView riga);
+
+// An element text read set by set: the satellites, the sets whose two lines
+// are whole, those dropped (a check digit that does not add up, a line cut
+// short), and whether the text ends inside a set (an answer cut short).
+struct LetturaTle {
+    MappaSatelliti mappa;
+    int set_validi = 0;
+    int scartati = 0;
+    bool ultimo_troncato = false;
+};
+LetturaTle leggi_testo_tle(const QString& testo);
+
+// Why a hand-entered set cannot be an orbit: a line that is not whole, two
+// catalogue numbers, an inclination outside 0-180 degrees, an eccentricity
+// that is no fraction below 1, a mean motion not above 0 and below 17
+// revolutions a day. Empty when the set is sound.
+QString difetto_set_tle(const QString& l1, const QString& l2);
+
 // --- the element cache ---
 
 inline constexpr const char* TLE_FILE_SCARICATO = "tle_amateur.txt";
@@ -96,7 +121,9 @@ struct EsitoScaricoTle {
 
 // Returns a usable downloaded file, downloading when it is missing, older than
 // `max_age_ore` hours or `forza` is set. An answer replaces the cache only when
-// it holds at least one usable element set. Blocking: run it on a worker.
+// it holds whole element sets, does not end inside a set and holds at least
+// half the sets of the cache it would replace; otherwise the cache stays and
+// the message says why. Blocking: run it on a worker.
 EsitoScaricoTle scarica_tle(const QString& cache_dir, double max_age_ore = 6, bool forza = false,
                             double timeout_s = 15, const std::optional<SorgentiTle>& sorgenti = std::nullopt,
                             ClientHttp* client = nullptr);

@@ -3,10 +3,22 @@
 #include "utils/statistiche.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace zok {
 
-QString campo_csv(const QString& v) {
+bool avvia_formula(const QString& v) {
+    if (v.isEmpty()) return false;
+    const QChar c = v.front();
+    if (c == u'=' || c == u'@' || c == u'\t' || c == u'\r') return true;
+    if (c != u'+' && c != u'-') return false;
+    if (v.size() == 1) return false;  // a lone sign is text to every spreadsheet (our own "-" mark)
+    static const QRegularExpression numero(QStringLiteral("^[+-](?:\\d+(?:[.,]\\d*)?|[.,]\\d+)(?:[eE][+-]?\\d+)?$"));
+    return !numero.match(v).hasMatch();
+}
+
+QString campo_csv(const QString& valore) {
+    const QString v = avvia_formula(valore) ? QLatin1Char('\'') + valore : valore;
     for (QChar c : v) {
         if (c == u';' || c == u'"' || c == u'\r' || c == u'\n') {
             QString out = v;

@@ -11,8 +11,14 @@
 
 namespace zok {
 
-// One CSV field, enclosed in double quotes (inner ones doubled) when it holds
-// ";", a double quote, CR or LF.
+// Whether a spreadsheet would run the cell as a formula: it starts with "=",
+// "@", a tab or a carriage return, or with "+" or "-" and is no number
+// ("-10" is one; a lone sign is plain text).
+bool avvia_formula(const QString& v);
+
+// One CSV field: a leading apostrophe when it would start a formula, then
+// enclosed in double quotes (inner ones doubled) when it holds ";", a double
+// quote, CR or LF.
 QString campo_csv(const QString& v);
 
 // The whole file: the chosen labels, "SAT_NAME" and "CONT", then one record

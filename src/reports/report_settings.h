@@ -17,7 +17,7 @@
 #include <map>
 #include <optional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace zok {
 

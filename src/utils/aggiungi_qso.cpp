@@ -266,6 +266,30 @@ std::pair<QString, QString> _zone_da_paese(const QString& country, const QString
     return {QString(e->cq), QString(e->itu)};
 }
 
+RiempimentoPaese riempi_paese(const CampiPaese& ora, const CampiPaese& scritti,
+                              const std::optional<CampiPaese>& trovato) {
+    RiempimentoPaese r{ora, {}};
+    // One entry: `nuovo` when it is the fill's to change, kept otherwise.
+    const auto campo = [](const QString& attuale, const QString& proprio, const std::optional<QString>& nuovo,
+                          bool sempre, QString& esito, QString& tenuto) {
+        const bool del_riempimento = !proprio.isEmpty() && attuale == proprio;
+        if (!sempre && !del_riempimento && !(nuovo && attuale.isEmpty())) {
+            esito = attuale;
+            return;
+        }
+        esito = nuovo.value_or(QString());
+        tenuto = esito;
+    };
+    const auto da = [&](QString CampiPaese::*f) -> std::optional<QString> {
+        return trovato ? std::optional<QString>((*trovato).*f) : std::nullopt;
+    };
+    campo(ora.country, scritti.country, da(&CampiPaese::country), trovato.has_value(), r.campi.country,
+          r.scritti.country);
+    campo(ora.cqz, scritti.cqz, da(&CampiPaese::cqz), false, r.campi.cqz, r.scritti.cqz);
+    campo(ora.ituz, scritti.ituz, da(&CampiPaese::ituz), false, r.campi.ituz, r.scritti.ituz);
+    return r;
+}
+
 EsitoSatellite verifica_satellite(const QString& testo, const QString& sat_ultimo) {
     EsitoSatellite r;
     const QString t = testo.trimmed();

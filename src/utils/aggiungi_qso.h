@@ -98,6 +98,23 @@ QString marchi_conferma(const QsoRecord& q);  // "[LoTW][eQSL][QSL]", each when 
 // zeros allowed) is given, the entity of that number.
 std::pair<QString, QString> _zone_da_paese(const QString& country, const QString& dxcc = {});
 
+// The country fill of the form: the country, CQ zone and ITU zone entries,
+// and what the fill itself last wrote into each (empty: nothing of its own).
+struct CampiPaese {
+    QString country, cqz, ituz;
+};
+struct RiempimentoPaese {
+    CampiPaese campi;    // the entries' new texts
+    CampiPaese scritti;  // what the fill now holds in them as its own
+};
+// With the entity found for the call (its name and zones), the country is
+// replaced and each zone entry that is empty or still holds the fill's own
+// text takes the entity's zone; without one (an unknown prefix, an emptied
+// call) the entries still holding the fill's own text are emptied. Whatever
+// the operator typed, or a lookup delivered, stays.
+RiempimentoPaese riempi_paese(const CampiPaese& ora, const CampiPaese& scritti,
+                              const std::optional<CampiPaese>& trovato);
+
 // What the satellite check does to the form.
 struct EsitoSatellite {
     enum class Tipo { Vuoto, Tabella, Noto, Sconosciuto };

@@ -49,7 +49,31 @@ QHash<QString, QString>& ultimo_errore() {
 
 QString chiave(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
+QMutex g_mutex_osservatore;
+OsservatoreAttesa g_osservatore;
+
+// Tells the observer what now waits for `path` (called without g_mutex held).
+void avvisa_attesa(const QString& path) {
+    OsservatoreAttesa f;
+    {
+        QMutexLocker l(&g_mutex_osservatore);
+        f = g_osservatore;
+    }
+    if (!f) return;
+    QsoList attesa;
+    {
+        QMutexLocker l(&g_mutex);
+        attesa = in_attesa().value(chiave(path));
+    }
+    f(chiave(path), attesa);
+}
+
 }  // namespace
+
+void imposta_osservatore_attesa_contest(OsservatoreAttesa f) {
+    QMutexLocker l(&g_mutex_osservatore);
+    g_osservatore = std::move(f);
+}
 
 QString nome_sicuro_contest(const QString& nome) { return rendi_sicuro(nome); }
 
@@ -211,19 +235,32 @@ EsitoContest aggiungi_bloccato(const QString& path, const QsoPtr& qso, bool salt
 }  // namespace
 
 EsitoContest aggiungi_a_file_contest(const QString& path, const QsoPtr& qso) {
-    QMutexLocker l(&g_mutex);
-    return aggiungi_bloccato(path, qso, false);
+    EsitoContest e;
+    {
+        QMutexLocker l(&g_mutex);
+        e = aggiungi_bloccato(path, qso, false);
+    }
+    avvisa_attesa(path);
+    return e;
 }
 
 EsitoContest aggiungi_a_file_contest_da_fuori(const QString& path, const QsoPtr& qso) {
-    QMutexLocker l(&g_mutex);
-    return aggiungi_bloccato(path, qso, true);
+    EsitoContest e;
+    {
+        QMutexLocker l(&g_mutex);
+        e = aggiungi_bloccato(path, qso, true);
+    }
+    avvisa_attesa(path);
+    return e;
 }
 
 bool azzera_file_contest(const QString& path, QString* errore) {
-    QMutexLocker l(&g_mutex);
-    in_attesa().remove(chiave(path));
-    ultimo_errore().remove(chiave(path));
+    {
+        QMutexLocker l(&g_mutex);
+        in_attesa().remove(chiave(path));
+        ultimo_errore().remove(chiave(path));
+    }
+    avvisa_attesa(path);
     if (!QFileInfo::exists(path)) return true;
     QFile f(path);
     if (f.remove()) return true;
@@ -279,16 +316,19 @@ bool salva_qso_contest_in_attesa(const QString& path, const QList<AttesaContest>
     for (const AttesaContest& a : attese) tutti.append(a.qsos);
     if (!scrivi_file_atomico(path, adif_bytes(tutti), errore)) return false;
     // Only the QSOs written go: one logged meanwhile keeps waiting.
-    QMutexLocker l(&g_mutex);
-    for (const AttesaContest& a : attese) {
-        auto it = in_attesa().find(chiave(a.path));
-        if (it == in_attesa().end()) continue;
-        it->removeIf([&](const QsoPtr& q) { return a.qsos.contains(q); });
-        if (it->isEmpty()) {
-            in_attesa().erase(it);
-            ultimo_errore().remove(chiave(a.path));
+    {
+        QMutexLocker l(&g_mutex);
+        for (const AttesaContest& a : attese) {
+            auto it = in_attesa().find(chiave(a.path));
+            if (it == in_attesa().end()) continue;
+            it->removeIf([&](const QsoPtr& q) { return a.qsos.contains(q); });
+            if (it->isEmpty()) {
+                in_attesa().erase(it);
+                ultimo_errore().remove(chiave(a.path));
+            }
         }
     }
+    for (const AttesaContest& a : attese) avvisa_attesa(a.path);
     return true;
 }
 

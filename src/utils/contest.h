@@ -8,6 +8,8 @@
 #include "utils/cabrillo.h"
 #include "utils/qso_record.h"
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -77,6 +79,10 @@ struct AttesaContest {
 // list of contest work not yet on disk: the closes ask about it.
 QList<AttesaContest> qso_contest_in_attesa();
 int totale_qso_contest_in_attesa(const QList<AttesaContest>& attese);
+// Told, after each change, the QSOs that now wait for a contest file (none
+// when they have all been written); the recovery file hangs here.
+using OsservatoreAttesa = std::function<void(const QString& path, const QsoList& in_attesa)>;
+void imposta_osservatore_attesa_contest(OsservatoreAttesa f);
 
 // Writes every file of `attese` again with its waiting QSOs. Answers the
 // waiting QSOs that are still not written, with the reason of each file in

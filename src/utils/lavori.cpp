@@ -1,8 +1,10 @@
 #include "utils/lavori.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -17,6 +19,55 @@ namespace {
 Q_LOGGING_CATEGORY(lcLavori, "zok.lavori")
 
 thread_local detail::StatoLavoro* tl_stato = nullptr;
+
+// Qt's event queue synchronises through futexes that ThreadSanitizer does not
+// see; a build with it is told that a post from a worker happens before its
+// handling on the UI thread.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* indirizzo);
+extern "C" void __tsan_release(void* indirizzo);
+char g_sincronia;
+void segna_invio() { __tsan_release(&g_sincronia); }
+void segna_arrivo() { __tsan_acquire(&g_sincronia); }
+#else
+void segna_invio() {}
+void segna_arrivo() {}
+#endif
+
+// A step of a job for the UI thread.
+class EventoLavoro final : public QEvent {
+public:
+    static QEvent::Type tipo() {
+        static const int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    explicit EventoLavoro(std::function<void()> f) : QEvent(tipo()), fn(std::move(f)) {}
+    std::function<void()> fn;
+};
+
+// Receives the jobs' steps on the UI thread.
+class Postino final : public QObject {
+public:
+    using QObject::QObject;
+    bool event(QEvent* e) override {
+        segna_arrivo();
+        if (e->type() != EventoLavoro::tipo()) return QObject::event(e);
+        auto* ev = static_cast<EventoLavoro*>(e);
+        if (ev->fn) ev->fn();
+        return true;
+    }
+};
+
+// Made on the UI thread by the first job, before its worker starts; it goes
+// with the application.
+std::atomic<Postino*> g_postino{nullptr};
+
+void prepara_postino() {
+    if (g_postino) return;
+    auto* p = new Postino(QCoreApplication::instance());
+    QObject::connect(p, &QObject::destroyed, [] { g_postino = nullptr; });
+    g_postino = p;
+}
 
 // Every job whose worker part runs, for the program's close.
 struct Registro {
@@ -79,9 +130,11 @@ void concludi(const std::shared_ptr<detail::StatoLavoro>& s) {
 }
 
 void al_thread_ui(std::function<void()> fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    Postino* p = g_postino;
+    if (!p) return;
+    auto* e = new EventoLavoro(std::move(fn));
+    segna_invio();
+    QCoreApplication::postEvent(p, e);
 }
 
 }  // namespace
@@ -129,6 +182,7 @@ void avvia(const std::shared_ptr<StatoLavoro>& stato, std::function<void(const C
         concludi(stato);
         return;
     }
+    prepara_postino();
     registra(stato);
     std::thread([stato, corpo = std::move(corpo)]() mutable {
         tl_stato = stato.get();

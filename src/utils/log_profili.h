@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include "utils/profili_tipi.h"
+
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -15,8 +17,6 @@
 
 namespace zok {
 
-using ProfileRecord = nlohmann::ordered_json;  // one profile: key -> value
-using Profili = nlohmann::ordered_json;        // profile name -> ProfileRecord, file order
 
 // --- where the file lives ---
 

@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 #include "utils/adif.h"
 #include "utils/area_log.h"
+#include "utils/contest.h"
+#include "utils/diagnostica.h"
 #include "utils/file_log.h"
 #include "utils/qso_da_fuori.h"
 #include "utils/scrittura_atomica.h"
@@ -21,6 +23,7 @@ namespace zok {
 namespace {
 
 const QString PREFISSO = QStringLiteral("recupero_");
+const QString PREFISSO_CONTEST = QStringLiteral("recupero_contest_");
 const QString SENZA_FILE = QStringLiteral("recupero_nuovo_log.adi");
 const QByteArray CAMPO_LOG = "APP_ADIF_ZOK_LOG";
 
@@ -111,6 +114,13 @@ void ripara_coda(const QString& file) {
 
 }  // namespace
 
+QStringList cartelle_recupero(const QString& backup, const QString& dati) {
+    QStringList out;
+    if (!backup.isEmpty()) out << backup;
+    if (!dati.isEmpty()) out << QDir(dati).filePath(QStringLiteral("Recupero"));
+    return out;
+}
+
 bool log_con_file(const QString& percorso_log) {
     return !percorso_log.trimmed().isEmpty() && QFileInfo(percorso_log).isAbsolute();
 }
@@ -120,6 +130,14 @@ QString file_recupero(const QString& cartella, const QString& percorso_log) {
     const QByteArray h = QCryptographicHash::hash(chiave_percorso(percorso_log).toUtf8(), QCryptographicHash::Sha1);
     const QString nome = nome_sicuro(QFileInfo(percorso_log).completeBaseName());
     return QDir(cartella).filePath(PREFISSO + nome + u'_' + QString::fromLatin1(h.toHex().left(8)) +
+                                   QStringLiteral(".adi"));
+}
+
+QString file_recupero_contest(const QString& cartella, const QString& percorso_contest) {
+    const QByteArray h =
+        QCryptographicHash::hash(chiave_percorso(percorso_contest).toUtf8(), QCryptographicHash::Sha1);
+    const QString nome = nome_sicuro(QFileInfo(percorso_contest).completeBaseName());
+    return QDir(cartella).filePath(PREFISSO_CONTEST + nome + u'_' + QString::fromLatin1(h.toHex().left(8)) +
                                    QStringLiteral(".adi"));
 }
 
@@ -137,6 +155,7 @@ bool aggiungi_a_recupero(const QString& file, const QString& percorso_log, const
 LetturaRecupero leggi_recupero(const QString& file, const std::optional<QString>& percorso_atteso) {
     LetturaRecupero r;
     r.file = file;
+    r.contest = QFileInfo(file).fileName().startsWith(PREFISSO_CONTEST);
     QFile f(file);
     if (!f.exists()) return r;
     r.stato = LetturaRecupero::Stato::Danneggiato;
@@ -201,6 +220,33 @@ QList<LetturaRecupero> recuperi_in_cartella(const QString& cartella) {
     return out;
 }
 
+bool scrivi_recupero_contest(const QStringList& cartelle, const QString& percorso_contest, const QsoList& qsos,
+                             QString* errore) {
+    QsoList presi;
+    for (const QsoPtr& q : qsos)
+        if (q) presi << q;
+    bool scritto = false;
+    for (const QString& c : cartelle) {
+        const QString f = file_recupero_contest(c, percorso_contest);
+        if (presi.isEmpty() || scritto) {
+            svuota_recupero(f);
+            continue;
+        }
+        scritto = scrivi_file_atomico(f, intestazione(percorso_contest) + righe_record(presi), errore);
+    }
+    return presi.isEmpty() || scritto;
+}
+
+void segui_attese_contest(std::function<QStringList()> cartelle) {
+    imposta_osservatore_attesa_contest([cartelle](const QString& path, const QsoList& qsos) {
+        try {
+            scrivi_recupero_contest(cartelle ? cartelle() : QStringList(), path, qsos);
+        } catch (...) {
+            nota_eccezione(zok_log(), "recovery file of waiting contest QSOs");
+        }
+    });
+}
+
 QsoList qso_da_recuperare(const QsoList& log, const QsoList& recuperati) {
     QsoList out;
     for (const QsoPtr& q : recuperati) {
@@ -225,8 +271,8 @@ bool svuota_recupero(const QString& file) {
     return !QFileInfo::exists(file) || QFile::remove(file);
 }
 
-GiornaleRecupero::GiornaleRecupero(AreaLog& area, std::function<QString()> cartella, QObject* parent)
-    : QObject(parent), m_area(area), m_cartella(std::move(cartella)) {
+GiornaleRecupero::GiornaleRecupero(AreaLog& area, std::function<QStringList()> cartelle, QObject* parent)
+    : QObject(parent), m_area(area), m_cartelle(std::move(cartelle)) {
     connect(&area, &AreaLog::cambiato, this, [this](const CambioLog& c) {
         if (c.tipo == CambioLog::Tipo::Inserimento) aggiungi(c.record);
     });
@@ -234,24 +280,37 @@ GiornaleRecupero::GiornaleRecupero(AreaLog& area, std::function<QString()> carte
     connect(&area, &AreaLog::scartato, this, [this] { svuota(); });
 }
 
+QStringList GiornaleRecupero::file_correnti() const {
+    QStringList out;
+    for (const QString& c : m_cartelle ? m_cartelle() : QStringList()) out << file_recupero(c, m_area.percorso());
+    return out;
+}
+
 QString GiornaleRecupero::file_corrente() const {
-    return file_recupero(m_cartella ? m_cartella() : QString(), m_area.percorso());
+    const QStringList f = file_correnti();
+    return f.isEmpty() ? QString() : f.first();
 }
 
 void GiornaleRecupero::aggiungi(const QsoList& qsos) {
     if (m_sospeso) return;
     try {
-        const QString file = file_corrente();
-        ripara_coda(file);
+        // The first folder that takes the records; a later one only while the
+        // first cannot be written.
         QString errore;
-        if (aggiungi_a_recupero(file, m_area.percorso(), qsos, &errore)) {
-            m_ultimo_errore.clear();
-            return;
+        for (const QString& file : file_correnti()) {
+            ripara_coda(file);
+            QString e;
+            if (aggiungi_a_recupero(file, m_area.percorso(), qsos, &e)) {
+                m_ultimo_errore.clear();
+                return;
+            }
+            if (errore.isEmpty()) errore = e;
         }
         if (errore == m_ultimo_errore) return;
         m_ultimo_errore = errore;
         Q_EMIT scrittura_fallita(errore);
     } catch (const std::exception& e) {
+        nota_eccezione(zok_log(), "recovery file append");
         Q_EMIT scrittura_fallita(QString::fromUtf8(e.what()));
     }
 }
@@ -259,9 +318,10 @@ void GiornaleRecupero::aggiungi(const QsoList& qsos) {
 void GiornaleRecupero::svuota() {
     if (m_sospeso) return;
     try {
-        svuota_recupero(file_corrente());
+        for (const QString& file : file_correnti()) svuota_recupero(file);
     } catch (...) {
         // a file left behind is offered again and found already in the log
+        nota_eccezione(zok_log(), "recovery file removal");
     }
     m_ultimo_errore.clear();
 }

@@ -24,10 +24,19 @@ class AreaLog;
 // True for a log that has a file of its own (an absolute path).
 bool log_con_file(const QString& percorso_log);
 
+// The folders recovery files are kept in, in order: the backup folder, then
+// "Recupero" in the data folder for when the backup folder cannot be written
+// (a drive that has gone, a folder made read-only).
+QStringList cartelle_recupero(const QString& backup, const QString& dati);
+
 // The recovery file of the log at `percorso_log` in `cartella`:
 // "recupero_<name>_<8 hex digits of the path>.adi", or "recupero_nuovo_log.adi"
 // for a log with no file.
 QString file_recupero(const QString& cartella, const QString& percorso_log);
+
+// The recovery file of the contest QSOs waiting for the contest file at
+// `percorso_contest`: "recupero_contest_<name>_<8 hex digits>.adi".
+QString file_recupero_contest(const QString& cartella, const QString& percorso_contest);
 
 // Appends `qsos` to the recovery file of `percorso_log`, writing its header
 // first when the file is new; synced before it answers. False with the reason.
@@ -43,6 +52,7 @@ struct LetturaRecupero {
     };
     Stato stato = Stato::Assente;
     QString file;
+    bool contest = false;      // contest QSOs waiting for the contest file `percorso_log`
     QString percorso_log;      // the log its header names ("" for a log with no file)
     QsoList qsos;              // whole records, in the order they were logged
     bool ultimo_tagliato = false;  // a record cut by a crash was left out
@@ -56,6 +66,15 @@ LetturaRecupero leggi_recupero(const QString& file, const std::optional<QString>
 // Every recovery file in `cartella`, read.
 QList<LetturaRecupero> recuperi_in_cartella(const QString& cartella);
 
+// Writes the contest QSOs still waiting for `percorso_contest` as its recovery
+// file, whole, in the first of `cartelle` where that works (removing it from
+// the others); no QSO left removes it everywhere. False when no folder took it.
+bool scrivi_recupero_contest(const QStringList& cartelle, const QString& percorso_contest, const QsoList& qsos,
+                             QString* errore = nullptr);
+// Keeps the contest QSOs that wait in memory (utils/contest.h) in their
+// recovery files from now on.
+void segui_attese_contest(std::function<QStringList()> cartelle);
+
 // The recovered QSOs that `log` does not hold (the same contact as a QSO from
 // outside: call, date, start time, band, mode), in the order they were logged.
 QsoList qso_da_recuperare(const QsoList& log, const QsoList& recuperati);
@@ -67,14 +86,17 @@ QString metti_da_parte(const QString& file);
 bool svuota_recupero(const QString& file);
 
 // Keeps the open log's recovery file in step with the workspace: QSOs logged
-// are appended at once; a save of the whole log, or its changes given up,
-// empty it. `cartella` gives the backup folder at each use.
+// are appended at once, in the first folder of `cartelle` that takes them; a
+// save of the whole log, or its changes given up, empty it in every folder.
+// `cartelle` is asked at each use.
 class GiornaleRecupero : public QObject {
     Q_OBJECT
 public:
-    GiornaleRecupero(AreaLog& area, std::function<QString()> cartella, QObject* parent = nullptr);
-    // The recovery file of the open log.
+    GiornaleRecupero(AreaLog& area, std::function<QStringList()> cartelle, QObject* parent = nullptr);
+    // The open log's recovery file in the first folder (where it is written
+    // while that folder can be), and in every folder.
     QString file_corrente() const;
+    QStringList file_correnti() const;
     // Stops writing (tests that stand in for a killed program).
     void sospendi(bool s) { m_sospeso = s; }
 
@@ -87,7 +109,7 @@ private:
     void aggiungi(const QsoList& qsos);
     void svuota();
     AreaLog& m_area;
-    std::function<QString()> m_cartella;
+    std::function<QStringList()> m_cartelle;
     QString m_ultimo_errore;
     bool m_sospeso = false;
 };

@@ -4,6 +4,7 @@
 #include "utils/data_utc.h"
 #include "utils/errore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -34,7 +35,10 @@ std::optional<qint64> _utc_sec(const QsoRecord& q) {
     return *giorni * 86400 + hh * 3600 + mm * 60 + ss;
 }
 
-QString chiave_esatta(const QsoRecord& q) {
+namespace {
+
+// Call, date, band and mode: the records the time-window step compares.
+QString chiave_giorno(const QsoRecord& q) {
     const QStringView c = q.vista(campi::CALL).trimmed(), d = q.vista(campi::QSO_DATE).trimmed(),
                       b = q.vista(campi::BAND).trimmed(), m = q.vista(campi::MODE).trimmed();
     QString k;
@@ -47,6 +51,15 @@ QString chiave_esatta(const QsoRecord& q) {
                    m.toString().toUpper();
         }
     return std::move(k).toUpper();
+}
+
+}  // namespace
+
+QString chiave_esatta(const QsoRecord& q) {
+    // The minute of time_on: padded on the right with "0", its first four characters.
+    QString minuto = q.vista(campi::TIME_ON).trimmed().left(4).toString();
+    while (minuto.size() < 4) minuto += u'0';
+    return chiave_giorno(q) + u'\x1f' + minuto;
 }
 
 int tolleranza_secondi(const QString& testo) {
@@ -65,6 +78,22 @@ QString callsign_dei_record(const QsoList& qsos) {
     return QStringLiteral("?");
 }
 
+namespace {
+
+// Whether a file that gave no records still reads as a log: text (no NUL
+// byte) with an ADIF header or record end, or a Cabrillo start. A binary
+// file, or a text of another kind, is not one.
+bool sembra_un_log(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray dati = f.readAll();
+    if (dati.contains('\0')) return false;
+    const QByteArray maiuscolo = dati.toUpper();
+    return maiuscolo.contains("<EOH>") || maiuscolo.contains("<EOR>") || maiuscolo.contains("START-OF-LOG");
+}
+
+}  // namespace
+
 QList<FileUnione> leggi_file_unione(const QStringList& paths, QStringList* righe) {
     QList<FileUnione> out;
     for (const QString& p : paths) {
@@ -72,6 +101,8 @@ QList<FileUnione> leggi_file_unione(const QStringList& paths, QStringList* righe
         f.nome = QFileInfo(p).fileName();
         try {
             f.qsos = leggi_adif(p);
+            if (f.qsos.isEmpty() && !sembra_un_log(p))
+                throw ErroreZok(QStringLiteral("%1: non è un file ADIF o Cabrillo").arg(f.nome));
             f.callsign = callsign_dei_record(f.qsos);
             if (righe)
                 *righe << QStringLiteral("OK %1: %2 QSO  STATION=%3").arg(f.nome).arg(f.qsos.size()).arg(f.callsign);
@@ -110,11 +141,17 @@ EsitoUnione unisci_file(const QList<FileUnione>& files, const OpzioniUnione& o, 
     const bool difformi = calls.contains(QStringLiteral("?")) || QSet<QString>(calls.begin(), calls.end()).size() > 1;
     if (difformi) {
         e.righe << QStringLiteral("ATTENZIONE callsign difformi: ") + calls.join(QStringLiteral(" | "));
-        const std::optional<QString> scelto = chiedi ? chiedi(letti) : std::nullopt;
-        if (scelto) {
-            e.righe << QStringLiteral("  Callsign scelto: ") + *scelto;
+        const RispostaCallsign r = chiedi ? chiedi(letti) : RispostaCallsign{};
+        if (r.annullata) {
+            // Closed without an answer: no merge, and no record changed.
+            e.annullata = true;
+            e.righe << QStringLiteral("Unione annullata: nessun STATION_CALLSIGN scelto.");
+            return e;
+        }
+        if (r.callsign) {
+            e.righe << QStringLiteral("  Callsign scelto: ") + *r.callsign;
             const CampoId id = campi::id(u"station_callsign");
-            for (const QsoPtr& q : std::as_const(tutti)) q->set(id, *scelto);
+            for (const QsoPtr& q : std::as_const(tutti)) q->set(id, *r.callsign);
         }
     } else {
         e.righe << QStringLiteral("STATION_CALLSIGN uniforme: ") + (calls.isEmpty() ? QStringLiteral("?") : calls[0]);
@@ -122,32 +159,22 @@ EsitoUnione unisci_file(const QList<FileUnione>& files, const OpzioniUnione& o, 
     e.righe << QStringLiteral("QSO totali: %1").arg(tutti.size());
     e.originali = int(tutti.size());
 
-    // Call, date, band and mode: one key per record serves both steps.
-    std::vector<QString> chiavi;
-    if (o.esatti || o.finestra) {
-        chiavi.reserve(size_t(tutti.size()));
-        for (const QsoPtr& q : std::as_const(tutti)) chiavi.push_back(chiave_esatta(*q));
-    }
-
     if (o.esatti) {
+        // Call, date, minute, band and mode: two contacts with one station on
+        // one day, band and mode at different times are both real.
         QSet<QString> visti;
         visti.reserve(tutti.size());
         QsoList tenuti;
-        std::vector<QString> chiavi_tenute;
         tenuti.reserve(tutti.size());
-        chiavi_tenute.reserve(chiavi.size());
-        for (qsizetype i = 0; i < tutti.size(); ++i) {
+        for (const QsoPtr& q : std::as_const(tutti)) {
             const qsizetype prima = visti.size();
-            visti.insert(chiavi[size_t(i)]);
-            if (visti.size() == prima) continue;
-            tenuti << tutti[i];
-            chiavi_tenute.push_back(std::move(chiavi[size_t(i)]));
+            visti.insert(chiave_esatta(*q));
+            if (visti.size() != prima) tenuti << q;
         }
         const int tolti = int(tutti.size() - tenuti.size());
         if (tolti > 0) e.righe << QStringLiteral("Dupe esatti rimossi: %1").arg(tolti);
         e.rimossi += tolti;
         tutti = std::move(tenuti);
-        chiavi = std::move(chiavi_tenute);
     }
 
     if (o.finestra) {
@@ -164,7 +191,7 @@ EsitoUnione unisci_file(const QList<FileUnione>& files, const OpzioniUnione& o, 
                 tenuti << q;
                 continue;
             }
-            std::vector<qint64>& inizi = indice[chiavi[size_t(i)]];
+            std::vector<qint64>& inizi = indice[chiave_giorno(*q)];
             const bool doppio = std::any_of(inizi.begin(), inizi.end(),
                                             [&](qint64 x) { return std::llabs(x - *s) <= qint64(tol); });
             if (doppio) continue;

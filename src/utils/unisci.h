@@ -20,7 +20,8 @@ namespace zok {
 // they do not form a valid date-time.
 std::optional<qint64> _utc_sec(const QsoRecord& q);
 
-// The exact duplicate key: call, qso_date, band and mode (no time of day).
+// The exact duplicate key: call, qso_date, time_on to the minute (padded on
+// the right with "0"), band and mode. Nearer pairs are the time window's.
 QString chiave_esatta(const QsoRecord& q);
 
 // The tolerance entry in seconds: a whole number, 60 when it is not one.
@@ -56,11 +57,18 @@ struct EsitoUnione {
     QsoList qsos;
     int originali = 0;
     int rimossi = 0;
-    QStringList righe;  // summary lines, from the callsign step on
+    QStringList righe;       // summary lines, from the callsign step on
+    bool annullata = false;  // the callsign question was closed: nothing merged
 };
 
-// The callsign question: the files that were read; the answer or no value.
-using DomandaCallsign = std::function<std::optional<QString>(const QList<const FileUnione*>& letti)>;
+// The callsign question's answer: a callsign, or none (nothing to choose);
+// `annullata` when the operator closed it, which stops the merge.
+struct RispostaCallsign {
+    std::optional<QString> callsign;
+    bool annullata = false;
+};
+// The callsign question, given the files that were read.
+using DomandaCallsign = std::function<RispostaCallsign(const QList<const FileUnione*>& letti)>;
 
 // Joins the records of the files that were read, in list order, and runs the
 // callsign, duplicate and sort steps.

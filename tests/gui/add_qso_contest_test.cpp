@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -117,6 +118,37 @@ TEST(AddQsoContest, InserimentoNellaSessioneEChiusura) {
     EXPECT_EQ(w2->_contest->om_scambio->currentText(), "Seriale");
     EXPECT_EQ(test::chiamate(w2->_contest->sessione()), QStringList({"QE7BB"}));
     test::salva_png(w2, "add_qso_contest_finestra.png");
+}
+
+TEST(AddQsoContest, IlDoppioneSiVedeDopoIlPassaggioDaLive) {
+    Banco b;
+    Profili p = carica_profili(b.app.profili_path);
+    p["Casa"]["addqso_modo"] = "live";  // the default: a first contest starts from Live
+    salva_profili(b.app.profili_path, p);
+    AddQsoWindow* w = b.apri();
+    ASSERT_EQ(w->_modo, "live");
+    w->show();
+    EXPECT_TRUE(w->b4_slot->isHidden());  // Live hides the empty line
+    w->btn_modi[2]->click();              // Contest
+    ASSERT_EQ(w->_modo, "contest");
+    w->_aq_var_banda->set("20m");
+    w->_aq_var_modo->set("CW");
+    QTest::keyClicks(w->_aq_call, "DL1ABC");
+    w->_contest->btn_log->click();
+    ASSERT_EQ(w->_contest->sessione().size(), 1);
+    QTest::keyClicks(w->_aq_call, "DL1ABC");
+    EXPECT_EQ(w->b4_slot->text(), "⛔  GIA' LAVORATO: 20M CW");
+    EXPECT_TRUE(w->b4_slot->isVisible());
+    test::salva_png(w, "add_qso_contest_doppione.png");
+    // Another band: the green new-slot line, shown as well; no call: no line.
+    w->_aq_var_banda->set("40m");
+    w->_su_cambio_call();
+    EXPECT_TRUE(w->b4_slot->text().startsWith("★ Slot nuovo: 40M CW"));
+    EXPECT_TRUE(w->b4_slot->isVisible());
+    w->_aq_call->clear();
+    w->_su_cambio_call();
+    EXPECT_TRUE(w->b4_slot->isHidden());
+    delete w;
 }
 
 // A backup folder that cannot be written: the window's close asks about the

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "ambiente_finestra.h"
 #include "attendi.h"
+#include "utils/dxcc.h"
 #include "support/fake_rig_control.h"
 #include "utils/log_profili.h"
 
@@ -294,6 +295,38 @@ TEST(AddQsoWindow, PaeseEZoneDalNominativo) {
     QKeyEvent rilascio(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString());
     QApplication::sendEvent(entry, &rilascio);
     EXPECT_EQ(w->_aq_country->text(), "Canary Is.");
+}
+
+TEST(AddQsoWindow, UnPrefissoIgnotoNonTieneIlPaeseDelNominativoPrima) {
+    Banco b;
+    AddQsoWindow* w = b.apri();
+    ASSERT_FALSE(dxcc_da_nominativo(u"QA1ABC"));  // a prefix of no entity
+    digita(w->_aq_call, "DL1ABC");
+    ASSERT_EQ(w->_aq_country->text(), "Fed. Rep. of Germany");
+    // The operator retypes the call: Germany's country and zones go.
+    w->_aq_call->selectAll();
+    digita(w->_aq_call, "QA1ABC");
+    EXPECT_EQ(w->_aq_country->text(), "");
+    EXPECT_EQ(w->e_cqz->text(), "");
+    EXPECT_EQ(w->e_ituz->text(), "");
+    QTest::keyClick(w->btn_inserisci, Qt::Key_Space);
+    ASSERT_EQ(b.app.qsos_caricati.size(), 1);
+    for (const char* campo : {"country", "cqz", "ituz", "dxcc", "cont"})
+        EXPECT_FALSE(b.app.qsos_caricati[0]->contiene(QString::fromLatin1(campo))) << campo;
+    // What the operator typed stays; another entity replaces only the fill's own zones.
+    digita(w->_aq_call, "DL1ABC");
+    digita(w->e_cqz, "5");
+    digita(w->_aq_call, "QA1ABC");
+    EXPECT_EQ(w->_aq_country->text(), "");
+    EXPECT_EQ(w->e_cqz->text(), "5");
+    EXPECT_EQ(w->e_ituz->text(), "");
+    digita(w->_aq_call, "DL1ABC");
+    w->e_cqz->clear();
+    digita(w->_aq_call, "DL1ABC");
+    digita(w->_aq_call, "F1ABC");
+    EXPECT_EQ(w->_aq_country->text(), "France");
+    EXPECT_EQ(w->e_cqz->text(), "14");
+    EXPECT_EQ(w->e_ituz->text(), "27");  // not Germany's 28
 }
 
 namespace {

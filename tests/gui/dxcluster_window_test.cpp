@@ -411,6 +411,57 @@ TEST(DxClusterFinestra, MarcheENotificheUnaPerPrefissoEBanda) {
     EXPECT_EQ(w._bandmap.at(QStringLiteral("VK9ZZ|15M")).status, "norm");
 }
 
+// A station logged while the window is open is no longer new: its spots
+// shown are marked again (table and band map), and its next spot is not new;
+// an edit in place moves the marks too. A prefix already notified is not
+// notified again.
+TEST(DxClusterFinestra, LeMarcheSeguonoIlLog) {
+    Banco b(R"({"evidenzia_nuovi": true})");
+    DXClusterWindow& w = *b.win;
+    w._mostra_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    ASSERT_EQ(w.modello->riga(0).marca, Marca::NuovoDxcc);
+    ASSERT_EQ(b.amb.tmp.shell.suoni, 1);
+    const QsoPtr q = qso("ZL2AA", "20m", "FT8");
+    b.amb.app._area.aggiungi({q}, true);
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+    EXPECT_EQ(w._bandmap.at(QStringLiteral("ZL2AA|20M")).status, "norm");
+    w._mostra_spot(spot("ZL3BB", "14076", "20M", "FT8"));
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+    w._mostra_spot(spot("ZL3BB", "7074", "40M", "FT8"));
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::NuovoSlot);
+    // The QSO edited in place: 40 m worked, 20 m a new slot now.
+    q->set(u"band", QStringLiteral("40m"));
+    b.amb.app._area.modificati({q});
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+    EXPECT_EQ(w.modello->riga(2).marca, Marca::NuovoSlot);
+    EXPECT_EQ(w._bandmap.at(QStringLiteral("ZL2AA|20M")).status, "slot");
+    // Removed: new again, but the prefix was notified on 20 m already.
+    b.amb.app._area.rimuovi({q}, false);
+    EXPECT_EQ(w.modello->riga(2).marca, Marca::NuovoDxcc);
+    w._mostra_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::NuovoDxcc);
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 1);
+}
+
+// Another log opened: a large one is indexed in the background, and spots
+// wait in the queue meanwhile rather than be marked against no index.
+TEST(DxClusterFinestra, UnLogGrandeIndicizzatoInSottofondo) {
+    Banco b(R"({"evidenzia_nuovi": true, "notifica_dxcc": false, "suono_dxcc": false})");
+    DXClusterWindow& w = *b.win;
+    QsoList log;
+    for (int i = 0; i < 20000; ++i) log << qso(QStringLiteral("K%1AA").arg(i).toLatin1().constData(), "20m", "CW");
+    log << qso("ZL2AA", "20m", "FT8");
+    b.amb.app._area.apri(log, QString());
+    ASSERT_TRUE(w._indice.in_costruzione());
+    w._code.metti_spot(spot("ZL2AA", "14074", "20M", "FT8"));
+    b.pian.avanza(400);
+    EXPECT_EQ(w.modello->rowCount(), 0);  // waits for the index
+    ASSERT_TRUE(test::attendi([&] { return !w._indice.in_costruzione(); }));
+    b.pian.avanza(400);
+    ASSERT_EQ(w.modello->rowCount(), 1);
+    EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+}
+
 TEST(DxClusterFinestra, ToastEntraRestaEsceEUnClicLoChiude) {
     Banco b(R"({"evidenzia_nuovi": true, "suono_dxcc": false})");
     DXClusterWindow& w = *b.win;

@@ -179,7 +179,25 @@ TEST(EditorVecchioFinestra, ImpostaColonnaTuttiVuotoESoloSelezionati) {
         });
         b.ed->imposta_colonna();
     };
+    // The whole log: a question first; No changes nothing.
+    const QList<QsoRecord> prima = [&] {
+        QList<QsoRecord> l;
+        for (const QsoPtr& q : b.app.qsos_caricati) l << *q;
+        return l;
+    }();
+    esegui(QStringLiteral("CALL"), QString(), false);
+    ASSERT_EQ(b.amb.prompt.conta("si_no"), 1);
+    EXPECT_EQ(b.amb.prompt.ultima("si_no")->titolo, QStringLiteral("Conferma"));
+    EXPECT_EQ(b.amb.prompt.ultima("si_no")->testo,
+              QStringLiteral("Scrivere un valore vuoto nel campo CALL di tutti i 5 QSO del log?\n\n"
+                             "Il valore che ogni QSO ha ora in CALL andrà perso: l'editor non ha Annulla."));
+    for (int i = 0; i < prima.size(); ++i) EXPECT_EQ(b.app.qsos_caricati[i]->get(u"call"), prima[i].get(u"call"));
+    EXPECT_FALSE(b.ed->modificato());
+    EXPECT_EQ(b.amb.prompt.conta("info"), 0);
+    b.amb.prompt.si_no.enqueue(true);
     esegui(QStringLiteral("COMMENT"), QString(), false);
+    EXPECT_TRUE(b.amb.prompt.ultima("si_no")->testo.startsWith(
+        QStringLiteral("Scrivere un valore vuoto nel campo COMMENT di tutti i 5 QSO")));
     for (const QsoPtr& q : b.app.qsos_caricati) {
         EXPECT_TRUE(q->contiene(u"comment"));
         EXPECT_EQ(q->get(u"comment"), QString());
@@ -191,6 +209,12 @@ TEST(EditorVecchioFinestra, ImpostaColonnaTuttiVuotoESoloSelezionati) {
     EXPECT_EQ(b.app.qsos_caricati[3]->get(u"band"), QStringLiteral(" 6m "));
     EXPECT_EQ(b.app.qsos_caricati[0]->get(u"band"), QStringLiteral("20m"));
     EXPECT_EQ(b.amb.prompt.ultima("info")->testo, QStringLiteral("Colonna BAND aggiornata su 2 QSO."));
+    EXPECT_EQ(b.amb.prompt.conta("si_no"), 2);  // the selected rows: no question
+    // A value is named as typed.
+    b.amb.prompt.si_no.enqueue(true);
+    esegui(QStringLiteral("COMMENT"), QStringLiteral("tnx QSO"), false);
+    EXPECT_TRUE(b.amb.prompt.ultima("si_no")->testo.startsWith(QStringLiteral("Scrivere «tnx QSO» nel campo COMMENT di tutti")));
+    EXPECT_EQ(b.app.qsos_caricati[4]->get(u"comment"), QStringLiteral("tnx QSO"));
 }
 
 TEST(EditorVecchioFinestra, CabrilloSenzaSelezioneEDiUnaListaVuota) {
@@ -272,6 +296,18 @@ TEST(EditorVecchioFinestra, ImportCbrAccodaEChiudiConOgniRisposta) {
     EXPECT_EQ(b.app.qsos_filtrati.size(), 1);
 }
 
+TEST(EditorVecchioFinestra, ChiudiSenzaFiltroNonChiedeNiente) {
+    Banco b;
+    b.sel({0});
+    b.ed->duplica();
+    ASSERT_TRUE(b.ed->modificato());
+    b.ed->chiudi();  // the change is in the log, and the main table shows all of it
+    EXPECT_EQ(b.amb.prompt.conta("si_no_annulla"), 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(b.ed);
+    EXPECT_EQ(b.app.qsos_caricati.size(), 6);
+}
+
 TEST(EditorVecchioFinestra, ChiudiConSiApplicaEToglieIlFiltro) {
     Banco b;
     b.app._imposta_filtro({b.app.qsos_caricati[0], b.app.qsos_caricati[1]});
@@ -284,6 +320,10 @@ TEST(EditorVecchioFinestra, ChiudiConSiApplicaEToglieIlFiltro) {
     EXPECT_EQ(b.righe_main(), 1);
     b.amb.prompt.si_no_annulla.enqueue(Risposta::Si);
     b.ed->chiudi();
+    ASSERT_EQ(b.amb.prompt.conta("si_no_annulla"), 1);
+    EXPECT_EQ(b.amb.prompt.ultima("si_no_annulla")->titolo, QStringLiteral("Chiudi editor"));
+    EXPECT_TRUE(b.amb.prompt.ultima("si_no_annulla")->testo.contains(
+        QStringLiteral("Sì: toglie il filtro e mostra tutto il log, poi chiude.")));
     EXPECT_FALSE(b.app._filtro_attivo);
     EXPECT_EQ(b.app.qsos_filtrati, b.app.qsos_caricati);
     EXPECT_EQ(b.righe_main(), 4);

@@ -82,6 +82,10 @@ TEST(FinestraUnisci, ListaDeiFile) {
     EXPECT_EQ(b.d.labels_file[1]->text(), QStringLiteral("  2. [ADIF] gara.txt"));
     EXPECT_EQ(b.d.labels_file[2]->text(), QStringLiteral("  3. [CBR] gara.cbr"));
     EXPECT_EQ(b.d.lbl_count->text(), QStringLiteral("3 file selezionati"));
+    EXPECT_EQ(b.d.var_dedup_esatto->text(), QStringLiteral("Dupe esatti (call + data + ora + banda + modo)"));
+    b.d.show();
+    EXPECT_LE(b.d.var_dedup_esatto->sizeHint().width(), b.d.var_dedup_esatto->width());  // the whole text fits
+    test::salva_png(&b.d, "unisci.png");
     b.d.rimuovi_ultimo();
     b.d.rimuovi_ultimo();
     EXPECT_EQ(b.d.labels_file.size(), 1);
@@ -128,14 +132,26 @@ TEST(FinestraUnisci, AdifCabrilloEUnFileRottoConCallsignScritto) {
     EXPECT_EQ(b.d.result(), int(QDialog::Accepted));
 }
 
-TEST(FinestraUnisci, ChiusuraDellaDomandaDaLaPrimaScelta) {
+TEST(FinestraUnisci, ChiusuraDellaDomandaAnnullaLUnione) {
     Banco b;
     b.aggiungi({b.cbr, b.wsjtx});
     b.d.entry_nome->setText(QStringLiteral("  gara_unita "));
-    rispondi_callsign({}, true);
+    for (const bool salva : {false, true}) {
+        SCOPED_TRACE(salva ? "merge and save" : "merge and load");
+        rispondi_callsign({}, true);
+        b.d.unisci(salva);
+        // No answer, nothing saved, the window open for another try.
+        EXPECT_FALSE(b.d.risultato_qsos);
+        EXPECT_NE(b.d.result(), int(QDialog::Accepted));
+        EXPECT_EQ(b.amb.prompt.conta("salva_file"), 0);
+        EXPECT_EQ(b.amb.prompt.conta("info"), 0);
+        EXPECT_EQ(b.righe_log().last(), QStringLiteral("Unione annullata: nessun STATION_CALLSIGN scelto."));
+    }
+    // Confirmed afterwards: the merge runs, the files' own callsigns were never touched.
+    rispondi_callsign({}, false, nullptr, nullptr, 1);
     b.d.unisci(false);
     ASSERT_TRUE(b.d.risultato_qsos);
-    for (const QsoPtr& q : *b.d.risultato_qsos) EXPECT_EQ(q->get(u"station_callsign"), QStringLiteral("IK1XYZ"));
+    for (const QsoPtr& q : *b.d.risultato_qsos) EXPECT_EQ(q->get(u"station_callsign"), QStringLiteral("IK1ABC"));
     EXPECT_EQ(*b.d.risultato_nome, QStringLiteral("gara_unita"));
 }
 

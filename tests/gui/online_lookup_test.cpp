@@ -311,3 +311,30 @@ TEST(LookupOnline, SuggerimentoHamQTH) {
     EXPECT_EQ(visto, atteso);
     EXPECT_TRUE(s.srv.richieste().last().query.contains(("callsign=" + atteso->get(u"call")).toUtf8()));
 }
+
+TEST(LookupOnline, MarkupNeiCampiMostratoComeTestoSemplice) {
+    // Entity-encoded markup, decoded once for the log, is drawn as the
+    // characters it is, never as a red banner or an image.
+    Servizio s;
+    s.lookup = "<HamQTH><search><callsign>OK2CQR</callsign><nick>&lt;b&gt;Petr&lt;/b&gt;</nick>"
+               "<qth>&lt;img src=&quot;http://x.example/p.png&quot; width=900&gt;</qth>"
+               "<qsl_via>&lt;font color=red size=7&gt;PAY HERE&lt;/font&gt;</qsl_via>"
+               "<birth_year>&lt;i&gt;1982</birth_year></search></HamQTH>";
+    Banco b;
+    AllaFinestra f([](HamQTHDialog* d) {
+        EXPECT_EQ(testo_di(d, "hq_val_qsl_via"), QStringLiteral("<font color=red size=7>PAY HERE</font>"));
+        EXPECT_EQ(testo_di(d, "hq_nick"), QStringLiteral("<b>Petr</b>"));
+        EXPECT_EQ(testo_di(d, "hq_val_qth"), QStringLiteral("<img src=\"http://x.example/p.png\" width=900>"));
+        for (const char* nome : {"hq_call", "hq_nick", "hq_val_qth", "hq_val_qsl_via", "hq_anno"}) {
+            auto* l = d->findChild<QLabel*>(QString::fromLatin1(nome));
+            ASSERT_TRUE(l) << nome;
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << nome;
+        }
+        // The window keeps its width: no image pushed the buttons away.
+        EXPECT_EQ(d->width(), 480);
+        test::salva_png(d, "hamqth_dialog_markup.png");
+    });
+    cerca_hamqth(b.app, QStringLiteral("OK2CQR"), 0);
+    attendi_ricerca(b.app);
+    EXPECT_TRUE(f.visto);
+}

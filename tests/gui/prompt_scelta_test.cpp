@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -44,4 +45,36 @@ TEST(PromptScelta, PulsantePremutoOFinestraChiusa) {
     });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(chiedi_e([](QDialog* dlg) { dlg->reject(); }), -1);
+}
+
+TEST(PromptMessaggi, IlTestoDiUnBoxNonEMaiMarkup) {
+    // A box often shows a service's words or a log field: "<font ...>" is
+    // drawn as the characters it is, in every kind of box.
+    const QString testo = QStringLiteral("QSL via → <font color=red size=7>PAY HERE</font> <img src=x>");
+    PrompterQt p;
+    const std::function<void()> apri[] = {
+        [&] { p.informazione(nullptr, QStringLiteral("Applicato"), testo); },
+        [&] { p.avviso(nullptr, QStringLiteral("Attenzione"), testo); },
+        [&] { p.errore(nullptr, QStringLiteral("Errore"), testo); },
+        [&] { p.chiedi_si_no(nullptr, QStringLiteral("Domanda"), testo); },
+        [&] { p.chiedi_scelta(nullptr, QStringLiteral("Scelta"), testo, OPZIONI); },
+    };
+    for (const auto& a : apri) {
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            visto = true;
+            bool trovato = false;
+            for (QLabel* l : dlg->findChildren<QLabel*>()) {
+                if (l->text() != testo) continue;
+                trovato = true;
+                EXPECT_EQ(l->textFormat(), Qt::PlainText);
+            }
+            EXPECT_TRUE(trovato);
+            dlg->reject();
+        });
+        a();
+        EXPECT_TRUE(visto);
+    }
 }

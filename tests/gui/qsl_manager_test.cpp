@@ -120,6 +120,28 @@ TEST(QslManagerFinestre, RicercaSingolaEApplicaPiuRecente) {
     EXPECT_TRUE(t.srv.richieste()[0].intestazioni.value("user-agent").startsWith("ADIF-ZOK/2.3 (+"));
 }
 
+TEST(QslManagerFinestre, LaNotaDelSitoETestoSemplice) {
+    // An image tag left open and markup in entities: the note shows as
+    // characters and "Usa" stays in the window.
+    Ambiente t([](const ServerHttpLoopback::Richiesta&) {
+        return RispostaSrv{200, "OK", {},
+                           "<tr><td>VP8ABC</td><td>G3ABC</td><td>2022</td><td>Jos&eacute; &amp; co. "
+                           "&lt;b&gt;PAY&lt;/b&gt; <img src=\"http://x.example/p.png\" width=3000 height=3000</td></tr>"};
+    });
+    t.carica({qso("VP8ABC")});
+    sulla_finestra<QSLManagerDialog>([&] { t.app()._cerca_qsl_manager("VP8ABC", 0); }, [&](QSLManagerDialog* d) {
+        ASSERT_EQ(d->righe.size(), 1);
+        EXPECT_EQ(d->righe[0]->text(), QString::fromUtf8("  2022  —  Via: G3ABC   (José & co. <b>PAY</b>)"));
+        EXPECT_EQ(d->righe[0]->textFormat(), Qt::PlainText);
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->text().contains(u'<')) EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+        QTest::qWait(20);
+        QPushButton* usa = d->btn_usa[0];
+        EXPECT_LE(usa->mapTo(d, QPoint(usa->width(), 0)).x(), d->width());
+        test::salva_png(d, "qsl_manager_markup.png");
+    });
+}
+
 TEST(QslManagerFinestre, IlQsoDellaRicercaRestaQuelloGiusto) {
     Ambiente t([](const ServerHttpLoopback::Richiesta&) {
         return RispostaSrv{200, "OK", {}, righe("VP8ABC", {{"G3ABC", "2019"}})};

@@ -6,7 +6,9 @@
 #include "config.h"
 #include "platform/adif_strict.h"
 #include "utils/adif.h"
+#include "utils/contest.h"
 #include "utils/recupero.h"
+#include "utils/settings.h"
 #include "ambiente_finestra.h"
 #include "support/qso_util.h"
 
@@ -219,4 +221,23 @@ TEST(Recupero, AllAvvio) {
     amb.prompt.si_no << true;
     app._carica_adif_da_path(altro);
     EXPECT_EQ(test::chiamate(app.qsos_caricati), QStringList({"OLD1", "OLD2", "K1ALT"}));
+}
+
+// Contest QSOs that waited in memory when the program went: at the next start
+// they are offered to their contest file, and written there on Yes.
+TEST(Recupero, AllAvvioIQsoDiContestTornanoNelLoroFile) {
+    test::AmbienteFinestra amb;
+    BrannocApp& app = amb.app;
+    const QString contest = amb.tmp.path(QStringLiteral("contest_CQWW_IK1ABC.adi"));
+    const QStringList cartelle = cartelle_recupero(app._cartella_backup(), cartella_dati());
+    ASSERT_TRUE(scrivi_recupero_contest(
+        cartelle, contest,
+        {nuovo_qso({{"call", "K1CON"}, {"qso_date", "20240301"}, {"time_on", "1200"}, {"band", "20m"}, {"mode", "CW"}})}));
+    amb.prompt.si_no << true;
+    recuperi_all_avvio(app);
+    ASSERT_GE(amb.prompt.conta("si_no"), 1);
+    EXPECT_TRUE(amb.prompt.ultima("si_no")->testo.contains(QStringLiteral("contest_CQWW_IK1ABC.adi")));
+    EXPECT_EQ(test::chiamate(carica_sessione_contest(contest).sessione), QStringList({"K1CON"}));
+    EXPECT_FALSE(QFileInfo::exists(file_recupero_contest(cartelle[0], contest)));
+    EXPECT_TRUE(app.qsos_caricati.isEmpty());  // the log is not where they belong
 }

@@ -186,6 +186,62 @@ TEST(SatellitiDialog, UnSoloTimerLiveDopoCinqueCambi) {
     QCoreApplication::processEvents();
 }
 
+TEST(SatellitiDialog, UnSatelliteSenzaPosizioneNonTieneIlPuntamentoDelPrecedente) {
+    Banco b;
+    // The ISS's elements of 2000: decayed long before the clock's 2025.
+    b.corpo += "DECADUTO\n"
+               "1 25544U 98067A   00001.50000000  .00016717  00000-0  30171-3 0  9993\n"
+               "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.49815368432198\n";
+    auto* d = b.apri();
+    ASSERT_EQ(d->modello().sats.size(), 3);
+    d->modello().selezionati << QStringLiteral("DECADUTO");
+    d->_aggiorna_menu();
+    d->_cambia_sat(QStringLiteral("ISS (ZARYA)"));
+    auto* live = figlio<QLabel>(d, "live");
+    auto* principale = figlio<QLabel>(d, "punt_main");
+    auto* sotto = figlio<QLabel>(d, "punt_sub");
+    auto* didascalia = figlio<QLabel>(d, "didascalia");
+    ASSERT_TRUE(live->text().startsWith(QStringLiteral("Posizione live (")));
+    ASSERT_NE(principale->text(), TRATTINO);
+    ASSERT_TRUE(d->mappa()->satellite());
+    const QString box_iss = figlio<QFrame>(d, "puntamento")->styleSheet();
+
+    for (const bool dal_selettore : {true, false}) {
+        SCOPED_TRACE(dal_selettore ? "chosen in the selector" : "made current by a load");
+        if (dal_selettore) {
+            auto* menu = figlio<QComboBox>(d, "menu_sat");
+            menu->setCurrentText(QStringLiteral("DECADUTO"));
+            Q_EMIT menu->activated(menu->currentIndex());
+        } else {
+            // Only DECADUTO followed: the next load makes it current.
+            d->modello().selezionati = {QStringLiteral("DECADUTO")};
+            const int richieste = b.srv.numero_richieste();
+            d->_aggiorna_tle();
+            ASSERT_TRUE(attendi([&] { return b.srv.numero_richieste() > richieste &&
+                                             SatellitiDialog::caricamenti_in_corso() == 0; }));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(d->modello().nome_attivo().toStdString(), "DECADUTO");
+        EXPECT_TRUE(figlio<QLabel>(d, "stato")->text().startsWith(QStringLiteral("DECADUTO: 0 passaggi")));
+        EXPECT_EQ(live->text(), QStringLiteral("Posizione live: \u2014"));
+        EXPECT_EQ(principale->text(), TRATTINO);
+        EXPECT_EQ(sotto->text(), QString());
+        EXPECT_NE(figlio<QFrame>(d, "puntamento")->styleSheet(), box_iss);
+        EXPECT_EQ(didascalia->text(), QStringLiteral("Seleziona un satellite per vederne la posizione"));
+        EXPECT_FALSE(d->mappa()->satellite());
+        EXPECT_TRUE(d->mappa()->pezzi().xs.isEmpty());
+        // The next ticks keep it so.
+        b.ora.avanza_ms(INTERVALLO_LIVE_MS);
+        b.sched.avanza(INTERVALLO_LIVE_MS);
+        EXPECT_EQ(principale->text(), TRATTINO);
+        salva_png(d, "satelliti_senza_posizione.png");
+        d->_cambia_sat(QStringLiteral("ISS (ZARYA)"));
+        EXPECT_TRUE(live->text().startsWith(QStringLiteral("Posizione live (")));
+        EXPECT_NE(principale->text(), TRATTINO);
+    }
+    d->_chiudi();
+}
+
 TEST(SatellitiDialog, ChiusoDuranteUnCaricamentoLentoNonSuccedeNulla) {
     Banco b;
     b.stallo = true;
@@ -570,11 +626,14 @@ TEST(SatellitiDialog, ChiusoMentreUnHostBloccatoScaricaFiniscePresto) {
     test::SondaLatenza sonda;
     gira(200);
     EXPECT_LE(sonda.peggiore_ms(), 50);
+    d->_aggiorna_tle();  // remembered for after this load: it goes with the window
     d->_chiudi();
     // Well before the minute of its time-out.
     ASSERT_TRUE(attendi([] { return SatellitiDialog::caricamenti_in_corso() == 0; }, 3000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(d.isNull());
-    EXPECT_EQ(b.srv.numero_richieste(), 1);  // the fallback source was never tried
+    gira(100);
+    EXPECT_EQ(SatellitiDialog::caricamenti_in_corso(), 0);
+    EXPECT_EQ(b.srv.numero_richieste(), 1);  // neither the fallback source nor the remembered load
     EXPECT_TRUE(b.prompt.domande.isEmpty());
 }

@@ -377,6 +377,39 @@ TEST(DxClusterLavorati, Prefisso) {
     for (const auto& c : casi) EXPECT_EQ(prefisso(c.call), c.pre) << c.call;
 }
 
+// The worked index follows the log record by record: a record added again
+// (edited in place) moves its band and mode, a removed record takes its
+// prefix away with the last of its records.
+namespace {
+QsoPtr qso_lavorato(const char* call, const char* banda, const char* modo) {
+    return nuovo_qso({{"call", call}, {"band", banda}, {"mode", modo}});
+}
+}  // namespace
+
+TEST(DxClusterLavorati, IndiceSegueIlLog) {
+    QsoList log = {qso_lavorato("IK1ABC", "20m", "SSB"), qso_lavorato("IK2XYZ", "40m", "CW"),
+                   qso_lavorato("JA1ZZZ", "20m", "FT8")};
+    IndiceLavorati ind = carica_dxcc_log(log);
+    EXPECT_EQ(ind.prefissi, (QSet<QString>{"IK", "JA"}));
+    log[1]->set(u"band", QStringLiteral("20m"));
+    ind.aggiungi(*log[1]);
+    EXPECT_EQ(ind.entita["IK"].bande, (QSet<QString>{"20m"}));
+    EXPECT_EQ(ind.entita["IK"].modi, (QSet<QString>{"SSB", "CW"}));
+    ind.rimuovi(log[0].get());
+    EXPECT_EQ(ind.entita["IK"].modi, (QSet<QString>{"CW"}));
+    EXPECT_EQ(ind.entita["IK"].bande, (QSet<QString>{"20m"}));
+    ind.rimuovi(log[1].get());
+    EXPECT_EQ(ind.prefissi, (QSet<QString>{"JA"}));
+    EXPECT_FALSE(ind.entita.contains("IK"));
+    const QsoPtr nuovo = qso_lavorato("IK3AAA", "15m", "");
+    ind.aggiungi(*nuovo);
+    Opzioni o;
+    o.evidenzia_nuovi = true;
+    EXPECT_EQ(marca_di(ind, "IK1ABC", "15M", "", o), Marca::Nessuna);
+    EXPECT_EQ(marca_di(ind, "IK1ABC", "20M", "", o), Marca::NuovoSlot);
+    EXPECT_EQ(marca_di(ind, "VK2AA", "20M", "", o), Marca::NuovoDxcc);
+}
+
 TEST(DxClusterLavorati, MatchCall) {
     struct Caso {
         const char *call, *pat;

@@ -66,6 +66,27 @@ TEST(QslManager, CasiDelleCelle) {
     for (const Caso& c : casi) EXPECT_EQ(leggi_pagina(c.html, "K1A").size(), c.righe) << c.html;
 }
 
+TEST(QslManager, NotaInTestoSempliceConLeEntitaDecodificateUnaVolta) {
+    struct Caso {
+        const char* nota;
+        const char* letta;
+    };
+    const Caso casi[] = {
+        {"Jos&eacute; &amp; co.", "José & co."},
+        {"pay &lt;b&gt;here&lt;/b&gt;", "pay <b>here</b>"},  // once: shown as the characters, not as markup
+        {"&amp;lt;", "&lt;"},
+        {"direct <img src=http://x.example/pay.png width=2000", "direct"},  // a tag left open
+        {"<b>bureau</b> &#233;&#x41;", "bureau éA"},
+        {"&unknown; stays", "&unknown; stays"},
+    };
+    for (const Caso& c : casi) {
+        const QString pagina = QStringLiteral("<td>K1A</td><td>W1AW</td><td>2020</td><td>%1</td>").arg(QString::fromUtf8(c.nota));
+        const QList<RigaManager> r = leggi_pagina(pagina, "K1A");
+        ASSERT_EQ(r.size(), 1) << c.nota;
+        EXPECT_EQ(r[0].nota, QString::fromUtf8(c.letta)) << c.nota;
+    }
+}
+
 TEST(QslManager, QueryConLaBarraNonCodificata) {
     EXPECT_EQ(call_in_query(" ik0aaa/p "), "IK0AAA/P");
     EXPECT_EQ(call_in_query("A B+C&D=é~_.-"), "A%20B%2BC%26D%3D%C3%89~_.-");

@@ -137,6 +137,18 @@ TEST(Cloudlog, UploadRichiestaERegole) {
     };
     const Caso casi[] = {
         {"duplicato", testo(R"({"status":"created","imported_count":0})"), true, true, QStringLiteral("duplicato")},
+        {"duplicato contato", testo(R"({"status":"created","imported_count":0,"adif_errors":0,"adif_duplicates":1,)"
+                                    R"("messages":["Duplicate for DL1AB"]})", 201, "Created"),
+         true, true, QStringLiteral("duplicato")},
+        // Nothing imported because of an error: a failure in Cloudlog's words, not a duplicate.
+        {"errore di importazione",
+         testo(R"({"status":"created","imported_count":0,"adif_errors":1,"adif_duplicates":0,)"
+               R"("messages":["Wrong station callsign <b>IK1ABC</b>"]})", 201, "Created"),
+         false, false, QStringLiteral("['Wrong station callsign <b>IK1ABC</b>']")},
+        {"errore senza conteggi", testo(R"({"status":"created","imported_count":0,"messages":["Date invalid"]})", 201),
+         false, false, QStringLiteral("['Date invalid']")},
+        {"errore senza messaggi", testo(R"({"status":"created","imported_count":0,"adif_errors":2})", 201), false,
+         false, QStringLiteral("QSO non importato da Cloudlog (errore ADIF)")},
         {"senza conteggio", testo(R"({"status":"created"})"), true, false, QStringLiteral("ok")},
         {"messaggi", testo(R"({"status":"abort","messages":["Dupe","Bad"],"reason":"r"})"), false, false,
          QStringLiteral("['Dupe', 'Bad']")},

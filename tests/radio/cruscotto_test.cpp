@@ -273,6 +273,29 @@ TEST(Cruscotto, TreStatiDelPuntamento) {
     EXPECT_TRUE(puntamento_iniziale().sotto.isEmpty());
 }
 
+TEST(Cruscotto, RiquadriDelTickODelloStatoIniziale) {
+    const Riquadri vuoti = riquadri(std::nullopt);
+    EXPECT_FALSE(vuoti.tick);
+    EXPECT_EQ(vuoti.live, QStringLiteral("Posizione live: \u2014"));
+    EXPECT_EQ(vuoti.punt.principale, TRATTINO);
+    EXPECT_EQ(vuoti.punt.bordo, puntamento_iniziale().bordo);
+    EXPECT_EQ(vuoti.didascalia, QStringLiteral("Seleziona un satellite per vederne la posizione"));
+    // A position without look angles: the map moves, the boxes start over.
+    TickLive t;
+    t.nome = QStringLiteral("SO-50");
+    t.didascalia = QStringLiteral("SO-50 \u2014 posizione in tempo reale");
+    Riquadri r = riquadri(t);
+    ASSERT_TRUE(r.tick);
+    EXPECT_EQ(r.live, vuoti.live);
+    EXPECT_EQ(r.punt.principale, TRATTINO);
+    EXPECT_EQ(r.didascalia, t.didascalia);
+    t.live = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    t.punt = puntamento(PosizioneAttuale{35.5, 181.6, 700}, {}, QDateTime::currentDateTimeUtc());
+    r = riquadri(t);
+    EXPECT_EQ(r.live, QStringLiteral("a\nb"));
+    EXPECT_EQ(r.punt.stato, Puntamento::Stato::Visibile);
+}
+
 TEST(Cruscotto, SpezzaAlCentoottantesimoMeridiano) {
     struct Caso {
         const char* nome;

@@ -103,16 +103,18 @@ TEST_F(Cache, DownloadCasesAndTheTrafficEachCauses) {
         {"fresh cache, forced", 1.0, true, Ans::Buono, Ans::Buono, 1, 0, true, true, da_rete, BUONO},
         {"old cache, first 404, second good", 7.0, false, Ans::NonTrovato, Ans::Buono, 1, 1, true, true, da_rete, BUONO_ALT},
         {"modification time in the future", -3.0, false, Ans::Buono, Ans::Buono, 1, 0, true, true, da_rete, BUONO},
+        // Said as it happened: the network was there, the answer was no element file.
         {"short answers, no cache", std::nullopt, false, Ans::Corto, Ans::Corto, 1, 1, false, false,
-         "Impossibile scaricare le TLE: rete assente", {}},
+         "Impossibile scaricare le TLE: la risposta di 127.0.0.1 è troppo corta o senza righe", {}},
         {"no line feed, no cache", std::nullopt, false, Ans::SenzaLf, Ans::SenzaLf, 1, 1, false, false,
-         "Impossibile scaricare le TLE: rete assente", {}},
+         "Impossibile scaricare le TLE: la risposta di 127.0.0.1 è troppo corta o senza righe", {}},
         {"404 twice, no cache", std::nullopt, false, Ans::NonTrovato, Ans::NonTrovato, 1, 1, false, false,
          "Impossibile scaricare le TLE: HTTP 404: Not Found", {}},
         {"both fail, very old cache kept", 500.0, false, Ans::NonTrovato, Ans::Stallo, 1, 1, true, false,
          "Download fallito, uso TLE vecchie in cache", VECCHIO},
         {"portal pages never replace a cache", 7.0, false, Ans::Portale, Ans::Portale, 1, 1, true, false,
-         "Download fallito, uso TLE vecchie in cache", VECCHIO},
+         "Download non accettato, uso TLE vecchie in cache: nessun set TLE integro nella risposta di 127.0.0.1",
+         VECCHIO},
         {"portal page, then a good file", std::nullopt, false, Ans::Portale, Ans::Buono, 1, 1, true, true, da_rete, BUONO_ALT},
         {"stalled first source, second good", std::nullopt, false, Ans::Stallo, Ans::Buono, 1, 1, true, true, da_rete, BUONO_ALT},
     };
@@ -155,6 +157,152 @@ TEST_F(Cache, DownloadCasesAndTheTrafficEachCauses) {
         EXPECT_EQ(e.messaggio, c.messaggio ? QString::fromUtf8(c.messaggio) : QStringLiteral("TLE scaricate da 127.0.0.1"));
         EXPECT_TRUE(e.errore.isEmpty());
         EXPECT_EQ(QFileInfo::exists(file) ? CartellaTemp::leggi(file) : QByteArray(), c.contenuto);
+    }
+}
+
+namespace {
+
+// An element line with its check digit put right.
+QString con_controllo(QString riga) {
+    riga.truncate(68);
+    return riga + QString::number(cifra_controllo_tle(riga));
+}
+
+// `n` whole sets, SO-50's elements under catalogue numbers from `primo`.
+QByteArray set_validi(int n, int primo = 40000) {
+    QByteArray out;
+    for (int k = 0; k < n; ++k) {
+        const QString numero = QString::number(primo + k);
+        out += blocco(QStringLiteral("SAT-%1").arg(numero), con_controllo(QString(SO50_1).replace(2, 5, numero)),
+                      con_controllo(QString(SO50_2).replace(2, 5, numero)));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Cache, RisposteTleComeTabella) {
+    // A cache of 20 sets, old enough to be downloaded again; AMSAT answers 404.
+    const QByteArray cache_20 = set_validi(20, 30000);
+    const QByteArray nuove_20 = set_validi(20);
+    QByteArray due_guaste = set_validi(22);
+    const QString buona = con_controllo(QString(SO50_2).replace(2, 5, QStringLiteral("40003")));
+    QString guasta = buona;
+    guasta[68] = QChar(u'0' + (buona[68].unicode() - u'0' + 1) % 10);
+    due_guaste.replace(buona.toUtf8(), guasta.toUtf8());
+    due_guaste.replace("SAT-40007\n1 40007", "SAT-40007\n1 40007 ");  // a line one character too long
+    QByteArray tutte_guaste = set_validi(5);
+    tutte_guaste.replace("25060.25000000", "25060.25000001");  // one digit more, check digits unchanged
+    struct Caso {
+        const char* nome;
+        QByteArray corpo;
+        qsizetype taglia = -1;        // a connection dropped after this many bytes
+        bool con_lunghezza = false;   // ... with Content-Length announcing the whole
+        bool sostituita = false;
+        const char* messaggio = "";
+    };
+    const Caso casi[] = {
+        {"intera", nuove_20, -1, false, true, "TLE scaricate da 127.0.0.1"},
+        {"metà dei set", set_validi(10), -1, false, true, "TLE scaricate da 127.0.0.1"},
+        {"due set guasti su 22", due_guaste, -1, false, true,
+         "TLE scaricate da 127.0.0.1 (2 set scartati: righe non integre)"},
+        {"tagliata a metà riga, senza lunghezza", nuove_20, nuove_20.size() / 2 + 30, false, false,
+         "Download non accettato, uso TLE vecchie in cache: risposta incompleta da 127.0.0.1: l'ultimo set è troncato"},
+        {"tagliata a metà riga, con lunghezza", nuove_20, nuove_20.size() / 2 + 30, true, false,
+         "Download non accettato, uso TLE vecchie in cache: Risposta incompleta da 127.0.0.1: la connessione si è "
+         "interrotta dopo"},
+        {"tagliata al confine di un set", nuove_20, set_validi(3).size(), false, false,
+         "Download non accettato, uso TLE vecchie in cache: risposta incompleta da 127.0.0.1: 3 set contro i 20 "
+         "della cache"},
+        {"meno della metà", set_validi(9), -1, false, false,
+         "Download non accettato, uso TLE vecchie in cache: risposta incompleta da 127.0.0.1: 9 set contro i 20 "
+         "della cache"},
+        {"controllo sbagliato ovunque", tutte_guaste, -1, false, false,
+         "Download non accettato, uso TLE vecchie in cache: nessun set TLE integro nella risposta di 127.0.0.1"},
+        {"pagina HTML", PORTALE, -1, false, false,
+         "Download non accettato, uso TLE vecchie in cache: nessun set TLE integro nella risposta di 127.0.0.1"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        CartellaTemp t;
+        const QString dir = t.path(QStringLiteral("tle"));
+        const QString file = dir + QStringLiteral("/tle_amateur.txt");
+        QDir().mkpath(dir);
+        t.scrivi(QStringLiteral("tle/tle_amateur.txt"), cache_20);
+        imposta_mtime(file, ADESSO.addSecs(-7 * 3600));
+        ServerHttpLoopback srv([&](const ServerHttpLoopback::Richiesta& r) {
+            if (r.percorso != "/NORAD/elements/gp.php") return risposta(Ans::NonTrovato, {});
+            ServerHttpLoopback::Risposta x;
+            x.corpo = c.corpo;
+            x.taglia_dopo = c.taglia;
+            x.senza_lunghezza = !c.con_lunghezza;
+            return x;
+        });
+        SorgentiTle src;
+        src.schema = QStringLiteral("http");
+        src.host = src.host_alt = srv.host();
+        const EsitoScaricoTle e = scarica_tle(dir, 6, false, 5, src);
+        EXPECT_TRUE(e.messaggio.startsWith(QString::fromUtf8(c.messaggio))) << e.messaggio.toStdString();
+        EXPECT_EQ(e.aggiornate, c.sostituita);
+        ASSERT_TRUE(e.path);
+        EXPECT_EQ(CartellaTemp::leggi(file), c.sostituita ? c.corpo : cache_20);
+        // The cache then holds only whole sets.
+        const LetturaTle l = leggi_testo_tle(QString::fromUtf8(CartellaTemp::leggi(file)));
+        EXPECT_FALSE(l.ultimo_troncato);
+        EXPECT_EQ(carica_satelliti(file).size(), l.set_validi);
+    }
+}
+
+TEST_F(Cache, SenzaCacheUnaRispostaTroncataNonEAccettata) {
+    const QByteArray sets = set_validi(6);
+    ServerHttpLoopback srv([&](const ServerHttpLoopback::Richiesta&) {
+        ServerHttpLoopback::Risposta x;
+        x.corpo = sets;
+        x.taglia_dopo = sets.size() - 20;
+        x.senza_lunghezza = true;
+        return x;
+    });
+    SorgentiTle src;
+    src.schema = QStringLiteral("http");
+    src.host = src.host_alt = srv.host();
+    const EsitoScaricoTle e = scarica_tle(cache(), 6, false, 5, src);
+    EXPECT_FALSE(e.path);
+    EXPECT_EQ(e.messaggio, QStringLiteral("Impossibile scaricare le TLE: risposta incompleta da 127.0.0.1: l'ultimo set "
+                                          "è troncato"));
+    EXPECT_FALSE(QFileInfo::exists(scaricato()));
+}
+
+TEST(ElementiTle, CifraDiControlloEContoDeiSet) {
+    // The check digit: digits summed, each minus as 1, modulo 10.
+    EXPECT_EQ(cifra_controllo_tle(ISS_1), 5);
+    EXPECT_EQ(cifra_controllo_tle(ISS_2), 8);
+    EXPECT_EQ(cifra_controllo_tle(QStringLiteral("1 -----")), 6);
+    EXPECT_TRUE(riga_tle_integra(ISS_1));
+    EXPECT_FALSE(riga_tle_integra(QString(ISS_1).replace(68, 1, QStringLiteral("4"))));
+    EXPECT_FALSE(riga_tle_integra(ISS_1.left(68)));
+    EXPECT_FALSE(riga_tle_integra(ISS_1 + QLatin1Char('5')));
+    struct Caso {
+        const char* nome;
+        QByteArray testo;
+        int validi, scartati;
+        bool troncato;
+    };
+    const Caso casi[] = {
+        {"intero", BUONO, 2, 0, false},
+        {"senza a capo finale", BUONO.chopped(1), 2, 0, false},
+        {"tagliato nella riga 2", BUONO.chopped(10), 1, 1, true},
+        {"tagliato dopo la riga 1", BUONO_ALT + "ISS (ZARYA)\n" + ISS_1.toUtf8() + "\n", 1, 0, true},
+        {"tagliato nel nome", BUONO_ALT + "ISS (ZA", 1, 0, true},
+        {"nome finale intero", BUONO_ALT + "ISS (ZARYA)\n", 1, 0, false},
+        {"cifra sbagliata", blocco(QStringLiteral("X"), QString(ISS_1).replace(68, 1, QStringLiteral("0")), ISS_2) +
+                                BUONO_ALT,
+         1, 1, false},
+    };
+    for (const Caso& c : casi) {
+        const LetturaTle l = leggi_testo_tle(QString::fromUtf8(c.testo));
+        EXPECT_EQ(l.set_validi, c.validi) << c.nome;
+        EXPECT_EQ(l.scartati, c.scartati) << c.nome;
+        EXPECT_EQ(l.ultimo_troncato, c.troncato) << c.nome;
     }
 }
 
@@ -353,6 +501,31 @@ TEST_F(Cache, ManualSetsAreCheckedAndStored) {
         EXPECT_EQ(e.ok, c.ok) << c.nome;
         EXPECT_EQ(e.messaggio, c.messaggio) << c.nome;
         EXPECT_TRUE(e.errore.isEmpty()) << c.nome;
+    }
+    // Hand-entered sets get the download's checks and the ranges of an orbit.
+    const auto riga2 = [](int da, const QString& campo) {
+        return con_controllo(QString(SO50_2).replace(da, campo.size(), campo));
+    };
+    const Caso difettosi[] = {
+        {"check digit", QStringLiteral("X"), QString(SO50_1).replace(68, 1, QStringLiteral("0")), SO50_2, false,
+         QStringLiteral("TLE non valido: la cifra di controllo della riga 1 non torna (attesa 9, trovata 0)")},
+        {"short line", QStringLiteral("X"), SO50_1, SO50_2.left(60), false,
+         QStringLiteral("TLE non valido: la riga 2 ha 60 caratteri invece di 69")},
+        {"two satellites", QStringLiteral("X"), SO50_1, ISS_2, false,
+         QStringLiteral("TLE non valido: le due righe hanno numeri di catalogo diversi (27607 e 25544)")},
+        {"inclination", QStringLiteral("X"), SO50_1, riga2(8, QStringLiteral("190.5532")), false,
+         QStringLiteral("TLE non valido: inclinazione fuori da 0-180° (190.5532)")},
+        {"eccentricity", QStringLiteral("X"), SO50_1, riga2(26, QStringLiteral("0.04498")), false,
+         QStringLiteral("TLE non valido: eccentricità non valida (0.04498): servono 7 cifre, una frazione sotto 1")},
+        {"no motion", QStringLiteral("X"), SO50_1, riga2(52, QStringLiteral(" 0.00000000")), false,
+         QStringLiteral("TLE non valido: moto medio fuori da 0-17 giri al giorno (0.00000000)")},
+        {"too fast", QStringLiteral("X"), SO50_1, riga2(52, QStringLiteral("17.50000000")), false,
+         QStringLiteral("TLE non valido: moto medio fuori da 0-17 giri al giorno (17.50000000)")},
+    };
+    for (const Caso& c : difettosi) {
+        const auto e = salva_tle_manuale(cache(), c.sat, c.l1, c.l2);
+        EXPECT_FALSE(e.ok) << c.nome;
+        EXPECT_EQ(e.messaggio, c.messaggio) << c.nome;
     }
     const auto rotto = salva_tle_manuale(cache(), QStringLiteral("X"), ISS_1, QString(ISS_2).replace(8, 8, QStringLiteral("  xx.yyy")));
     EXPECT_FALSE(rotto.ok);

@@ -1,5 +1,7 @@
 #include "reports/report_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace zok;

@@ -9,13 +9,13 @@
 namespace zok::test {
 
 // An Xvfb server on a free display, for the life of the object; `display`
-// stays empty when it does not start.
+// stays empty when it does not start. `schermo` is its screen, WxHxD.
 struct Xvfb {
     QProcess p;
     QString display;
-    Xvfb() {
+    explicit Xvfb(const QString& schermo = QStringLiteral("800x600x24")) {
         p.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                                         QStringLiteral("0"), schermo, QStringLiteral("-nolisten"),
                                          QStringLiteral("tcp")});
         if (!p.waitForStarted(5000)) return;
         QByteArray out;

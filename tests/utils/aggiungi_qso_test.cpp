@@ -218,6 +218,38 @@ TEST(AggiungiQsoZone, PerNomeEPerNumero) {
     }
 }
 
+TEST(AggiungiQsoPaese, IlRiempimentoRiprendeSoloCiòCheHaScritto) {
+    const CampiPaese germania{"Fed. Rep. of Germany", "14", "28"};
+    const CampiPaese francia{"France", "14", "27"};
+    const struct {
+        const char* nome;
+        CampiPaese ora, scritti;
+        std::optional<CampiPaese> trovato;
+        CampiPaese campi, tenuti;
+    } casi[] = {
+        {"first fill", {}, {}, germania, germania, germania},
+        {"unknown prefix after its own fill", germania, germania, std::nullopt, {}, {}},
+        {"unknown prefix, a zone typed over the fill", {"Fed. Rep. of Germany", "5", "28"}, germania, std::nullopt,
+         {"", "5", ""}, {}},
+        {"unknown prefix, everything typed", {"Germania", "5", "6"}, {}, std::nullopt, {"Germania", "5", "6"}, {}},
+        {"another entity replaces its own zones", germania, germania, francia, francia, francia},
+        {"another entity keeps a typed zone", {"Fed. Rep. of Germany", "99", ""}, germania, francia,
+         {"France", "99", "27"}, {"France", "", "27"}},
+        {"an entity without zones empties the fill's", germania, germania, CampiPaese{"Nowhere", "", ""},
+         {"Nowhere", "", ""}, {"Nowhere", "", ""}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const RiempimentoPaese r = riempi_paese(c.ora, c.scritti, c.trovato);
+        EXPECT_EQ(r.campi.country, c.campi.country);
+        EXPECT_EQ(r.campi.cqz, c.campi.cqz);
+        EXPECT_EQ(r.campi.ituz, c.campi.ituz);
+        EXPECT_EQ(r.scritti.country, c.tenuti.country);
+        EXPECT_EQ(r.scritti.cqz, c.tenuti.cqz);
+        EXPECT_EQ(r.scritti.ituz, c.tenuti.ituz);
+    }
+}
+
 TEST(AggiungiQsoSatellite, Esiti) {
     Lingua it("IT");
     const auto vuoto = verifica_satellite("  ", "");

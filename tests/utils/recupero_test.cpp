@@ -1,6 +1,7 @@
 #include "utils/recupero.h"
 
 #include "utils/area_log.h"
+#include "utils/contest.h"
 #include "utils/scrittura_atomica.h"
 #include "support/qso_util.h"
 #include "support/temp_dir.h"
@@ -134,7 +135,7 @@ TEST(Recupero, IlGiornaleSegueLArea) {
     CartellaTemp tmp;
     const QString backup = tmp.path(QStringLiteral("Backup"));
     AreaLog area;
-    GiornaleRecupero g(area, [&] { return backup; });
+    GiornaleRecupero g(area, [&] { return QStringList{backup}; });
     area.apri({contatto("OLD", "0900")}, tmp.path(QStringLiteral("casa.adi")));
     const QString f = g.file_corrente();
     area.aggiungi({contatto("IMP", "1000")}, false);  // an import
@@ -161,7 +162,7 @@ TEST(Recupero, IlGiornaleSegueLArea) {
 TEST(Recupero, UnRecordTagliatoNonSporcaIlSuccessivo) {
     CartellaTemp tmp;
     AreaLog area;
-    GiornaleRecupero g(area, [&] { return tmp.path(); });
+    GiornaleRecupero g(area, [&] { return QStringList{tmp.path()}; });
     area.apri({}, tmp.path(QStringLiteral("casa.adi")));
     area.aggiungi({contatto("K1A", "1200")}, true);
     QFile f(g.file_corrente());
@@ -180,7 +181,7 @@ TEST(Recupero, UnaScritturaFallitaSiDiceUnaVolta) {
     CartellaTemp tmp;
     const QString un_file = tmp.scrivi(QStringLiteral("un_file"), "x");
     AreaLog area;
-    GiornaleRecupero g(area, [&] { return un_file + QStringLiteral("/Backup"); });  // can never be a folder
+    GiornaleRecupero g(area, [&] { return QStringList{un_file + QStringLiteral("/Backup")}; });  // never a folder
     QStringList errori;
     QObject::connect(&g, &GiornaleRecupero::scrittura_fallita, [&](const QString& e) { errori << e; });
     area.apri({}, tmp.path(QStringLiteral("casa.adi")));
@@ -189,4 +190,45 @@ TEST(Recupero, UnaScritturaFallitaSiDiceUnaVolta) {
     ASSERT_EQ(errori.size(), 1);
     EXPECT_FALSE(errori[0].isEmpty());
     EXPECT_EQ(area.caricati().size(), 2);  // the QSOs are in the log all the same
+}
+
+// A backup folder that cannot be written (a drive that has gone) sends the
+// records to the second folder; a save empties both.
+TEST(Recupero, SenzaCartellaDiBackupUsaLaSeconda) {
+    CartellaTemp tmp;
+    const QString un_file = tmp.scrivi(QStringLiteral("un_file"), "x");
+    const QStringList cartelle = cartelle_recupero(un_file + QStringLiteral("/Backup"), tmp.path(QStringLiteral("dati")));
+    ASSERT_EQ(cartelle.size(), 2);
+    AreaLog area;
+    GiornaleRecupero g(area, [&] { return cartelle; });
+    int errori = 0;
+    QObject::connect(&g, &GiornaleRecupero::scrittura_fallita, [&] { ++errori; });
+    area.apri({}, tmp.path(QStringLiteral("casa.adi")));
+    area.aggiungi({contatto("K1A", "1200")}, true);
+    EXPECT_EQ(errori, 0);
+    const QString riserva = file_recupero(cartelle[1], area.percorso());
+    EXPECT_EQ(chiamate(leggi_recupero(riserva).qsos), QStringList({"K1A"}));
+    area.segna_salvato(area.percorso());
+    EXPECT_FALSE(QFileInfo::exists(riserva));
+}
+
+// Contest QSOs that could not reach their contest file wait in a recovery
+// file of their own until a write takes them.
+TEST(Recupero, IQsoDiContestInAttesaHannoIlLoroFile) {
+    CartellaTemp tmp;
+    const QString backup = tmp.path(QStringLiteral("Backup"));
+    segui_attese_contest([&] { return QStringList{backup}; });
+    const QString un_file = tmp.scrivi(QStringLiteral("un_file"), "x");
+    const QString contest = un_file + QStringLiteral("/contest_CQWW_IK1ABC.adi");  // cannot be written
+    EXPECT_FALSE(aggiungi_a_file_contest(contest, contatto("K1A", "1200")).ok);
+    EXPECT_FALSE(aggiungi_a_file_contest(contest, contatto("K1B", "1201")).ok);
+    const QString f = file_recupero_contest(backup, contest);
+    LetturaRecupero r = leggi_recupero(f);
+    EXPECT_TRUE(r.contest);
+    EXPECT_EQ(r.percorso_log, contest);
+    EXPECT_EQ(chiamate(r.qsos), QStringList({"K1A", "K1B"}));
+    // Saved elsewhere by the operator: they wait no more, and neither does their file.
+    ASSERT_TRUE(salva_qso_contest_in_attesa(tmp.path(QStringLiteral("salvati.adi")), qso_contest_in_attesa()));
+    EXPECT_FALSE(QFileInfo::exists(f));
+    imposta_osservatore_attesa_contest({});
 }

@@ -31,14 +31,16 @@ struct Domanda {
     std::optional<QString> risposta;
     int chiesto = 0;
     QStringList scelte;
+    bool chiusa = false;  // the operator closes the question
     DomandaCallsign fn() {
-        return [this](const QList<const FileUnione*>& letti) -> std::optional<QString> {
+        return [this](const QList<const FileUnione*>& letti) -> RispostaCallsign {
             ++chiesto;
             QStringList calls;
             for (const FileUnione* f : letti) calls << f->callsign;
             scelte = scelte_callsign(calls);
-            if (scelte.isEmpty()) return std::nullopt;
-            return risposta ? risposta : scelte[0];
+            if (scelte.isEmpty()) return {};
+            if (chiusa) return {std::nullopt, true};
+            return {risposta ? risposta : scelte[0], false};
         };
     }
 };
@@ -89,11 +91,53 @@ TEST(Unione, FinestraTemporale60e61Secondi) {
     EXPECT_EQ(d.chiesto, 1);
     EXPECT_TRUE(d.scelte.isEmpty());  // two "?" files: no question, no change
     for (const QsoPtr& x : e.qsos) EXPECT_FALSE(x->contiene(u"station_callsign"));
-    // With both steps the time window finds nothing more.
+    // With both steps the exact one takes the pair within one minute (12:01:00
+    // and 12:01:01), the time window the pair a minute apart.
     o.esatti = true;
     const EsitoUnione e2 = unisci_file(f, o, d.fn());
-    EXPECT_EQ(e2.righe[2], QStringLiteral("Dupe esatti rimossi: 2"));
-    EXPECT_EQ(e2.righe[3], QStringLiteral("RISULTATO: 2 QSO finali (rimossi: 2)"));
+    EXPECT_EQ(e2.righe[2], QStringLiteral("Dupe esatti rimossi: 1"));
+    EXPECT_EQ(e2.righe[3], QStringLiteral("Dupe ±60s rimossi: 1"));
+    EXPECT_EQ(e2.righe[4], QStringLiteral("RISULTATO: 2 QSO finali (rimossi: 2)"));
+}
+
+TEST(Unione, IDupeEsattiGuardanoAncheLOra) {
+    const struct {
+        const char* nome;
+        QsoPtr a, b;
+        bool uno;  // the exact step keeps one of the two
+    } casi[] = {
+        {"one station twice a day", q("QE7BB", "20240101", "1000"), q("QE7BB", "20240101", "1500"), false},
+        {"a satellite pair", q("W1AW", "20240101", "0930", "2m", "FM"), q("W1AW", "20240101", "1712", "2m", "FM"), false},
+        {"the same minute, seconds apart", q("K1AA", "20240101", "120005"), q("K1AA", "20240101", "120059"), true},
+        {"time as four and six digits", q("K1AA", "20240101", "1200"), q("k1aa", "20240101", "120000", "20M", "ft8"), true},
+        {"another band", q("K1AA", "20240101", "1200"), q("K1AA", "20240101", "1200", "40m"), false},
+    };
+    OpzioniUnione o;
+    o.finestra = false;
+    o.ordina = false;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Domanda d;
+        const EsitoUnione e = unisci_file({file("a.adi", {c.a}), file("b.adi", {c.b})}, o, d.fn());
+        EXPECT_EQ(e.qsos, c.uno ? QsoList{c.a} : (QsoList{c.a, c.b}));
+        EXPECT_EQ(chiave_esatta(*c.a) == chiave_esatta(*c.b), c.uno);
+    }
+}
+
+TEST(Unione, LaDomandaChiusaAnnullaSenzaToccareIRecord) {
+    QsoPtr a = q("W", "20240101", "0900"), b = q("Y", "20240101", "1100");
+    a->set(u"station_callsign", QStringLiteral("QA1AA/P"));
+    b->set(u"station_callsign", QStringLiteral("QA1AA"));
+    Domanda d;
+    d.chiusa = true;
+    const EsitoUnione e = unisci_file({file("a.adi", {a}), file("b.adi", {b})}, {}, d.fn());
+    EXPECT_EQ(d.chiesto, 1);
+    EXPECT_TRUE(e.annullata);
+    EXPECT_TRUE(e.qsos.isEmpty());
+    EXPECT_EQ(e.righe, (QStringList{"ATTENZIONE callsign difformi: QA1AA/P | QA1AA",
+                                    "Unione annullata: nessun STATION_CALLSIGN scelto."}));
+    EXPECT_EQ(a->get(u"station_callsign"), QStringLiteral("QA1AA/P"));
+    EXPECT_EQ(b->get(u"station_callsign"), QStringLiteral("QA1AA"));
 }
 
 TEST(Unione, MezzanotteDateVuoteETolleranzaNonNumerica) {
@@ -158,9 +202,17 @@ TEST(Unione, LetturaDeiFileRigheOkEErrore) {
                                              "QSO: 14025 CW 2024-01-15 0900 IK1ABC 599 001 K2BB 599 015\n"
                                              "END-OF-LOG:\n");
     const QString manca = tmp.path("manca.adi");
+    const QString binario = tmp.scrivi("bad.bin", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<x>", 20));
+    const QString testo = tmp.scrivi("note.txt", "appunti della giornata, niente log\n");
+    const QString vuoto = tmp.scrivi("vuoto.adi", "<ADIF_VER:5>3.1.4 <EOH>\n");
     QStringList righe;
-    const QList<FileUnione> f = leggi_file_unione({a, c, manca}, &righe);
-    ASSERT_EQ(f.size(), 3);
+    const QList<FileUnione> f = leggi_file_unione({a, c, manca, binario, testo, vuoto}, &righe);
+    ASSERT_EQ(f.size(), 6);
+    // Files that are no log are unreadable; a log with no QSO yet is read.
+    EXPECT_EQ(righe[3], QStringLiteral("ERRORE bad.bin: bad.bin: non è un file ADIF o Cabrillo"));
+    EXPECT_EQ(righe[4], QStringLiteral("ERRORE note.txt: note.txt: non è un file ADIF o Cabrillo"));
+    EXPECT_TRUE(f[3].errore && f[4].errore);
+    EXPECT_EQ(righe[5], QStringLiteral("OK vuoto.adi: 0 QSO  STATION=?"));
     EXPECT_EQ(righe[0], QStringLiteral("OK a.adi: 1 QSO  STATION=IK1ABC"));
     EXPECT_EQ(righe[1], QStringLiteral("OK gara.txt: 1 QSO  STATION=IK1ABC"));  // a .txt Cabrillo
     EXPECT_EQ(f[1].qsos[0]->get(u"call"), QStringLiteral("K2BB"));

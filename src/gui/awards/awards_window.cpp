@@ -580,6 +580,7 @@ void AwardsWindow::_show_tip(const QString& testo, QPoint globale) {
     if (!m_tip) {
         m_tip = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         m_tip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_tip->setTextFormat(Qt::PlainText);  // references and names can come from the log
         m_tip->setFont(mono(9, false));
         m_tip->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;padding:5px 8px;border:1px solid %3;}")
                                  .arg(COL.value("panel"), COL.value("txt"), COL.value("grid")));

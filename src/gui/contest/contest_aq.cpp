@@ -9,6 +9,7 @@
 #include "utils/errore.h"
 #include "utils/destinazione.h"
 
+#include <QTextDocument>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -201,7 +202,7 @@ void ContestAq::mostra_esito(const EsitoContest& e, const QString& path, bool sc
     if (lbl_stato) {
         lbl_stato->setVisible(fallito);
         lbl_stato->setText(fallito ? T("aq_ctst_in_attesa", {{"n", e.in_attesa}}) : QString());
-        lbl_stato->setToolTip(e.errore);
+        lbl_stato->setToolTip(e.errore.isEmpty() ? QString() : Qt::convertFromPlainText(e.errore));
     }
     if (!scrittura) return;
     // Said once when writing starts to fail; the bar keeps showing it.
@@ -280,12 +281,17 @@ void ContestAq::_contest_panel(const QString& call) {
             p.slot->setStyleSheet(QStringLiteral("color:#48BB78;"));
         else
             p.slot->setStyleSheet(QString());
+        // The side panel is shared with Live mode, which hides an empty line.
+        p.slot->setVisible(!p.slot->text().isEmpty());
     }
     if (p.titolo) {
         p.titolo->setText(T("aq_ctst_log_n", {{"n", int(_contest_qsos.size())}}));
         p.titolo->setStyleSheet(QStringLiteral("color:#F6AD55;"));
     }
-    if (p.riepilogo) p.riepilogo->clear();
+    if (p.riepilogo) {
+        p.riepilogo->clear();
+        p.riepilogo->hide();
+    }
     if (!p.lista) return;
     try {
         QStringList righe;

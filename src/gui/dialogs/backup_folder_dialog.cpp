@@ -3,6 +3,7 @@
 #include "config.h"
 #include "platform/prompts.h"
 
+#include <QTextDocument>
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ BackupFolderDialog::BackupFolderDialog(QWidget* parent, const QList<CartellaClou
         for (const CartellaCloud& c : cloud) {
             auto* b = new QPushButton(QStringLiteral("☁ ") + c.etichetta, this);
             b->setFixedWidth(140);
-            b->setToolTip(QDir::toNativeSeparators(c.path));
+            b->setToolTip(Qt::convertFromPlainText(QDir::toNativeSeparators(c.path)));
             connect(b, &QPushButton::clicked, this, [this, c] { imposta(destinazione_cloud(c)); });
             riga->addWidget(b);
             btn_cloud << b;

@@ -89,6 +89,7 @@ void CodaExportDialog::ridisegna() {
         auto* h = new QHBoxLayout(riga);
         h->setContentsMargins(4, 1, 4, 1);
         auto* testo = new QLabel(testo_riga(*coda[i]), riga);
+        testo->setTextFormat(Qt::PlainText);  // the QSO's own fields
         testo->setFont(QFont(QStringLiteral("Consolas"), 10));
         h->addWidget(testo, 1);
         auto* x = new QPushButton(QStringLiteral("✕"), riga);

@@ -196,6 +196,7 @@ void UnisciDialog::_aggiorna_lista() {
         const QString ext = fi.suffix().toLower();
         const QString tipo = (ext == u"cbr" || ext == u"log") ? QStringLiteral("[CBR]") : QStringLiteral("[ADIF]");
         auto* l = new QLabel(QStringLiteral("  %1. %2 %3").arg(i + 1).arg(tipo, fi.fileName()), listbox_frame);
+        l->setTextFormat(Qt::PlainText);
         const bool dispari = i % 2 == 0;  // lines counted from 1
         theme_manager().registra(l, [dispari](bool scuro) {
             const char* sfondo = dispari ? (scuro ? "#404040" : "#D9D9D9") : (scuro ? "#333333" : "#BFBFBF");
@@ -212,11 +213,11 @@ void UnisciDialog::_log(const QString& testo) {
     txt_log->verticalScrollBar()->setValue(txt_log->verticalScrollBar()->maximum());
 }
 
-std::optional<QString> UnisciDialog::_chiedi_callsign(const QList<const FileUnione*>& letti) {
+RispostaCallsign UnisciDialog::_chiedi_callsign(const QList<const FileUnione*>& letti) {
     QStringList calls;
     for (const FileUnione* f : letti) calls << f->callsign;
     const QStringList scelte = scelte_callsign(calls);
-    if (scelte.isEmpty()) return std::nullopt;
+    if (scelte.isEmpty()) return {};
 
     QDialog dlg(this);
     dlg.setObjectName(QStringLiteral("domanda_callsign"));
@@ -270,7 +271,7 @@ std::optional<QString> UnisciDialog::_chiedi_callsign(const QList<const FileUnio
     colora_bottone(conferma_btn, theme::SUCCESS_H, theme::SUCCESS, QStringLiteral("font-weight: bold;"));
     v->addWidget(conferma_btn, 0, Qt::AlignHCenter);
 
-    QString risposta = scelte[0];  // closing without Confirm answers the first choice
+    QString risposta = scelte[0];
     auto conferma = [&] {
         const QString scritto = entry->text().trimmed().toUpper();
         if (!scritto.isEmpty())
@@ -280,8 +281,10 @@ std::optional<QString> UnisciDialog::_chiedi_callsign(const QList<const FileUnio
         dlg.accept();
     };
     connect(conferma_btn, &QPushButton::clicked, &dlg, conferma);
-    dlg.exec();
-    return risposta;
+    // Closing the question without Confirm answers nothing: the merge stops
+    // rather than write a callsign the operator did not choose.
+    if (dlg.exec() != QDialog::Accepted) return {std::nullopt, true};
+    return {risposta, false};
 }
 
 void UnisciDialog::unisci(bool salva) {
@@ -307,6 +310,7 @@ void UnisciDialog::unisci(bool salva) {
     const EsitoUnione esito =
         unisci_file(letti, o, [this](const QList<const FileUnione*>& l) { return _chiedi_callsign(l); });
     for (const QString& r : esito.righe) _log(r);
+    if (esito.annullata) return;
 
     const QString nome = entry_nome->text().trimmed().isEmpty() ? _nome_predefinito() : entry_nome->text().trimmed();
     if (!salva) {

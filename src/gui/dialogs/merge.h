@@ -46,7 +46,7 @@ public:
     void unisci(bool salva);
     // The callsign question over the files that were read: the callsign to
     // use, or no value when there is nothing to choose.
-    std::optional<QString> _chiedi_callsign(const QList<const FileUnione*>& letti);
+    RispostaCallsign _chiedi_callsign(const QList<const FileUnione*>& letti);
 
 private:
     void _aggiungi(const QStringList& scelti);

@@ -11,9 +11,12 @@
 
 namespace zok::conferme_stile {
 
+// A label of these windows: plain text, since many show a login, a call or a
+// service's words.
 inline QLabel* etichetta(const QString& testo, int punti, bool grassetto = false, const QString& colore = {},
                          QWidget* parent = nullptr) {
     auto* l = new QLabel(testo, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setPointSize(punti);
     f.setBold(grassetto);
@@ -47,6 +50,7 @@ inline void colora_fisso(QPushButton* b, const char* fondo, bool grassetto = fal
 
 // A status text in a theme colour (or grey).
 inline void stato(QLabel* l, const QString& testo, const theme::Token* colore) {
+    l->setTextFormat(Qt::PlainText);
     l->setText(testo);
     l->setStyleSheet(QStringLiteral("color:%1;").arg(colore ? theme_manager().colore(*colore) : QStringLiteral("gray")));
 }

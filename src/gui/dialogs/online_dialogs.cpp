@@ -27,8 +27,10 @@ constexpr ColoreValore VALORE_NORMALE{"#14202E", "#E2E8F0"};
 constexpr ColoreValore VALORE_LOCATOR{"#2F855A", "#48BB78"};
 constexpr ColoreValore VALORE_QSL_VIA{"#C05621", "#F6AD55"};
 
+// A value from the service: plain text, whatever it holds.
 QLabel* etichetta_valore(QWidget* genitore, const QString& testo, ColoreValore c) {
     auto* l = new QLabel(testo, genitore);
+    l->setTextFormat(Qt::PlainText);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setWordWrap(true);
     theme_manager().registra(l, [c](bool scuro) {
@@ -78,12 +80,14 @@ HamQTHDialog::HamQTHDialog(BrannocApp* parent, const LookupRecord& info, const Q
     v->setSpacing(6);
 
     auto* call = new QLabel(QStringLiteral("📡 ") + val("callsign"), corpo);
+    call->setTextFormat(Qt::PlainText);
     call->setObjectName(QStringLiteral("hq_call"));
     call->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: bold;"));
     call->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(call);
     if (!val("nick").isEmpty()) {
         auto* nick = new QLabel(val("nick"), corpo);
+        nick->setTextFormat(Qt::PlainText);
         nick->setObjectName(QStringLiteral("hq_nick"));
         colora_testo(nick, theme::TEXT_MUTED, QStringLiteral("font-size: 12pt;"));
         v->addWidget(nick);
@@ -141,6 +145,7 @@ HamQTHDialog::HamQTHDialog(BrannocApp* parent, const LookupRecord& info, const Q
     }
     if (!val("birth_year").isEmpty()) {
         auto* anno = new QLabel(QStringLiteral("Anno licenza: ") + val("birth_year"), corpo);
+        anno->setTextFormat(Qt::PlainText);
         anno->setObjectName(QStringLiteral("hq_anno"));
         colora_testo(anno, theme::TEXT_MUTED, QStringLiteral("font-size: 9pt;"));
         v->addWidget(anno);

@@ -32,6 +32,7 @@ LotwUploadDialog::LotwUploadDialog(BrannocApp* parent, QsoList* visibili, const 
     // The path as the uploader will run it, stripped of its quotes.
     if (!LotwUploader::tqsl_presente(tqsl_path)) {
         non_trovato = new QLabel(T("lw_tqsl_non_trovato", {{"path", tqsl_path}}), this);
+        non_trovato->setTextFormat(Qt::PlainText);
         non_trovato->setObjectName(QStringLiteral("lw_non_trovato"));
         non_trovato->setWordWrap(true);
         non_trovato->setMaximumWidth(460);

@@ -43,7 +43,10 @@ FinestraUpload::FinestraUpload(BrannocApp* parent, const QString& icona, const Q
     testa->setObjectName(QStringLiteral("up_titolo"));
     testa->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: bold;"));
     v->addWidget(testa);
+    // The subtitle, the progress line and the test's outcome show addresses,
+    // calls and the services' words: plain text.
     sottotitolo = new QLabel(this);
+    sottotitolo->setTextFormat(Qt::PlainText);
     sottotitolo->setObjectName(QStringLiteral("up_sottotitolo"));
     sottotitolo->setWordWrap(true);
     colora_testo(sottotitolo, theme::TEXT_MUTED);
@@ -66,6 +69,7 @@ void FinestraUpload::costruisci_resto(const QString& testo_carica, const QString
         barra->setValue(0);
         v->addWidget(barra, 0, Qt::AlignHCenter);
         etichetta = new QLabel(this);
+        etichetta->setTextFormat(Qt::PlainText);
         etichetta->setObjectName(QStringLiteral("up_etichetta"));
         colora_testo(etichetta, theme::TEXT_MUTED);
         v->addWidget(etichetta);
@@ -231,6 +235,7 @@ CloudlogUploadDialog::CloudlogUploadDialog(BrannocApp* parent, QsoList* visibili
 
     auto* prova = new QHBoxLayout;
     esito_test = new QLabel(this);
+    esito_test->setTextFormat(Qt::PlainText);
     esito_test->setObjectName(QStringLiteral("cl_esito_test"));
     esito_test->setWordWrap(true);
     btn_test = new QPushButton(T("cl_test"), this);

@@ -101,10 +101,13 @@ QSLManagerDialog::QSLManagerDialog(BrannocApp& app, const QString& call_, const 
     setMaximumWidth(480);  // resizable in height only
     const bool scuro = aspetto_scuro();
     auto* v = new QVBoxLayout(this);
+    // The call comes from the log, the notes from the site: plain text.
     auto* titolo = new QLabel(u"🔍 QSL Manager per  %1"_s.arg(call));
+    titolo->setTextFormat(Qt::PlainText);
     titolo->setStyleSheet(u"font-weight:bold;font-size:12pt;"_s);
     v->addWidget(titolo);
     auto* fonte = new QLabel(u"Fonte: "_s + nota_fonte);
+    fonte->setTextFormat(Qt::PlainText);
     fonte->setStyleSheet(u"color:grey;font-size:8pt;"_s);
     v->addWidget(fonte);
     auto* pulsanti = new QHBoxLayout;
@@ -143,6 +146,7 @@ QSLManagerDialog::QSLManagerDialog(BrannocApp& app, const QString& call_, const 
         QString testo = u"  %1  —  Via: %2"_s.arg(r.anno, r.manager);
         if (!r.nota.isEmpty()) testo += u"   ("_s + r.nota + u')';
         auto* l = new QLabel(testo);
+        l->setTextFormat(Qt::PlainText);
         l->setWordWrap(true);
         const bool evidenziata = r.manager == piu_recente;
         if (evidenziata) {
@@ -255,6 +259,7 @@ void RicercaManagerBatch::avvia() {
     titolo->setStyleSheet(u"font-weight:bold;font-size:11pt;"_s);
     v->addWidget(titolo);
     lbl_call = new QLabel;
+    lbl_call->setTextFormat(Qt::PlainText);
     lbl_call->setStyleSheet(u"color:grey;"_s);
     v->addWidget(lbl_call);
     barra = new QProgressBar;

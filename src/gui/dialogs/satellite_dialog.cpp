@@ -240,7 +240,7 @@ void SatellitiDialog::costruisci() {
     m_mappa->setObjectName(QStringLiteral("mappa"));
     traccia_cruscotto(QStringLiteral("7: canvas creato OK"));
     vs->addWidget(m_mappa, 1);
-    m_didascalia = etichetta(QStringLiteral("Seleziona un satellite per vederne la posizione"), colori_cruscotto::MUT, 10);
+    m_didascalia = etichetta(QString::fromUtf8(DIDASCALIA_INIZIALE), colori_cruscotto::MUT, 10);
     m_didascalia->setObjectName(QStringLiteral("didascalia"));
     vs->addWidget(m_didascalia);
     // No observer yet: the locator entry does not exist at this point.
@@ -312,7 +312,7 @@ void SatellitiDialog::costruisci_colonna_destra(QWidget* destra) {
     r3->addWidget(m_btn_log);
     v->addLayout(r3);
 
-    m_live = etichetta(QStringLiteral("Posizione live: \u2014"), colori_cruscotto::TXT, 13);
+    m_live = etichetta(QString::fromUtf8(LIVE_INIZIALE), colori_cruscotto::TXT, 13);
     m_live->setObjectName(QStringLiteral("live"));
     m_live->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_live->setMinimumHeight(4 * QFontMetrics(m_live->font()).lineSpacing());
@@ -418,6 +418,7 @@ std::optional<EsitoCaricamentoTle> cache_da_mostrare(const QString& cache, bool 
 }  // namespace
 
 void SatellitiDialog::avvia_worker(bool forza) {
+    if (m_chiuso) return;
     m_stato->setText(m_modello.stato_caricamento(forza));
     // Only the first load shows the cache meanwhile: later ones already show sets.
     const bool prima_la_cache = m_modello.sats.size() == 0;
@@ -440,8 +441,9 @@ void SatellitiDialog::avvia_worker(bool forza) {
         [this](const EsitoCaricamentoTle& esito) { installa(esito, true); },
         [io] {
             --g_caricamenti;
-            // A load that failed outright lets the next one start.
-            if (io && io->m_coda.in_corso() && !io->m_caricamento.attivo()) {
+            // A load that failed outright lets the next one start (not in a
+            // closed window: what it remembered goes with it).
+            if (io && !io->m_chiuso && io->m_coda.in_corso() && !io->m_caricamento.attivo()) {
                 if (const auto prossimo = io->m_coda.concluso()) io->avvia_worker(*prossimo);
             }
         });
@@ -475,6 +477,8 @@ void SatellitiDialog::aggiorna_selettore() {
     menu_sat->addItems(m_modello.valori_menu);
     menu_sat->setCurrentText(m_modello.var_sat);
     menu_sat->blockSignals(false);
+    // Another current satellite: nothing of the one before stays on show.
+    if (m_modello.nome_attivo() != m_nome_mostrato) _mostra_riquadri(riquadri(m_modello.tick(adesso_utc())));
 }
 
 void SatellitiDialog::_aggiorna_menu() {
@@ -539,18 +543,28 @@ void SatellitiDialog::_aggiorna_live(bool riavvia) {
     if (!m_live_on || m_chiuso) return;
     try {
         m_modello.var_loc = m_loc->text();
-        if (const auto t = m_modello.tick(adesso_utc())) {
-            m_mappa->aggiorna_mobili(t->pezzi, QPointF(t->sp.lon, t->sp.lat), t->nome);
-            if (t->live) m_live->setText(t->live->join(u'\n'));
-            if (t->punt) _aggiorna_puntamento(*t->punt);
-            m_didascalia->setText(t->didascalia);
-        }
+        _mostra_riquadri(riquadri(m_modello.tick(adesso_utc())));
     } catch (...) {
     }
     m_live_job = after(this, INTERVALLO_LIVE_MS, [this] {
         m_live_job = 0;
         _aggiorna_live(false);
     });
+}
+
+void SatellitiDialog::_mostra_riquadri(const Riquadri& r) {
+    m_nome_mostrato = m_modello.nome_attivo();
+    if (!m_mappa) return;
+    if (r.tick) {
+        m_mappa->aggiorna_mobili(r.tick->pezzi, QPointF(r.tick->sp.lon, r.tick->sp.lat), r.tick->nome);
+        m_mobili = true;
+    } else if (m_mobili) {
+        _disegna_base();  // the map without the previous satellite's dot and footprint
+        m_mobili = false;
+    }
+    m_live->setText(r.live);
+    _aggiorna_puntamento(r.punt);
+    m_didascalia->setText(r.didascalia);
 }
 
 void SatellitiDialog::_aggiorna_puntamento(const Puntamento& p) {

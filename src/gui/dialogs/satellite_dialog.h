@@ -71,6 +71,7 @@ public:
     void _riempi_tabella();
     void _aggiorna_live(bool riavvia = false);
     void _aggiorna_puntamento(const Puntamento& p);
+    void _mostra_riquadri(const Riquadri& r);
     void _disegna_base();
     void _apri_selezione();
     void _dialog_tle_manuale();
@@ -109,6 +110,8 @@ private:
     bool m_live_on = false;
     AfterHandle m_live_job = 0;
     bool m_chiuso = false;
+    QString m_nome_mostrato;  // the satellite the boxes and the map describe
+    bool m_mobili = false;    // the map shows a satellite's dot and footprint
 
     SatMapWidget* m_mappa = nullptr;
     QLabel* m_didascalia = nullptr;

@@ -98,6 +98,18 @@ void ModelloSpot::inserisci_blocco(const std::vector<Riga>& righe) {
     }
 }
 
+void ModelloSpot::rimarca(const std::function<dxcluster::Marca(const dxcluster::DxSpot&, dxcluster::Marca)>& f) {
+    int primo = -1, ultimo = -1;
+    for (size_t r = 0; r < m_righe.size(); ++r) {
+        const dxcluster::Marca m = f(m_righe[r].spot, m_righe[r].marca);
+        if (m == m_righe[r].marca) continue;
+        m_righe[r].marca = m;
+        if (primo < 0) primo = int(r);
+        ultimo = int(r);
+    }
+    if (primo >= 0) Q_EMIT dataChanged(index(primo, 0), index(ultimo, 6), {Qt::ForegroundRole, Qt::BackgroundRole});
+}
+
 void ModelloSpot::pulisci() {
     beginResetModel();
     m_righe.clear();

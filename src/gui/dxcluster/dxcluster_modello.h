@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QHash>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace zok {
@@ -35,6 +36,9 @@ public:
     // Several at once, oldest first: the last ends on top.
     void inserisci_blocco(const std::vector<Riga>& righe);
     void pulisci();
+    // Gives every row the mark `f` answers for it; the rows whose mark
+    // changed are redrawn.
+    void rimarca(const std::function<dxcluster::Marca(const dxcluster::DxSpot&, dxcluster::Marca)>& f);
     const Riga& riga(int r) const { return m_righe[size_t(r)]; }
     // The column headings in the current language.
     void aggiorna_intestazioni();

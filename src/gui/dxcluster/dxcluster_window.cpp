@@ -72,6 +72,9 @@ DXClusterWindow::DXClusterWindow(QWidget* parent, BrannocApp* app_ref) : QWidget
     _costruisci();
     _applica_tema();
     _carica_dxcc_log();
+    // The marks follow the log: a station logged while the window is open is
+    // no longer new, nor are its later spots.
+    if (m_app) connect(&m_app->_area, &AreaLog::cambiato, this, [this](const CambioLog& c) { _log_cambiato(c); });
 
     raise();
     activateWindow();
@@ -454,7 +457,9 @@ void DXClusterWindow::_passo_countdown(int s, int k) {
 void DXClusterWindow::_processa_coda() {
     m_job_coda = 0;
     if (m_chiuso) return;
-    if (!_paused) {
+    // While the worked index of a large log is being taken, spots wait in
+    // their queue: marked against no index they would all look new.
+    if (!_paused && !_indice.in_costruzione()) {
         std::vector<ModelloSpot::Riga> blocco;
         m_blocco = &blocco;
         const Opzioni o = _opzioni_correnti();
@@ -511,7 +516,7 @@ void DXClusterWindow::_mostra_spot(const DxSpot& s) { _mostra_spot(s, _opzioni_c
 
 void DXClusterWindow::_mostra_spot(const DxSpot& s, const Opzioni& o) {
     if (!spot_visibile(s, o)) return;
-    const EsitoMarca m = marca_spot(_indice, s, o);
+    const EsitoMarca m = marca_spot(_indice.indice(), _dxcc_gia_notificati, s, o);
     if (m.notifica) _notifica_dxcc_nuovo(s, m.prefisso);
     VoceBandmap v;
     const qint64 adesso = adesso_utc().toSecsSinceEpoch();
@@ -528,7 +533,69 @@ void DXClusterWindow::_mostra_spot(const DxSpot& s, const Opzioni& o) {
 }
 
 void DXClusterWindow::_carica_dxcc_log() {
-    _indice = m_app ? carica_dxcc_log(m_app->qsos_caricati) : IndiceLavorati{};
+    // A snapshot taken again: the notifications start afresh.
+    _dxcc_gia_notificati.clear();
+    _indice.ricostruisci(m_app ? m_app->qsos_caricati : QsoList(), this, [this] { _rimarca(); });
+    if (!_indice.in_costruzione()) _rimarca();
+}
+
+void DXClusterWindow::_log_cambiato(const CambioLog& c) {
+    if (m_chiuso) return;
+    if (!_indice.applica(c)) {
+        // Another set of records altogether: a new snapshot, taken in the
+        // background for a large log; the prefixes already notified stay so.
+        _indice.ricostruisci(m_app ? m_app->qsos_caricati : QsoList(), this, [this] { _rimarca(); });
+        if (!_indice.in_costruzione()) _rimarca();
+        return;
+    }
+    if (_indice.in_costruzione()) return;  // marked again once the new index is in place
+    QSet<QString> prefissi;
+    for (const QsoPtr& q : c.record)
+        if (q) prefissi.insert(prefisso(q->vista(campi::CALL).trimmed().left(4).toString()));
+    // An edit may have changed the call: its old prefix is not known here, so
+    // every spot is marked again.
+    if (c.tipo == CambioLog::Tipo::Modifica || c.tipo == CambioLog::Tipo::Rimozione) prefissi.clear();
+    if (c.tipo == CambioLog::Tipo::Riordino) return;
+    _rimarca(prefissi);
+}
+
+void DXClusterWindow::_rimarca(const QSet<QString>& prefissi) {
+    if (m_chiuso || !modello) return;
+    try {
+        const Opzioni o = _opzioni_correnti();
+        const IndiceLavorati& ind = _indice.indice();
+        // A call's prefix is the start of it: only a call starting with one
+        // of them is worth the prefix's reckoning.
+        const auto tocca = [&](const QString& dx) {
+            if (prefissi.isEmpty()) return true;
+            for (const QString& p : prefissi)
+                if (dx.startsWith(p, Qt::CaseInsensitive)) return prefissi.contains(prefisso(dx));
+            return false;
+        };
+        modello->rimarca([&](const DxSpot& s, Marca attuale) {
+            return tocca(s.dx) ? marca_di(ind, s.dx, s.banda, s.modo, o) : attuale;
+        });
+        std::vector<std::pair<QString, QString>> nuovi;
+        const auto rivedi = [&](const QString& chiave, const VoceBandmap& v) {
+            if (!tocca(v.dx)) return;
+            const Marca m = marca_di(ind, v.dx, v.banda, v.modo, o);
+            const QString status = m == Marca::NuovoDxcc   ? QStringLiteral("dxcc")
+                                   : m == Marca::NuovoSlot ? QStringLiteral("slot")
+                                                           : QStringLiteral("norm");
+            if (status != v.status) nuovi.emplace_back(chiave, status);
+        };
+        if (prefissi.isEmpty()) {
+            for (const auto& [chiave, v] : _bandmap) rivedi(chiave, v);
+        } else {
+            // Keys begin with the call: the calls starting with a prefix sit together.
+            for (const QString& p : prefissi)
+                for (auto it = _bandmap.lower_bound(p); it != _bandmap.end() && it->first.startsWith(p); ++it)
+                    rivedi(it->first, it->second);
+        }
+        for (const auto& [chiave, status] : nuovi) _bandmap.imposta_status(chiave, status);
+        if (!nuovi.empty() && _bmw) _bmw->ridisegna();
+    } catch (...) {
+    }
 }
 
 // ---- watch list and chips ----------------------------------------------------------

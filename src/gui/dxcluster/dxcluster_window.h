@@ -15,6 +15,7 @@
 #include "platform/pianificatore.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -87,7 +88,11 @@ public:
     dxcluster::Opzioni _opz;  // every option but the bands and the node
     // Band -> on, in the order entries were made; none on means no filter.
     QList<QPair<QString, bool>> _filtri_banda;
-    dxcluster::IndiceLavorati _indice;
+    // The worked index: taken when the window opens and when a marking
+    // option is clicked, and kept up to date with every change of the log.
+    IndiceSeguito<dxcluster::IndiceLavorati> _indice{dxcluster::IndiceLavorati::campi()};
+    // Prefix "_" band already notified since the index was last taken.
+    QSet<QString> _dxcc_gia_notificati;
     dxcluster::Bandmap _bandmap;
     QString _ticker_full;
     QComboBox* om_n_last = nullptr;  // _n_last_spot
@@ -103,6 +108,11 @@ public:
     void _mostra_spot(const dxcluster::DxSpot& s);
     void _mostra_spot(const dxcluster::DxSpot& s, const dxcluster::Opzioni& o);
     void _carica_dxcc_log();
+    // The log changed: the index follows, and the spots shown are marked again.
+    void _log_cambiato(const CambioLog& c);
+    // Marks again the table's rows and the band-map entries, of the given
+    // prefixes only (all when none is given); nothing is notified.
+    void _rimarca(const QSet<QString>& prefissi = {});
     QStringList _watch_list() const;
     void _add_watch();
     void _del_watch(const QString& pattern);
