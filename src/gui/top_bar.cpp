@@ -1,5 +1,7 @@
 #include "gui/top_bar.h"
 
+#include "gui/widgets.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -65,8 +67,7 @@ bool EtichettaElisa::event(QEvent* e) {
         if (elisa()) {
             // A text that could pass for markup is shown escaped, as it stands.
             const QString t = text();
-            QToolTip::showText(he->globalPos(), Qt::mightBeRichText(t) ? Qt::convertFromPlainText(t, Qt::WhiteSpaceNormal) : t,
-                               this);
+            QToolTip::showText(he->globalPos(), Qt::mightBeRichText(t) ? tooltip_semplice(t) : t, this);
         } else if (!toolTip().isEmpty()) {
             return QLabel::event(e);  // a tooltip of its own, set by its owner
         } else {

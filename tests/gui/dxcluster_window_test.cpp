@@ -9,6 +9,7 @@
 #include "gui/dxcluster/dxcluster_toast.h"
 #include "gui/dxcluster/dxcluster_window.h"
 #include "gui/theme_manager.h"
+#include "gui/widgets.h"
 #include "platform/clock.h"
 #include "platform/pianificatore.h"
 #include "radio/omnirig.h"
@@ -142,6 +143,28 @@ TEST(DxClusterFinestra, ConnettePoiLoginESpotNellaTabella) {
     EXPECT_EQ(b.dx(0), "VK2AB");
 }
 
+// At the opening size the status shows a failure's reason and the countdown
+// whole, on two lines where the row is short, in both languages.
+TEST(DxClusterFinestra, StatoLeggibileAllaLarghezzaDApertura) {
+    for (const char* lingua : {"IT", "EN"}) {
+        SCOPED_TRACE(lingua);
+        imposta_lingua(lingua);
+        Banco b;
+        b.win->resize(980, 620);
+        QApplication::processEvents();
+        QLabel* l = b.win->lbl_stato;
+        for (const QString& t : {QStringLiteral("✗ ") + T("dxc_err_host", {{"host", "dxc.ik5pwj-6.dyndns.org"}}),
+                                 T("dxc_riconnetto_tra", {{"s", 30}, {"n", 12}}), T("dxc_connesso", {{"host", "dxc.nc7j.com"}})}) {
+            const QRect serve = l->fontMetrics().boundingRect(QRect(0, 0, l->contentsRect().width(), 1000),
+                                                              int(Qt::TextWordWrap), t);
+            EXPECT_LE(serve.height(), l->contentsRect().height()) << t.toStdString() << " in " << l->width();
+            EXPECT_LE(serve.width(), l->contentsRect().width()) << t.toStdString();
+        }
+        EXPECT_TRUE(l->wordWrap());
+    }
+    imposta_lingua("IT");
+}
+
 TEST(DxClusterFinestra, AvvioAutomaticoDopoSettecentoMillisecondi) {
     Banco b(R"({"autostart": true, "server": "Prova"})");
     b.pian.avanza(699);
@@ -215,7 +238,7 @@ TEST(DxClusterFinestra, RiconnessioneConRitardiCrescentiEAzzeramento) {
         EXPECT_EQ(b.win->lbl_stato->text(), motivo);
         b.pian.avanza(2000);
         EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_riconnetto_tra", {{"s", attesi[k - 1] - 2}, {"n", k}}));
-        EXPECT_EQ(b.win->lbl_stato->toolTip(), motivo);
+        EXPECT_EQ(b.win->lbl_stato->toolTip(), tooltip_semplice(motivo));
         b.pian.avanza((attesi[k - 1] - 2) * 1000);
         EXPECT_EQ(b.win->_countdown_s, -1);
     }
@@ -460,6 +483,26 @@ TEST(DxClusterFinestra, UnLogGrandeIndicizzatoInSottofondo) {
     b.pian.avanza(400);
     ASSERT_EQ(w.modello->rowCount(), 1);
     EXPECT_EQ(w.modello->riga(0).marca, Marca::Nessuna);
+}
+
+// Text from the node is shown as it stands: markup in a comment, an
+// announcement or a call is never read as rich text.
+TEST(DxClusterFinestra, TestoDalNodoComeSta) {
+    Banco b(R"({"evidenzia_nuovi": true, "suono_dxcc": false})");
+    DXClusterWindow& w = *b.win;
+    DxSpot s = spot("ZL2AA", "14074", "20M", "FT8");
+    s.commento = QStringLiteral("<b>big</b> <img src=x>");
+    w._mostra_spot(s);
+    const QString tip = w.modello->data(w.modello->index(0, 6), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;big&lt;/b&gt;"))) << tip.toStdString();
+    w._code.metti_annuncio(QStringLiteral("To ALL de <b>IK1ZZZ</b>: <i>ciao</i>"));
+    b.pian.avanza(400);
+    b.pian.avanza(250);
+    EXPECT_EQ(w.lbl_ticker->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(w.lbl_ticker->text().contains(QStringLiteral("<b>IK1ZZZ</b>")));
+    EXPECT_EQ(w.lbl_stato->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(w._toast);
+    for (QLabel* l : w._toast->findChildren<QLabel*>()) EXPECT_EQ(l->textFormat(), Qt::PlainText);
 }
 
 TEST(DxClusterFinestra, ToastEntraRestaEsceEUnClicLoChiude) {

@@ -1,6 +1,7 @@
 #include "gui/dxcluster/dxcluster_modello.h"
 
 #include "config.h"
+#include "gui/widgets.h"
 
 namespace zok {
 
@@ -37,8 +38,10 @@ QVariant ModelloSpot::data(const QModelIndex& index, int role) const {
     const Riga& r = m_righe[size_t(index.row())];
     const dxcluster::DxSpot& s = r.spot;
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        // Text from the node, shown as it stands.
+        return tooltip_semplice(data(index, Qt::DisplayRole).toString());
+    case Qt::DisplayRole:
         switch (index.column()) {
         case 0: return s.utc;
         case 1: return s.dx;

@@ -25,6 +25,7 @@ ToastDxcc::ToastDxcc(const dxcluster::DxSpot& s, const QString& prefisso, QWidge
                            "color: #C6F6D5; font-size: 9pt;"};
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(m_righe[i], this);
+        l->setTextFormat(Qt::PlainText);  // a call and a mode from the node
         l->setStyleSheet(QString::fromLatin1(stili[i]) + QStringLiteral(" background: transparent;"));
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         v->addWidget(l);

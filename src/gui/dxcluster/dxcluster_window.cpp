@@ -120,10 +120,15 @@ void DXClusterWindow::_costruisci() {
     connect(btn_conn, &QPushButton::clicked, this, [this] { _toggle_connessione(); });
     r1->addWidget(btn_conn);
     lbl_stato = new QLabel(T("dxc_disconnesso"), this);
+    lbl_stato->setTextFormat(Qt::PlainText);  // a host and a failure text from outside
     lbl_stato->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(GRIGIO));
-    // A long failure text must not widen the window.
-    lbl_stato->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long failure text must not widen the window: it takes two lines of
+    // the row's height instead, readable where the row leaves it little room.
+    lbl_stato->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     lbl_stato->setMinimumWidth(120);
+    lbl_stato->setWordWrap(true);
+    lbl_stato->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbl_stato->setFixedHeight(2 * lbl_stato->fontMetrics().lineSpacing() + 2);
     r1->addWidget(lbl_stato, 1);
     auto* b_pulisci = new QPushButton(T("dxc_pulisci"), this);
     connect(b_pulisci, &QPushButton::clicked, this, [this] { _pulisci(); });
@@ -192,6 +197,7 @@ void DXClusterWindow::_costruisci() {
     l_ann->setStyleSheet(QStringLiteral("color: #F6AD55; font-weight: bold; background: transparent;"));
     rt->addWidget(l_ann);
     lbl_ticker = new QLabel(tick);
+    lbl_ticker->setTextFormat(Qt::PlainText);  // the node's announcements as they stand
     lbl_ticker->setMinimumWidth(10);
     lbl_ticker->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont ft(QStringLiteral("monospace"));
@@ -401,7 +407,7 @@ void DXClusterWindow::_ui_stato(const QString& testo, const QString& colore, con
                                 const QString& colore_bottone, const QString& hover) {
     if (m_chiuso) return;
     lbl_stato->setText(testo);
-    lbl_stato->setToolTip(testo);
+    lbl_stato->setToolTip(tooltip_semplice(testo));
     lbl_stato->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colore));
     btn_conn->setText(testo_bottone);
     _stile_bottone_conn(colore_bottone, hover);
@@ -437,7 +443,7 @@ void DXClusterWindow::_passo_countdown(int s, int k) {
         } else {
             _ui_stato(T("dxc_riconnetto_tra", {{"s", s}, {"n", k}}), ARANCIO, T("dxc_connetti"), VERDE_BOT,
                       VERDE_BOT_HOVER);
-            if (!_motivo_fallimento.isEmpty()) lbl_stato->setToolTip(_motivo_fallimento);
+            if (!_motivo_fallimento.isEmpty()) lbl_stato->setToolTip(tooltip_semplice(_motivo_fallimento));
         }
         _reconnect_after = after(this, 1000, [this, s, k] { _passo_countdown(s - 1, k); });
         return;

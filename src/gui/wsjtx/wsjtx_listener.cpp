@@ -3,6 +3,7 @@
 #include "config.h"
 #include "gui/main_window.h"
 #include "gui/top_bar.h"
+#include "gui/widgets.h"
 #include "platform/prompts.h"
 
 #include <QCheckBox>
@@ -55,8 +56,10 @@ WSJTXListener::WSJTXListener(QWidget* parent, BrannocApp* app_ref) : QWidget(par
     m_avvia->setFixedWidth(130);
     connect(m_avvia, &QPushButton::clicked, this, [this] { _toggle(); });
     r1->addWidget(m_avvia);
-    // Cut before the port where the row is short, so that the port stays in view.
+    // Cut before the port where the row is short, so that the port stays in
+    // view: never narrower than the dot, a cut and the longest port.
     m_stato = new EtichettaElisa(this, 60);
+    m_stato->setMinimumWidth(m_stato->fontMetrics().horizontalAdvance(QStringLiteral("● …:65535")) + 4);
     r1->setSpacing(5);
     r1->addWidget(m_stato, 1);
     m_auto = new QCheckBox(T("wsx_auto_add"), this);
@@ -164,7 +167,7 @@ void WSJTXListener::_processa_coda() {
         const QString e = m_ascolto.errore();
         m_ascolto.ferma();
         _mostra_fermo();
-        m_stato->setToolTip(e);
+        m_stato->setToolTip(tooltip_semplice(e));
     }
     for (const QsoPtr& q : m_ascolto.prendi()) _mostra(q);
     if (!m_chiuso) m_job = after(this, 400, [this] { _processa_coda(); });

@@ -2,6 +2,7 @@
 
 #include "gui/main_window.h"
 #include "gui/top_bar.h"
+#include "gui/widgets.h"
 #include "platform/clock.h"
 #include "utils/cty.h"
 
@@ -180,8 +181,7 @@ bool BoxZok::event(QEvent* e) {
         const bool tagliato = call_visibile() != m_riga_call || messaggio_visibile() != m_box.messaggio;
         if (!m_call.isEmpty() && tagliato)
             QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
-                               Qt::convertFromPlainText(m_riga_call + u'\n' + m_box.messaggio, Qt::WhiteSpaceNormal),
-                               this);
+                               tooltip_semplice(m_riga_call + u'\n' + m_box.messaggio), this);
         else
             QToolTip::hideText();
         return true;
@@ -274,6 +274,7 @@ void ZOKAlertWindow::_costruisci() {
     r1->addWidget(m_riconnetti);
     // A long status (an error, a call) is cut, never widening the window.
     auto* stato = new EtichettaElisa(this, 120);
+    stato->setMinimumWidth(120);
     stato->setText(QStringLiteral("● in ascolto…"));
     QFont fs = stato->font();
     fs.setPointSize(11);
