@@ -3,10 +3,15 @@
 #include "config.h"
 #include "net/http_get.h"
 #include "platform/prompts.h"
+#include "utils/lavori.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace zok {
 
@@ -16,10 +21,19 @@ void installa_avviso_http_in_chiaro() {
             prompter().avviso(nullptr, T("http_in_chiaro_titolo"), T("http_in_chiaro", {{"indirizzo", indirizzo}}));
         };
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread())
+        if (!app || QThread::currentThread() == app->thread()) {
             mostra();
-        else
-            QMetaObject::invokeMethod(app, mostra, Qt::BlockingQueuedConnection);
+            return;
+        }
+        // A worker waits for the box to close, but not past its job's end: a
+        // job cancelled meanwhile (its window closed, the program closing)
+        // goes on at once and its request sees the cancel.
+        auto chiuso = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(app, [mostra, chiuso] {
+            mostra();
+            *chiuso = true;
+        }, Qt::QueuedConnection);
+        while (!*chiuso && !lavoro_annullato()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
 }
 

@@ -6,7 +6,8 @@
 namespace zok {
 
 // Installs the warning into the HTTP client (see imposta_avviso_http_in_chiaro).
-// A request made on a worker waits until the operator has closed the box.
+// A request made on a worker waits until the operator has closed the box, or
+// until its job is cancelled.
 void installa_avviso_http_in_chiaro();
 
 }  // namespace zok

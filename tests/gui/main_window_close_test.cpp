@@ -11,6 +11,7 @@
 
 #include "fake_prompter.h"
 #include "fake_rig.h"
+#include "guardie.h"
 #include "temp_dir.h"
 
 #include <QApplication>
@@ -139,7 +140,7 @@ TEST(ChiusuraFinestra, OmniRigChiusoSoloSeAvviatoDaNoi) {
     test::PiattaformaFinta finta;
     finta.processi.imposta_attivo(true);
     const PiattaformaRig rig = finta.piattaforma();
-    imposta_piattaforma_rig(&rig);
+    const test::PiattaformaRigInstallata installata(&rig);
     {
         auto w = finestra();
         EXPECT_TRUE(w->_chiudi_app());
@@ -150,7 +151,6 @@ TEST(ChiusuraFinestra, OmniRigChiusoSoloSeAvviatoDaNoi) {
         EXPECT_FALSE(finta.processi.attivo());
         EXPECT_FALSE(w->_radiobar_job->isActive());
     }
-    imposta_piattaforma_rig(nullptr);
 }
 
 TEST(ChiusuraFinestra, SdrConsoleAttivaNonChiudeOmniRig) {
@@ -158,7 +158,7 @@ TEST(ChiusuraFinestra, SdrConsoleAttivaNonChiudeOmniRig) {
     test::PiattaformaFinta finta;
     finta.processi.imposta_attivo(true);
     const PiattaformaRig rig = finta.piattaforma();
-    imposta_piattaforma_rig(&rig);
+    const test::PiattaformaRigInstallata installata(&rig);
     {
         auto w = finestra();
         w->_omnirig_reale->_avviato_da_noi = true;
@@ -167,7 +167,6 @@ TEST(ChiusuraFinestra, SdrConsoleAttivaNonChiudeOmniRig) {
         EXPECT_EQ(finta.processi.taskkill, 0);
         EXPECT_TRUE(finta.processi.attivo());
     }
-    imposta_piattaforma_rig(nullptr);
 }
 
 // ---- first-start check ---------------------------------------------------
@@ -256,7 +255,7 @@ TEST(PrimoAvvio, SdrConsoleNonAvviaOmniRig) {
     test::PiattaformaFinta finta;
     finta.processi.imposta_attivo(true);
     const PiattaformaRig rig = finta.piattaforma();
-    imposta_piattaforma_rig(&rig);
+    const test::PiattaformaRigInstallata installata(&rig);
     scrivi_profili(R"({"S": {"radio_backend": "sdrconsole", "sdr_porta": "/dev/zok-nessuna", "omnirig_avvio_auto": true}})");
     {
         auto w = finestra();
@@ -284,7 +283,6 @@ TEST(PrimoAvvio, SdrConsoleNonAvviaOmniRig) {
         EXPECT_TRUE(w->_omnirig_reale->avvio_auto());
         EXPECT_EQ(w->_omnirig_reale->exe_path(), "D:\\Radio\\OmniRig.exe");
     }
-    imposta_piattaforma_rig(nullptr);
 }
 
 TEST(AvvioFinestra, TitoloDimensioniEStatoIniziale) {

@@ -5,6 +5,7 @@
 #include "net/wsjtx_ascolto.h"
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
+#include "guardie.h"
 #include "qso_util.h"
 #include "rete_isolata.h"
 #include "wsjtx_datagrammi.h"
@@ -91,14 +92,13 @@ public:
 }  // namespace
 
 TEST(WsjtxAscolto, ErroreDiRicezioneFermaIlThreadEVieneDetto) {
-    imposta_fabbrica_socket_udp([](const OpzioniSocketUdp&, QString*) { return std::make_shared<SocketGuasto>(); });
+    const test::FabbricaUdpInstallata fabbrica([](const OpzioniSocketUdp&, QString*) { return std::make_shared<SocketGuasto>(); });
     AscoltoWsjtx a;
     QString errore;
     ASSERT_TRUE(a.avvia(2237, std::nullopt, &errore));
     EXPECT_TRUE(test::attendi([&] { return !a.in_ascolto(); }));
     EXPECT_TRUE(a.terminato_per_errore());
     EXPECT_EQ(a.errore(), QStringLiteral("connessione rifiutata"));
-    imposta_fabbrica_socket_udp({});
 }
 
 TEST(WsjtxAscolto, UnaRigaEntraNelLogUnaVolta) {

@@ -9,6 +9,7 @@
 #include "utils/db.h"
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
+#include "guardie.h"
 #include "qso_util.h"
 #include "wsjtx_datagrammi.h"
 
@@ -509,21 +510,22 @@ public:
 
 TEST(ZokAlertUdp, ErroreDiRicezioneMostraLoStatoFermoEPortaDiRiserva) {
     QList<qint64> porte;
-    imposta_fabbrica_socket_udp([&](const OpzioniSocketUdp& o, QString*) {
-        porte << o.porta;
-        return std::make_shared<SocketGuasto>();
-    });
     Banco b;
-    ASSERT_TRUE(b.m.avvia("abc"));
-    ASSERT_TRUE(b.m.avvia(""));
-    ASSERT_TRUE(b.m.avvia(" 2240 "));
-    EXPECT_EQ(porte, QList<qint64>({2237, 2237, 2240}));
-    ASSERT_TRUE(test::attendi([&] { return !b.m.in_ascolto(); }));
-    b.m.pompa();
-    EXPECT_EQ(b.m.stato().testo, QStringLiteral("● errore: rete non raggiungibile"));
-    EXPECT_EQ(b.m.stato().colore, QStringLiteral("#FC8181"));
-    imposta_fabbrica_socket_udp({});
-    // A port no socket can have fails at set-up.
+    {
+        const test::FabbricaUdpInstallata fabbrica([&](const OpzioniSocketUdp& o, QString*) {
+            porte << o.porta;
+            return std::make_shared<SocketGuasto>();
+        });
+        ASSERT_TRUE(b.m.avvia("abc"));
+        ASSERT_TRUE(b.m.avvia(""));
+        ASSERT_TRUE(b.m.avvia(" 2240 "));
+        EXPECT_EQ(porte, QList<qint64>({2237, 2237, 2240}));
+        ASSERT_TRUE(test::attendi([&] { return !b.m.in_ascolto(); }));
+        b.m.pompa();
+        EXPECT_EQ(b.m.stato().testo, QStringLiteral("● errore: rete non raggiungibile"));
+        EXPECT_EQ(b.m.stato().colore, QStringLiteral("#FC8181"));
+    }
+    // A port no socket can have fails at set-up (the system's sockets again).
     EXPECT_FALSE(b.m.avvia("70000"));
     EXPECT_TRUE(b.m.stato().testo.startsWith(QStringLiteral("● errore: ")));
 }
