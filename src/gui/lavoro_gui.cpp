@@ -16,6 +16,20 @@ void CursoreOccupato::rilascia() {
     QApplication::restoreOverrideCursor();
 }
 
+SegnoInCorso::SegnoInCorso(QObject* padre, const QString& nome) : m_segno(new QObject(padre)) {
+    m_segno->setObjectName(nome);
+}
+
+void SegnoInCorso::togli() const {
+    if (!m_segno) return;
+    m_segno->setObjectName(QString());  // no longer found, whenever the deletion runs
+    m_segno->deleteLater();
+}
+
+bool SegnoInCorso::presente(const QObject* padre, const QString& nome) {
+    return padre && padre->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 QsoList copie_per_lavoro(const QsoList& lista) {
     QsoList out;
     out.reserve(lista.size());

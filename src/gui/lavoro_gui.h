@@ -7,6 +7,7 @@
 #include "utils/qso_record.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -25,6 +26,23 @@ public:
 
 private:
     bool m_attivo = true;
+};
+
+// A call of a window under way, as a mark: a child of `padre` named `nome`
+// while it runs. It is the call's receiver (so the call ends with `padre`)
+// and it keeps such calls to one at a time.
+class SegnoInCorso {
+public:
+    SegnoInCorso(QObject* padre, const QString& nome);
+    // The receiver to give the call.
+    QObject* oggetto() const { return m_segno.data(); }
+    // Ends the mark; safe more than once, and after `padre` has gone.
+    void togli() const;
+    // Whether `padre` has a call of that name under way.
+    static bool presente(const QObject* padre, const QString& nome);
+
+private:
+    QPointer<QObject> m_segno;
 };
 
 // Copies of the records for a job: the worker reads the copies, while the

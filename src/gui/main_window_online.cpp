@@ -15,7 +15,6 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTableView>
 
 namespace zok {
@@ -120,28 +119,19 @@ void cerca(BrannocApp& app, ServizioLookup servizio, const QString& call_dato, s
         return;
     }
     // The main window going (the program closing) cancels the lookup with it.
-    auto* segno = new QObject(&app);
-    segno->setObjectName(RICERCA_IN_CORSO);
-    QPointer<QObject> guardia(segno);
-    const auto finito = [guardia] {
-        if (!guardia) return;
-        guardia->setObjectName(QString());
-        guardia->deleteLater();
-    };
+    const SegnoInCorso segno(&app, RICERCA_IN_CORSO);
     cerca_stazione(
-        segno, std::move(client), call,
-        [&app, hq, call, qso, finito](const EsitoLookup& esito) {
-            finito();
+        segno.oggetto(), std::move(client), call,
+        [&app, hq, call, qso, segno](const EsitoLookup& esito) {
+            segno.togli();
             mostra_esito(app, hq, call, qso, esito);
         },
-        finito);
+        [segno] { segno.togli(); });
 }
 
 }  // namespace
 
-bool lookup_in_corso(BrannocApp& app) {
-    return app.findChild<QObject*>(RICERCA_IN_CORSO, Qt::FindDirectChildrenOnly) != nullptr;
-}
+bool lookup_in_corso(BrannocApp& app) { return SegnoInCorso::presente(&app, RICERCA_IN_CORSO); }
 
 void cerca_hamqth(BrannocApp& app, const QString& call, std::optional<int> qso) {
     cerca(app, ServizioLookup::HamQTH, call, qso);

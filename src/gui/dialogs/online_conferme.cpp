@@ -107,6 +107,17 @@ void barra_piena(QProgressBar* b) {
     b->setValue(1);
 }
 
+// The end of a download that delivered nothing (a failure of the job itself):
+// the bar stops and the button comes back, if the window is still there.
+template <typename Finestra>
+std::function<void()> riapri_dopo(Finestra* d) {
+    return [io = QPointer<Finestra>(d)] {
+        if (!io || io->btn_scarica->isEnabled()) return;
+        barra_ferma(io->barra);
+        io->btn_scarica->setEnabled(true);
+    };
+}
+
 void prepara_finestra(QDialog* d, const QString& titolo, int larghezza, int altezza) {
     d->setWindowTitle(titolo);
     d->setModal(true);
@@ -160,7 +171,6 @@ void LotwDownloadDialog::_scarica() {
     stato(lbl_stato, T("lwd_in_corso"), nullptr);
     barra_in_moto(barra);
     // The download runs on a worker, on a copy of the client; the window stays live.
-    QPointer<LotwDownloadDialog> io(this);
     m_lavoro = in_sottofondo(
         this,
         [dl = downloader, dal = _normalizza_data_download(entry_dal->text(), FormaData::LoTW),
@@ -172,12 +182,7 @@ void LotwDownloadDialog::_scarica() {
             downloader.last_qsl = e.second;
             _applica_download(e.first);
         },
-        [io] {
-            if (io && !io->btn_scarica->isEnabled()) {
-                barra_ferma(io->barra);
-                io->btn_scarica->setEnabled(true);
-            }
-        });
+        riapri_dopo(this));
 }
 
 void LotwDownloadDialog::done(int r) {
@@ -299,18 +304,12 @@ void EqslDownloadDialog::_scarica() {
     btn_scarica->setEnabled(false);
     stato(lbl_stato, T("eqd_in_corso"), nullptr);
     barra_in_moto(barra);
-    QPointer<EqslDownloadDialog> io(this);
     m_lavoro = in_sottofondo(
         this,
         [dl = downloader, dal = _normalizza_data_download(entry_dal->text(), FormaData::Adif)](
             const ContestoLavoro&) mutable { return dl.download(dal); },
         [this, unisci](const EsitoDownload& r) { _applica_download(r, unisci); },
-        [io] {
-            if (io && !io->btn_scarica->isEnabled()) {
-                barra_ferma(io->barra);
-                io->btn_scarica->setEnabled(true);
-            }
-        });
+        riapri_dopo(this));
 }
 
 void EqslDownloadDialog::done(int r) {

@@ -46,9 +46,7 @@ const QString MANAGER_IN_CORSO = QStringLiteral("zok_ricerca_manager");
 
 }  // namespace
 
-bool cerca_qsl_manager_in_corso(BrannocApp& app) {
-    return app.findChild<QObject*>(MANAGER_IN_CORSO, Qt::FindDirectChildrenOnly) != nullptr;
-}
+bool cerca_qsl_manager_in_corso(BrannocApp& app) { return SegnoInCorso::presente(&app, MANAGER_IN_CORSO); }
 
 void cerca_qsl_manager(BrannocApp& app, const QString& call_dato, int qso_idx) {
     const QString call = call_dato.trimmed().toUpper();
@@ -60,24 +58,17 @@ void cerca_qsl_manager(BrannocApp& app, const QString& call_dato, int qso_idx) {
     const Impostazioni imp = carica_impostazioni();
     // The request runs on a worker, the busy pointer shown; the main window
     // going cancels it.
-    auto* segno = new QObject(&app);
-    segno->setObjectName(MANAGER_IN_CORSO);
-    QPointer<QObject> guardia(segno);
-    const auto finito = [guardia] {
-        if (!guardia) return;
-        guardia->setObjectName(QString());
-        guardia->deleteLater();
-    };
+    const SegnoInCorso segno(&app, MANAGER_IN_CORSO);
     auto cursore = std::make_shared<CursoreOccupato>();
     in_sottofondo(
-        segno,
+        segno.oggetto(),
         [http = &client_http_manager(), sito = qsl_manager::sito(imp), call,
          ua = qsl_manager::user_agent_singolo(qsl_manager::contatto(imp))](const ContestoLavoro&) {
             return qsl_manager::cerca(*http, sito, call, ua, qsl_manager::TIMEOUT_SINGOLO_MS);
         },
-        [&app, call, qso, cursore, finito](const qsl_manager::EsitoManager& e) {
+        [&app, call, qso, cursore, segno](const qsl_manager::EsitoManager& e) {
             cursore->rilascia();
-            finito();
+            segno.togli();
             if (e.errore) {
                 prompter().errore(&app, u"Errore lookup"_s, u"Impossibile contattare QB2NWE:\n"_s + *e.errore);
                 return;
@@ -85,9 +76,9 @@ void cerca_qsl_manager(BrannocApp& app, const QString& call_dato, int qso_idx) {
             QSLManagerDialog dlg(app, call, e.righe, qso, e.url.toString(QUrl::FullyEncoded));
             dlg.exec();
         },
-        [cursore, finito] {
+        [cursore, segno] {
             cursore->rilascia();
-            finito();
+            segno.togli();
         });
 }
 
