@@ -9,6 +9,7 @@
 #include "gui/dxcluster/dxcluster_window.h"
 #include "log_realistico.h"
 #include "net/dxcluster.h"
+#include "../tests/support/bandmap_affollata.h"
 
 #include <QApplication>
 #include <QImage>
@@ -41,34 +42,6 @@ QStringList righe(int n) {
     return out;
 }
 
-// A band map of n entries spread over the bands as in a contest hour: most on
-// 40, 20 and 15 m, half of each band's in its lowest tenth (the CW and FT8
-// segments), a third aged.
-Bandmap bandmap_di(int n, qint64 adesso, const QStringList& calls = {}) {
-    Bandmap bm;
-    const QStringList bande = bande_filtro();
-    const int peso[] = {2, 8, 1, 10, 3, 12, 4, 9, 2, 6, 3, 1, 1, 1};
-    int totale = 0;
-    for (int p : peso) totale += p;
-    unsigned x = 12345;
-    for (int i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
-        int r = int((x >> 8) % unsigned(totale)), b = 0;
-        while (r >= peso[b]) r -= peso[b++];
-        const auto intervallo = *intervallo_banda(bande[b]);
-        x = x * 1103515245u + 12345u;
-        const double f = (x >> 9) % 2 ? double((x >> 10) % 1000) / 10000.0 : double((x >> 10) % 1000) / 1000.0;
-        VoceBandmap v;
-        v.dx = calls.isEmpty() ? QStringLiteral("K%1X").arg(i) : calls[i % calls.size()];
-        v.banda = bande[b];
-        v.freq_khz = intervallo.da_khz + f * (intervallo.a_khz - intervallo.da_khz);
-        v.ts = adesso - (i * 7) % 3500;
-        v.status = i % 5 == 0 ? QStringLiteral("dxcc") : i % 5 == 1 ? QStringLiteral("slot") : QStringLiteral("norm");
-        bm[chiave_bandmap(v.dx, v.banda)] = v;
-    }
-    return bm;
-}
-
 void drena(DXClusterWindow& win, const QStringList& linee) {
     const QDateTime adesso = QDateTime::currentDateTimeUtc();
     for (const QString& r : linee) {
@@ -91,7 +64,7 @@ void BM_DrenaggioNellaTabella(benchmark::State& st) {
     win.resize(980, 620);
     win.show();
     if (st.range(0)) {
-        win._bandmap = bandmap_di(20000, QDateTime::currentSecsSinceEpoch());
+        win._bandmap = test::bandmap_affollata(20000, QDateTime::currentSecsSinceEpoch());
         win.apri_bandmap_finestra()->resize(1100, 720);
         QCoreApplication::processEvents();
     }
@@ -111,7 +84,7 @@ BENCHMARK(BM_DrenaggioNellaTabella)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 // its opening size (1100 x 720), 2 a small exposed part (a box's worth).
 void BM_DisegnoBandmap(benchmark::State& st) {
     const qint64 adesso = 1'700'000'000;
-    Bandmap bm = bandmap_di(int(st.range(0)), adesso);
+    Bandmap bm = test::bandmap_affollata(int(st.range(0)), adesso);
     const QStringList bande = bandmap_bande({});
     QImage img(168 * 14 + 12, 720, QImage::Format_ARGB32_Premultiplied);
     const QRect zone[] = {QRect(), QRect(0, 0, 1100, 720), QRect(500, 300, 168, 40)};
@@ -144,7 +117,7 @@ void BM_QsoRegistratoRimarca(benchmark::State& st) {
     QStringList calls;
     for (const QsoPtr& q : bench::log_realistico(40000, 7)) calls << q->get(u"call");
     calls.removeDuplicates();
-    win._bandmap = bandmap_di(20000, QDateTime::currentSecsSinceEpoch(), calls);
+    win._bandmap = test::bandmap_affollata(20000, QDateTime::currentSecsSinceEpoch(), calls);
     drena(win, righe(2000));
     int i = 0;
     for (auto _ : st) {
@@ -158,7 +131,7 @@ BENCHMARK(BM_QsoRegistratoRimarca)->Unit(benchmark::kMillisecond);
 void BM_RidisegnoFinestraBandmap(benchmark::State& st) {
     bench::BancoGui b(false);
     DXClusterWindow win(b.w.get(), b.w.get());
-    win._bandmap = bandmap_di(20000, QDateTime::currentSecsSinceEpoch());
+    win._bandmap = test::bandmap_affollata(20000, QDateTime::currentSecsSinceEpoch());
     BandmapWindow* bm = win.apri_bandmap_finestra();
     bm->resize(1100, 720);
     bm->ridisegna();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <memory>
 #include <benchmark/benchmark.h>
 
 #include "banco_gui.h"
@@ -68,16 +69,28 @@ double tick_massimo(PianificatoreManuale& pian, ZOKAlertWindow& w) {
     return peggiore;
 }
 
-void BM_TickPeriodoDa50(benchmark::State& st) {
+// The window at its opening size on the main window's 100k-QSO log.
+struct Finestra {
     Banco& b = banco();
     PianificatoreManuale pian;
-    const QsoList log = bench::log_realistico(100000);
-    b.w->qsos_caricati = log;
-    ZOKAlertWindow w(b.w.get(), b.w.get());
-    w.resize(920, 600);
-    w.show();
-    const QStringList noti = calls_del_log(log, 100);
-    pian.avanza(300);
+    QsoList log = bench::log_realistico(100000);
+    std::unique_ptr<ZOKAlertWindow> w;
+    QStringList noti;
+    Finestra() {
+        b.w->qsos_caricati = log;
+        w = std::make_unique<ZOKAlertWindow>(b.w.get(), b.w.get());
+        w->resize(920, 600);
+        w->show();
+        noti = calls_del_log(log, 100);
+        pian.avanza(300);
+    }
+};
+
+void BM_TickPeriodoDa50(benchmark::State& st) {
+    Finestra f;
+    PianificatoreManuale& pian = f.pian;
+    ZOKAlertWindow& w = *f.w;
+    const QStringList& noti = f.noti;
     // The first classification builds the index on a worker: let it arrive.
     periodo(w, noti, 0, 50);
     tick_massimo(pian, w);
@@ -96,15 +109,12 @@ BENCHMARK(BM_TickPeriodoDa50)->Arg(50)->UseManualTime()->Unit(benchmark::kMillis
 
 // Another 100k log opened while the window runs: the next decode's tick.
 void BM_PrimoTickDopoAltroLog(benchmark::State& st) {
-    Banco& b = banco();
-    PianificatoreManuale pian;
-    const QsoList log = bench::log_realistico(100000);
-    b.w->qsos_caricati = log;
-    ZOKAlertWindow w(b.w.get(), b.w.get());
-    w.resize(920, 600);
-    w.show();
-    const QStringList noti = calls_del_log(log, 100);
-    pian.avanza(300);
+    Finestra f;
+    Banco& b = f.b;
+    PianificatoreManuale& pian = f.pian;
+    ZOKAlertWindow& w = *f.w;
+    const QsoList& log = f.log;
+    const QStringList& noti = f.noti;
     int k = 0;
     double peggiore = 0, apertura = 0, fetta = 0;
     for (auto _ : st) {

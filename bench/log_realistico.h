@@ -477,7 +477,10 @@ private:
         const std::size_t n[] = {QTH_EU.size(), QTH_NA.size(), QTH_SA.size(), QTH_AS.size(), QTH_AF.size(), QTH_OC.size()};
         return n[c];
     }
+    // `i` was drawn for the station's own continent, which a portable call
+    // may change: it is taken within this continent's list.
     static const char* nome_di(int c, int i) {
+        i %= int(conta_nomi(c));
         switch (c) {
         case 1: return NOMI_NA[std::size_t(i)];
         case 2: return NOMI_SA[std::size_t(i)];
@@ -488,6 +491,7 @@ private:
         }
     }
     static const char* qth_di(int c, int i) {
+        i %= int(conta_qth(c));
         switch (c) {
         case 1: return QTH_NA[std::size_t(i)];
         case 2: return QTH_SA[std::size_t(i)];

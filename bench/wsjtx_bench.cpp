@@ -7,6 +7,7 @@
 #include "utils/importa.h"
 #include "utils/qso_da_fuori.h"
 #include "log_realistico.h"
+#include "principale_qt.h"
 #include "../tests/support/wsjtx_datagrammi.h"
 
 #include <QCoreApplication>
@@ -191,10 +192,4 @@ BENCHMARK(BM_TickRaffica)->Unit(benchmark::kMillisecond);
 // Target: 10,000 mixed datagrams in under 20 ms.
 BENCHMARK(BM_DecodificaMonitor)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodificaListener)->Arg(10000)->Unit(benchmark::kMillisecond);
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::esegui_con_qt<QCoreApplication>(argc, argv); }

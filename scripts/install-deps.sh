@@ -16,6 +16,7 @@ PACKAGES=(
   python3-openpyxl chromium
   python3-sgp4
   socat libhamlib-utils g++-mingw-w64-x86-64
+  util-linux iproute2
   trustedqsl openssl
   python3
 )

@@ -10,6 +10,7 @@
 #include "platform/shell.h"
 #include "utils/adif.h"
 #include "utils/chiusura_contest.h"
+#include "utils/db.h"
 #include "utils/destinazione.h"
 #include "utils/errore.h"
 #include "utils/profilo_legacy.h"
@@ -109,7 +110,12 @@ BrannocApp::BrannocApp(OpzioniAvvio opzioni) {
     }
 }
 
-BrannocApp::~BrannocApp() { togli_fonte_log_protetti(this); }
+BrannocApp::~BrannocApp() {
+    togli_fonte_log_protetti(this);
+    // A safety copy still being written is let finish (within a minute): the
+    // window is gone already, and no worker may outlive the program's data.
+    if (_mirror_lock) _mirror_lock->attendi_copie(std::chrono::seconds(60));
+}
 
 void BrannocApp::_arma_orologio(int ms) { m_timer_orologio->start(ms); }
 

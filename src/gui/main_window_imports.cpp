@@ -187,33 +187,48 @@ void BrannocApp::_mirror_db_async(const QString& adif_path, const QsoList& qsos)
         }
         std::shared_ptr<MirrorLock> lock = _mirror_lock;
         QPointer<BrannocApp> finestra(this);
-        std::thread([lock, copia, finestra] {
-            EsitoMirror esito = EsitoMirror::Fallito;
-            QString messo_da_parte;
-            try {
-                esito = esegui_mirror(*lock, *copia, &messo_da_parte);
-            } catch (...) {
-                // Nothing escapes the worker: an unexpected error is a failed copy.
-            }
-            // A copy overtaken by a newer save says nothing: the newer one reports.
-            if (esito == EsitoMirror::Superata) return;
-            const bool ok = esito == EsitoMirror::Ok;
-            const QString db = copia->db_path;
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app,
-                    [finestra, ok, db, messo_da_parte] {
-                        if (!finestra) return;
-                        // A damaged or foreign database was set aside: said once, when it happens.
-                        if (!messo_da_parte.isEmpty())
-                            prompter().avviso(finestra, T("attenzione"),
-                                              T("msg_db_messo_da_parte",
-                                                {{"f", QDir::toNativeSeparators(db)},
-                                                 {"copia", QDir::toNativeSeparators(messo_da_parte)}}));
-                        finestra->_mirror_fine(ok);
-                    },
-                    Qt::QueuedConnection);
-        }).detach();
+        lock->inizia_copia();
+        try {
+            std::thread([lock, copia, finestra]() mutable {
+                // Said finished last, once the snapshot is gone: the program's end waits for it.
+                struct Fine {
+                    MirrorLock& l;
+                    std::shared_ptr<CopiaMirror>& c;
+                    ~Fine() {
+                        c.reset();
+                        l.fine_copia();
+                    }
+                } fine{*lock, copia};
+                EsitoMirror esito = EsitoMirror::Fallito;
+                QString messo_da_parte;
+                try {
+                    esito = esegui_mirror(*lock, *copia, &messo_da_parte);
+                } catch (...) {
+                    // Nothing escapes the worker: an unexpected error is a failed copy.
+                }
+                // A copy overtaken by a newer save says nothing: the newer one reports.
+                if (esito == EsitoMirror::Superata) return;
+                const bool ok = esito == EsitoMirror::Ok;
+                const QString db = copia->db_path;
+                if (QCoreApplication* app = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(
+                        app,
+                        [finestra, ok, db, messo_da_parte] {
+                            if (!finestra) return;
+                            // A damaged or foreign database was set aside: said once, when it happens.
+                            if (!messo_da_parte.isEmpty())
+                                prompter().avviso(finestra, T("attenzione"),
+                                                  T("msg_db_messo_da_parte",
+                                                    {{"f", QDir::toNativeSeparators(db)},
+                                                     {"copia", QDir::toNativeSeparators(messo_da_parte)}}));
+                            finestra->_mirror_fine(ok);
+                        },
+                        Qt::QueuedConnection);
+            }).detach();
+        } catch (...) {
+            lock->fine_copia();  // no thread: nothing under way
+            throw;
+        }
     } catch (...) {
         _mirror_fine(false);
     }

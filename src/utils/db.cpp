@@ -908,6 +908,24 @@ QList<VoceBackup> elenca_backup(const QString& cartella) {
 
 // --- the mirror after a save -----------------------------------------------
 
+void MirrorLock::inizia_copia() {
+    std::lock_guard g(m_attivi_m);
+    ++m_attivi;
+}
+
+void MirrorLock::fine_copia() {
+    {
+        std::lock_guard g(m_attivi_m);
+        --m_attivi;
+    }
+    m_attivi_cv.notify_all();
+}
+
+bool MirrorLock::attendi_copie(std::chrono::milliseconds limite) {
+    std::unique_lock g(m_attivi_m);
+    return m_attivi_cv.wait_for(g, limite, [this] { return m_attivi <= 0; });
+}
+
 CopiaMirror prepara_mirror(MirrorLock& lock, const QString& db_path, const QsoList& qsos) {
     CopiaMirror c;
     c.db_path = db_path;

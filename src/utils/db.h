@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -227,6 +229,18 @@ struct MirrorLock {
     std::mutex scrittura;
     std::mutex stato;
     std::map<QString, quint64> ultima_richiesta;
+
+    // The copies under way: the program's end lets them finish, so that no
+    // worker is still writing while the program's own data goes.
+    void inizia_copia();
+    void fine_copia();
+    // Waits until no copy is under way, at most `limite`; true when none is.
+    bool attendi_copie(std::chrono::milliseconds limite);
+
+private:
+    std::mutex m_attivi_m;
+    std::condition_variable m_attivi_cv;
+    int m_attivi = 0;
 };
 
 enum class EsitoMirror { Ok, Fallito, Superata };

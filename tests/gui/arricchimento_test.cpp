@@ -42,7 +42,9 @@ QsoPtr rec(std::initializer_list<std::pair<QString, QString>> c) { return nuovo_
 template <class D>
 void quando_aperto(std::function<void(D*)> f) {
     auto prova = std::make_shared<std::function<void(int)>>();
-    *prova = [f, prova](int tentativi) {
+    // Held by the pending timer only, so it goes with the last try.
+    const std::weak_ptr<std::function<void(int)>> se_stesso = prova;
+    *prova = [f, se_stesso](int tentativi) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) {
                 f(d);
@@ -53,7 +55,7 @@ void quando_aperto(std::function<void(D*)> f) {
                 f(d);
                 return;
             }
-        if (tentativi > 0) QTimer::singleShot(10, [prova, tentativi] { (*prova)(tentativi - 1); });
+        if (auto p = se_stesso.lock(); p && tentativi > 0) QTimer::singleShot(10, [p, tentativi] { (*p)(tentativi - 1); });
     };
     QTimer::singleShot(0, [prova] { (*prova)(200); });
 }

@@ -15,6 +15,7 @@
 #include "radio/omnirig.h"
 #include "ambiente_finestra.h"
 #include "attendi.h"
+#include "bandmap_affollata.h"
 #include "fake_cluster_node.h"
 #include "fake_rig_barra.h"
 #include "qso_util.h"
@@ -915,34 +916,6 @@ TEST(DxClusterFinestra, FabbricaEAspettoScuroInEntrambiGliAspetti) {
 
 namespace {
 
-// A band map of n entries spread over the bands as in a contest hour, with
-// crowded stretches (many entries on one row) and aged ones.
-Bandmap bandmap_affollata(int n, qint64 adesso) {
-    Bandmap bm;
-    const QStringList bande = bande_filtro();
-    const int peso[] = {2, 8, 1, 10, 3, 12, 4, 9, 2, 6, 3, 1, 1, 1};
-    int totale = 0;
-    for (int p : peso) totale += p;
-    unsigned x = 12345;
-    for (int i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
-        int r = int((x >> 8) % unsigned(totale)), b = 0;
-        while (r >= peso[b]) r -= peso[b++];
-        const auto intervallo = *intervallo_banda(bande[b]);
-        x = x * 1103515245u + 12345u;
-        // Half the band's entries in its lowest tenth, as the CW and FT8 segments are.
-        const double f = (x >> 9) % 2 ? double((x >> 10) % 1000) / 10000.0 : double((x >> 10) % 1000) / 1000.0;
-        VoceBandmap v;
-        v.dx = QStringLiteral("K%1X").arg(i);
-        v.banda = bande[b];
-        v.freq_khz = intervallo.da_khz + f * (intervallo.a_khz - intervallo.da_khz);
-        v.ts = adesso - (i * 7) % 3500;
-        v.status = i % 5 == 0 ? QStringLiteral("dxcc") : i % 5 == 1 ? QStringLiteral("slot") : QStringLiteral("norm");
-        bm[chiave_bandmap(v.dx, v.banda)] = v;
-    }
-    return bm;
-}
-
 QImage disegnata(Bandmap& bm, const QStringList& bande, qint64 adesso, const QRect& zona = {}) {
     QImage img(168 * int(bande.size()) + 12, 720, QImage::Format_RGB32);
     img.fill(Qt::darkRed);
@@ -978,7 +951,7 @@ TEST(DxClusterFinestra, BandmapPotataAllArrivoAncheChiusa) {
 // as drawn entry by entry, every one of them.
 TEST(DxClusterFinestra, BandmapDisegnoDiUnaParteComeIntero) {
     const qint64 adesso = 1'700'000'000;
-    Bandmap bm = bandmap_affollata(20000, adesso);
+    Bandmap bm = test::bandmap_affollata(20000, adesso);
     const QStringList bande = bandmap_bande({});
     const QImage intero = disegnata(bm, bande, adesso);
     // Every entry drawn in order over a map without entries.

@@ -463,26 +463,21 @@ TEST(WsjtxListenerWindow, ErroreDiRicezioneMostraFermo) {
 // Multicast only inside a network namespace of its own, which the test makes
 // by running itself there.
 TEST(WsjtxListenerWindow, GruppoMulticastInUnNamespace) {
-    if (test::dentro_rete_isolata()) {
-        test::AmbienteFinestra amb;
-        PianificatoreManuale pian;
-        WSJTXListener w(&amb.app, &amb.app);
-        w.entry_indirizzo()->setText(QStringLiteral("239.255.0.0"));
-        w.bottone_avvia()->click();
-        ASSERT_TRUE(w._running());
-        EXPECT_EQ(w.etichetta_stato()->text(), T("wsx_ascolto_mc", {{"addr", "239.255.0.0"}, {"porta", 2237}}));
-        QUdpSocket s;
-        ASSERT_TRUE(s.bind(QHostAddress::AnyIPv4, 0));
-        ASSERT_GT(s.writeDatagram(test::logged_completo({}).bytes(), QHostAddress("239.255.0.0"), 2237), 0);
-        EXPECT_TRUE(test::attendi([&] {
-            pian.avanza(400);
-            return w.tabella()->rowCount() == 1;
-        }));
-        return;
-    }
-    const auto r = test::esegui_in_rete_isolata("WsjtxListenerWindow.GruppoMulticastInUnNamespace");
-    if (r.saltato) GTEST_SKIP() << r.uscita;
-    EXPECT_TRUE(r.passato) << r.uscita;
+    ZOK_IN_RETE_ISOLATA();
+    test::AmbienteFinestra amb;
+    PianificatoreManuale pian;
+    WSJTXListener w(&amb.app, &amb.app);
+    w.entry_indirizzo()->setText(QStringLiteral("239.255.0.0"));
+    w.bottone_avvia()->click();
+    ASSERT_TRUE(w._running());
+    EXPECT_EQ(w.etichetta_stato()->text(), T("wsx_ascolto_mc", {{"addr", "239.255.0.0"}, {"porta", 2237}}));
+    QUdpSocket s;
+    ASSERT_TRUE(s.bind(QHostAddress::AnyIPv4, 0));
+    ASSERT_GT(s.writeDatagram(test::logged_completo({}).bytes(), QHostAddress("239.255.0.0"), 2237), 0);
+    EXPECT_TRUE(test::attendi([&] {
+        pian.avanza(400);
+        return w.tabella()->rowCount() == 1;
+    }));
 }
 
 TEST(WsjtxListenerWindow, TopRowFitsUncutInBothLanguages) {
@@ -584,12 +579,7 @@ TEST(WsjtxDueFinestre, PortaUnicastAUnaSolaFinestra) {
 // group through it. A QSO that both windows hear reaches the log once; when
 // the listener stops, the monitor says that multicast no longer reaches it.
 TEST(WsjtxDueFinestre, GruppoMulticastConUnAltroProgramma) {
-    if (!test::dentro_rete_isolata()) {
-        const auto r = test::esegui_in_rete_isolata("WsjtxDueFinestre.GruppoMulticastConUnAltroProgramma");
-        if (r.saltato) GTEST_SKIP() << r.uscita;
-        EXPECT_TRUE(r.passato) << r.uscita;
-        return;
-    }
+    ZOK_IN_RETE_ISOLATA();
     test::AmbienteFinestra amb;
     PianificatoreManuale pian;
     const QHostAddress gruppo("239.255.0.0");

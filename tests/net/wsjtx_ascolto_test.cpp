@@ -173,21 +173,16 @@ TEST(WsjtxAscolto, ArricchimentoPrimaDiAggiungereEFallimentoIgnorato) {
 // Multicast only inside a network namespace of its own: the test runs itself
 // there, with loopback up and the multicast range routed through it.
 TEST(WsjtxAscolto, GruppoMulticastInUnNamespace) {
-    if (test::dentro_rete_isolata()) {
-        AscoltoWsjtx a;
-        QString errore;
-        const QHostAddress gruppo("239.255.0.0");
-        ASSERT_TRUE(a.avvia(2237, gruppo, &errore)) << errore.toStdString();
-        QUdpSocket s;
-        ASSERT_TRUE(s.bind(QHostAddress::AnyIPv4, 0));
-        s.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-        ASSERT_GT(s.writeDatagram(zok::test::logged_completo({}).bytes(), gruppo, 2237), 0);
-        std::deque<QsoPtr> r;
-        ASSERT_TRUE(test::attendi([&] { return !(r = a.prendi()).empty(); }));
-        EXPECT_EQ(r[0]->get(u"call"), QStringLiteral("IK1ABC"));
-        return;
-    }
-    const auto r = test::esegui_in_rete_isolata("WsjtxAscolto.GruppoMulticastInUnNamespace");
-    if (r.saltato) GTEST_SKIP() << r.uscita;
-    EXPECT_TRUE(r.passato) << r.uscita;
+    ZOK_IN_RETE_ISOLATA();
+    AscoltoWsjtx a;
+    QString errore;
+    const QHostAddress gruppo("239.255.0.0");
+    ASSERT_TRUE(a.avvia(2237, gruppo, &errore)) << errore.toStdString();
+    QUdpSocket s;
+    ASSERT_TRUE(s.bind(QHostAddress::AnyIPv4, 0));
+    s.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    ASSERT_GT(s.writeDatagram(zok::test::logged_completo({}).bytes(), gruppo, 2237), 0);
+    std::deque<QsoPtr> r;
+    ASSERT_TRUE(test::attendi([&] { return !(r = a.prendi()).empty(); }));
+    EXPECT_EQ(r[0]->get(u"call"), QStringLiteral("IK1ABC"));
 }

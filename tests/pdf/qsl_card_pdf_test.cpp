@@ -48,6 +48,8 @@ const test::ParolaPdf* parola(const QList<test::ParolaPdf>& parole, const QStrin
         if (w.testo == testo) return &w;
     return nullptr;
 }
+// The answer points into the list: a list that is about to go cannot be searched.
+const test::ParolaPdf* parola(QList<test::ParolaPdf>&& parole, const QString& testo) = delete;
 
 // Page p rendered at 144 dpi (2 pixels per point).
 QImage pagina_png(const QString& pdf, int p, test::CartellaTemp& tmp) {
@@ -156,7 +158,8 @@ TEST(QslCardPdf, UnaCardPerPaginaSenzaLineeDiTaglio) {
     const QSizeF s = test::pagina_pdf(path);
     EXPECT_NEAR(s.width(), 140 * PT, 0.2);
     EXPECT_NEAR(s.height(), 90 * PT, 0.2);
-    const auto* w = parola(test::parole_pdf(path, 3), "K3AA");
+    const QList<test::ParolaPdf> parole = test::parole_pdf(path, 3);
+    const auto* w = parola(parole, "K3AA");
     ASSERT_NE(w, nullptr);
     EXPECT_NEAR((w->x0 + w->x1) / 2, 70 * PT, 0.5);  // centred on the anchor
     // The card's outline in blue along the page edge.

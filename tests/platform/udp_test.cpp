@@ -183,12 +183,7 @@ TEST(SocketUdp, RafficaDiMilleDatagrammiTuttiRicevuti) {
 // program's group socket and hears the group through it; a socket without a
 // group is refused there.
 TEST(SocketUdp, GruppoMulticastCondivisoDaTutti) {
-    if (!test::dentro_rete_isolata()) {
-        const auto r = test::esegui_in_rete_isolata("SocketUdp.GruppoMulticastCondivisoDaTutti");
-        if (r.saltato) GTEST_SKIP() << r.uscita;
-        EXPECT_TRUE(r.passato) << r.uscita;
-        return;
-    }
+    ZOK_IN_RETE_ISOLATA();
     const QHostAddress gruppo("239.255.0.0");
     const quint16 porta = 2237;
     auto membro = apri(porta, false, gruppo);

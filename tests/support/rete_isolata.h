@@ -1,21 +1,19 @@
 #pragma once
 // Multicast tests run inside a network namespace of their own: the test
 // program runs itself again there (unshare -rn), with loopback up and the
-// multicast range routed through it, and only the named test selected.
+// multicast range routed through it, and only that test selected.
 //
-//   if (!test::dentro_rete_isolata()) {
-//       const auto r = test::esegui_in_rete_isolata("Suite.Nome");
-//       if (r.saltato) GTEST_SKIP() << r.uscita;
-//       EXPECT_TRUE(r.passato) << r.uscita;
-//       return;
+//   TEST(Suite, Nome) {
+//       ZOK_IN_RETE_ISOLATA();
+//       ... the test itself, inside the namespace ...
 //   }
-//   ... the test itself ...
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace zok::test {
@@ -59,4 +57,20 @@ inline EsitoReteIsolata esegui_in_rete_isolata(const QString& test, int massimo_
     return r;
 }
 
+// The test running now, by the name --gtest_filter takes.
+inline QString test_corrente() {
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    return t ? QString::fromLatin1(t->test_suite_name()) + u'.' + QString::fromLatin1(t->name()) : QString();
+}
+
 }  // namespace zok::test
+
+// At the start of a test body: outside a namespace, runs this very test in
+// one (or skips with the reason where none can be made) and returns.
+#define ZOK_IN_RETE_ISOLATA()                                                              \
+    if (!::zok::test::dentro_rete_isolata()) {                                             \
+        const auto zok_esito = ::zok::test::esegui_in_rete_isolata(::zok::test::test_corrente()); \
+        if (zok_esito.saltato) GTEST_SKIP() << zok_esito.uscita;                           \
+        EXPECT_TRUE(zok_esito.passato) << zok_esito.uscita;                                \
+        return;                                                                            \
+    }
