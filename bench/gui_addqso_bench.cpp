@@ -11,6 +11,7 @@
 
 #include "banco_gui.h"
 #include "log_realistico.h"
+#include "../tests/support/attendi_rig.h"
 #include "rig_fisso.h"
 #include "principale_qt.h"
 
@@ -89,6 +90,7 @@ void BM_PollRadio(benchmark::State& st) {
     AddQsoWindow& w = banco().con_log(1000);
     for (auto _ : st) {
         w._radio_poll();
+        test::attendi_rig(*banco().app);  // the card shows the worker's reading
         st.PauseTiming();
         after_cancel(w._poll_job);  // one poll chain only
         st.ResumeTiming();

@@ -1,10 +1,11 @@
 // The rig status bar on the main window: one whole poll against SDR Console's
 // CAT protocol answered by a pty peer (target under 30 ms), and the same poll
-// over a source that answers at once, which leaves the compute-and-apply step
-// (target under 0.5 ms).
+// over a source that answers at once, which leaves the hand-over to the rig's
+// worker and back and the compute-and-apply step (target under 0.5 ms).
 #include "gui/main_window.h"
 #include "radio/rig_control.h"
 
+#include "../tests/support/attendi_rig.h"
 #include "../tests/support/cat_peer.h"
 
 #include <QApplication>
@@ -21,8 +22,10 @@ namespace {
 
 struct Banco : bench::BancoGui {
     BrannocApp* app = w.get();
+    // A poll ends when the rig's worker has answered and the bar shows it.
     void poll() {
         app->_aggiorna_barra_radio();
+        test::attendi_rig(*app);
         app->_radiobar_job->stop();  // the timer never fires on its own here
     }
 };

@@ -9,6 +9,7 @@
 
 #include "platform/pianificatore.h"
 #include "net/lookup.h"
+#include "radio/aggiungi_qso_radio.h"
 #include "utils/aggiungi_qso.h"
 #include "utils/lavori.h"
 
@@ -30,6 +31,7 @@ namespace zok {
 
 class BrannocApp;
 class ContestAq;
+class LettoreRig;
 
 // A value shown by a menu but kept apart from it: any text is accepted, and
 // a text the menu does not offer is shown as the menu's placeholder.
@@ -110,6 +112,8 @@ public:
     QLabel* rc_modo = nullptr;
     QLabel* rc_split = nullptr;
     QPushButton* rc_leggi = nullptr;
+    LettoreRig* _rig_lettore = nullptr;  // the card's readings, from the rig's worker
+    int _letture_in_corso = 0;           // reads into the form waiting: 1 silent, 2 with messages
 
     // --- state ---
     QString _modo = QStringLiteral("live");
@@ -155,7 +159,9 @@ public:
     void _radio_sync_form();
     void _radio_poll();
     void _sync_iniziale(int tentativo);
-    void _leggi_da_radio(bool silent);
+    // Reads the rig into the form; with `stato_dopo` the card's status line
+    // shows it again once the form is filled (the poll's own line).
+    void _leggi_da_radio(bool silent, const std::optional<QString>& stato_dopo = std::nullopt);
     void inserisci();
 
 public Q_SLOTS:

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "radio/rig_control.h"
+#include "radio/servizio_rig.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -58,6 +59,7 @@ QWidget* AddQsoWindow::_crea_scheda_radio() {
     rc_leggi->setFixedSize(30, 24);
     connect(rc_leggi, &QPushButton::clicked, this, [this] { _leggi_da_radio(false); });
     h->addWidget(rc_leggi);
+    _rig_lettore = new LettoreRig(this);
     return _radio_card;
 }
 
@@ -70,38 +72,61 @@ void AddQsoWindow::_radio_sync_form() {
     rc_freq->setText(f.isEmpty() ? QStringLiteral("—.—————") : f);
 }
 
+namespace {
+bool disponibile_sicuro(const std::shared_ptr<RigControl>& rig, bool* guasto = nullptr) {
+    try {
+        return rig && rig->disponibile();
+    } catch (...) {
+        if (guasto) *guasto = true;
+        return false;
+    }
+}
+}  // namespace
+
 void AddQsoWindow::_radio_poll() {
     _poll_job = 0;
-    try {
-        const EsitoPoll r = poll_radio(m_app._omnirig.get(), _ultima_coppia, _modo == u"live");
+    auto riarma = [this] { _poll_job = after(this, 1000, [this] { _radio_poll(); }); };
+    const auto mostra = [this](const EsitoPoll& r) {
         if (r.freq) rc_freq->setText(*r.freq);
         if (r.banda) rc_banda->setText(*r.banda);
         if (r.modo) rc_modo->setText(*r.modo);
         if (r.split) rc_split->setText(*r.split);
         rc_cat->setText(r.cat);
-        if (r.riempi) {
-            try {
-                _leggi_da_radio(true);
-            } catch (...) {
-            }
-            // The reading writes its own status; the poll's stays on the card.
-            rc_cat->setText(r.cat);
+    };
+    const std::shared_ptr<RigControl> rig = m_app._omnirig;
+    bool guasto = false;
+    if (!disponibile_sicuro(rig, &guasto)) {
+        try {
+            if (guasto) rc_cat->setText(QStringLiteral("○ CAT: non disponibile"));
+            else mostra(esito_poll_offline());
+        } catch (...) {
         }
-    } catch (...) {
-        rc_cat->setText(QStringLiteral("○ CAT: non disponibile"));
+        riarma();
+        return;
     }
-    _poll_job = after(this, 1000, [this] { _radio_poll(); });
+    // The reading comes from the rig's worker; the next poll is armed 1000 ms
+    // after it is shown, whatever happened.
+    if (!_rig_lettore) _rig_lettore = new LettoreRig(this);
+    _rig_lettore->chiedi(ServizioRig::di(m_app), rig, false, [this, rig, mostra, riarma](const LetturaRig& l) {
+        // A reading of a source switched away from meanwhile is not shown.
+        if (m_app._omnirig == rig) {
+            try {
+                const EsitoPoll r = esito_poll(l, _ultima_coppia, _modo == u"live");
+                mostra(r);
+                // The fill writes its own status line; the poll's stays on the card.
+                if (r.riempi) _leggi_da_radio(true, r.cat);
+            } catch (...) {
+                rc_cat->setText(QStringLiteral("○ CAT: non disponibile"));
+            }
+        }
+        riarma();
+    });
 }
 
 void AddQsoWindow::_sync_iniziale(int tentativo) {
     _sync_job = 0;
     if (_modo != u"live") return;
-    bool disponibile = false;
-    try {
-        disponibile = m_app._omnirig && m_app._omnirig->disponibile();
-    } catch (...) {
-    }
-    if (disponibile) {
+    if (disponibile_sicuro(m_app._omnirig)) {
         try {
             _leggi_da_radio(true);
         } catch (...) {
@@ -111,29 +136,46 @@ void AddQsoWindow::_sync_iniziale(int tentativo) {
     if (tentativo < 7) _sync_job = after(this, 500, [this, tentativo] { _sync_iniziale(tentativo + 1); });
 }
 
-void AddQsoWindow::_leggi_da_radio(bool silent) {
-    LetturaRadio r;
-    try {
-        r = leggi_radio(m_app._omnirig.get());
-    } catch (...) {
-        r = LetturaRadio{};
-        r.esito = LetturaRadio::Esito::NonDisponibile;
-    }
-    if (r.esito == LetturaRadio::Esito::NonDisponibile) {
+void AddQsoWindow::_leggi_da_radio(bool silent, const std::optional<QString>& stato_dopo) {
+    const std::shared_ptr<RigControl> rig = m_app._omnirig;
+    if (!disponibile_sicuro(rig)) {
         if (!silent) prompter().avviso(this, T("dxc_omnirig_no"), T("dxc_omnirig_assente"));
         return;
     }
-    if (r.esito == LetturaRadio::Esito::NessunaFrequenza) {
-        if (!silent)
-            prompter().avviso(this, T("dxc_omnirig_no"),
-                              T("aq_radio_no_lettura") + QStringLiteral("\n\n---\n") + r.diagnostica);
-        return;
-    }
-    _aq_freq->setText(r.mhz);
-    if (!r.banda.isEmpty()) _aq_var_banda->set(r.banda);
-    rc_cat->setText(r.cat);
-    if (r.modo) _aq_var_modo->set(*r.modo);
-    _radio_sync_form();
+    // One read of each kind at a time: a silent one waiting fills the form
+    // anyway, and a second press while the rig is asked does nothing.
+    const int tipo = silent ? 1 : 2;
+    if ((_letture_in_corso & tipo) || (silent && _letture_in_corso)) return;
+    _letture_in_corso |= tipo;
+    ServizioRig::di(m_app).comanda<LetturaRadio>(
+        rig, [](RigControl& r) { return leggi_radio(&r); }, this,
+        [this, rig, silent, tipo, stato_dopo](const EsitoRig<LetturaRadio>& e) {
+            _letture_in_corso &= ~tipo;
+            // A reading of a source switched away from meanwhile fills nothing.
+            if (m_app._omnirig != rig) return;
+            LetturaRadio r;
+            if (e.ok) r = e.valore;
+            if (r.esito == LetturaRadio::Esito::NonDisponibile) {
+                if (!silent) prompter().avviso(this, T("dxc_omnirig_no"), T("dxc_omnirig_assente"));
+                return;
+            }
+            if (r.esito == LetturaRadio::Esito::NessunaFrequenza) {
+                if (!silent)
+                    prompter().avviso(this, T("dxc_omnirig_no"),
+                                      T("aq_radio_no_lettura") + QStringLiteral("\n\n---\n") + r.diagnostica);
+                return;
+            }
+            try {
+                _aq_freq->setText(r.mhz);
+                if (!r.banda.isEmpty()) _aq_var_banda->set(r.banda);
+                rc_cat->setText(r.cat);
+                if (r.modo) _aq_var_modo->set(*r.modo);
+                _radio_sync_form();
+                if (stato_dopo) rc_cat->setText(*stato_dopo);
+            } catch (...) {
+            }
+        },
+        TipoComando::legge);
 }
 
 void AddQsoWindow::inserisci() {

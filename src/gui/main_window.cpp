@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "radio/servizio_rig.h"
 #include "utils/adif.h"
 #include "utils/chiusura_contest.h"
 #include "utils/db.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <thread>
 
 namespace zok {
 
@@ -172,15 +172,12 @@ void BrannocApp::_applica_profilo_avvio() {
             QString porta = testo_profilo(p, "sdr_porta");
             if (porta.isEmpty()) porta = QStringLiteral("COM11");
             _imposta_backend_radio(backend, porta);
-            if (_radio_backend == u"omnirig" && _omnirig_reale->avvio_auto()) {
-                std::shared_ptr<OmniRigControl> rig = _omnirig_reale;
-                std::thread([rig] {
-                    try {
-                        rig->_avvia_omnirig_exe();
-                    } catch (...) {
-                    }
-                }).detach();
-            }
+            // OmniRig's start runs on the OmniRig source's worker, ahead of its first reading.
+            if (_radio_backend == u"omnirig" && _omnirig_reale->avvio_auto())
+                ServizioRig::di(*this).comanda<bool>(_omnirig_reale, [](RigControl& r) {
+                    OmniRigControl* o = r.come_omnirig();
+                    return o && o->_avvia_omnirig_exe();
+                });
         } catch (...) {
         }
 
@@ -253,11 +250,11 @@ bool BrannocApp::_chiudi_app() {
             }
         }
     }
-    try {
-        if (OmniRigControl* o = _omnirig ? _omnirig->come_omnirig() : nullptr; o && o->_avviato_da_noi)
-            o->chiudi_omnirig();
-    } catch (...) {
-    }
+    // OmniRig's end waits for nothing here: it runs on its worker, which the
+    // program lets finish it when it ends.
+    if (OmniRigControl* o = _omnirig ? _omnirig->come_omnirig() : nullptr; o && o->_avviato_da_noi)
+        ServizioRig::di(*this).comanda<bool>(
+            _omnirig, [](RigControl& r) { return r.chiudi_omnirig(); }, nullptr, {}, TipoComando::alla_chiusura);
     if (_radiobar_job) _radiobar_job->stop();
     return true;
 }

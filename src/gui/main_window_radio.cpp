@@ -6,6 +6,7 @@
 #include "gui/add_qso_window.h"
 #include "gui/theme_manager.h"
 #include "radio/barra_radio.h"
+#include "radio/servizio_rig.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -95,43 +96,41 @@ void mostra_barra(BrannocApp& app, const StatoBarra& s) {
     });
 }
 
-// One poll's rig calls. The rig name is asked only when a frequency was read
-// and none is cached.
-LetturaBarra leggi_barra(BrannocApp& app) {
-    LetturaBarra l;
-    l.backend = app._radio_backend;
-    l.scuro = theme_manager().scuro();
-    const std::shared_ptr<RigControl> rig = app._omnirig;
+bool disponibile_sicuro(const std::shared_ptr<RigControl>& rig) {
     try {
-        l.disponibile = rig && rig->disponibile();
+        return rig && rig->disponibile();
     } catch (...) {
-        l.disponibile = false;
+        return false;
     }
-    if (l.disponibile) {
-        try {
-            const auto [a, b] = rig->get_freq_ab();
-            l.a = a;
-            l.b = b;
-            l.modo = rig->get_modo();
-        } catch (...) {
-            l.guasto = true;
-        }
-        if (!l.guasto && l.a && *l.a > 0) {
-            if (!app._radio_nome_cache) {
-                try {
-                    if (const auto n = rig->nome_radio(); n && !n->isEmpty()) app._radio_nome_cache = *n;
-                } catch (...) {
-                }
-            }
-            try {
-                l.split = rig->is_split();
-            } catch (...) {
-                l.split.reset();
-            }
-        }
+}
+
+// What one poll read: `l` is the worker's reading of an available source, or
+// none when there is no available source (no rig call is made then).
+LetturaBarra lettura_barra(BrannocApp& app, const LetturaRig* l) {
+    LetturaBarra b;
+    b.backend = app._radio_backend;
+    b.scuro = theme_manager().scuro();
+    if (l) {
+        b.disponibile = true;
+        b.a = l->a;
+        b.b = l->b;
+        b.modo = l->modo;
+        b.guasto = l->guasto_freq || l->guasto_modo;
+        // The name is asked only while none is cached; an empty answer is not kept.
+        if (l->nome_chiesto && !app._radio_nome_cache && l->nome && !l->nome->isEmpty()) app._radio_nome_cache = *l->nome;
+        if (l->split_chiesto && !l->guasto_split) b.split = l->split;
     }
-    l.nome_cache = app._radio_nome_cache;
-    return l;
+    b.nome_cache = app._radio_nome_cache;
+    return b;
+}
+
+// The bar's requests for readings, kept with the main window.
+LettoreRig& lettore_barra(BrannocApp& app) {
+    static const QString NOME = QStringLiteral("zok_lettore_barra");
+    if (auto* l = app.findChild<LettoreRig*>(NOME, Qt::FindDirectChildrenOnly)) return *l;
+    auto* l = new LettoreRig(&app);
+    l->setObjectName(NOME);
+    return *l;
 }
 
 // Fills the handles the window has; a missing one is skipped, any failure ends the fill.
@@ -172,55 +171,83 @@ void BrannocApp::_aggiorna_barra_radio() {
         _arma_barra_radio(RADIOBAR_PERIODO_MS);
         return;
     }
-    try {
-        applica_barra(*this, stato_barra(leggi_barra(*this)));
-    } catch (...) {
-        _radiobar_ultimo.clear();
+    LettoreRig& lettore = lettore_barra(*this);
+    const std::shared_ptr<RigControl> rig = _omnirig;
+    if (!disponibile_sicuro(rig)) {
+        lettore.abbandona();
+        try {
+            applica_barra(*this, stato_barra(lettura_barra(*this, nullptr)));
+        } catch (...) {
+            _radiobar_ultimo.clear();
+        }
+        _arma_barra_radio(RADIOBAR_PERIODO_MS);
+        return;
     }
-    _arma_barra_radio(RADIOBAR_PERIODO_MS);
+    // The rig is read on its worker; the poll ends when the reading is here,
+    // and the next one is armed then (unless a click armed one meanwhile).
+    lettore.chiedi(ServizioRig::di(*this), rig, !_radio_nome_cache, [this, rig](const LetturaRig& l) {
+        if (m_chiusura_confermata) return;
+        // A reading of a source switched away from meanwhile is not shown.
+        if (_omnirig == rig) {
+            try {
+                applica_barra(*this, stato_barra(lettura_barra(*this, &l)));
+            } catch (...) {
+                _radiobar_ultimo.clear();
+            }
+        }
+        if (_radiobar_job && !_radiobar_job->isActive()) _arma_barra_radio(RADIOBAR_PERIODO_MS);
+    });
 }
 
 namespace {
 
-// A bar button's action on an available rig; true when the rig was available.
+// A bar button's action, queued on the available rig's worker (its result and
+// failures are not read); true when the rig was available.
 template <class Azione>
-bool su_rig_disponibile(const std::shared_ptr<RigControl>& rig, Azione azione) {
-    try {
-        if (!rig || !rig->disponibile()) return false;
-    } catch (...) {
-        return false;
-    }
-    try {
-        azione(*rig);
-    } catch (...) {
-    }
+bool su_rig_disponibile(BrannocApp& app, const std::shared_ptr<RigControl>& rig, Azione azione) {
+    if (!disponibile_sicuro(rig)) return false;
+    ServizioRig::di(app).comanda<bool>(rig, [azione](RigControl& r) {
+        azione(r);
+        return true;
+    });
     return true;
 }
 
 }  // namespace
 
 void BrannocApp::_radio_vfo_swap() {
-    if (su_rig_disponibile(_omnirig, [](RigControl& r) { r.vfo_swap(); })) _arma_barra_radio(RADIOBAR_DOPO_CLIC_MS);
+    if (su_rig_disponibile(*this, _omnirig, [](RigControl& r) { r.vfo_swap(); }))
+        _arma_barra_radio(RADIOBAR_DOPO_CLIC_MS);
 }
 
 void BrannocApp::_radio_toggle_split() {
-    if (su_rig_disponibile(_omnirig, [](RigControl& r) { r.toggle_split(); }))
+    if (su_rig_disponibile(*this, _omnirig, [](RigControl& r) { r.toggle_split(); }))
         _arma_barra_radio(RADIOBAR_DOPO_CLIC_MS);
 }
 
 void BrannocApp::_imposta_backend_radio(const QString& backend, const QString& porta_sdr) {
+    const std::shared_ptr<RigControl> prima = _omnirig;
     _radio_backend = backend;
     if (backend == u"sdrconsole") {
-        // One object for the whole run; the source left behind stays connected.
+        // One object for the whole run. The new port holds at once; the old
+        // one is closed by the source's worker before its next exchange.
         if (!_sdrconsole)
             _sdrconsole = std::make_shared<SDRConsoleControl>(porta_sdr.isEmpty() ? QStringLiteral("COM11") : porta_sdr);
         else if (!porta_sdr.isEmpty())
-            _sdrconsole->imposta_porta(porta_sdr);
+            _sdrconsole->prenota_porta(porta_sdr);
         _omnirig = _sdrconsole;
     } else {
         _omnirig = _omnirig_reale;
     }
     _radio_nome_cache.reset();
+    // The source left behind: its worker ends once idle, releasing its port
+    // or COM objects (a live display still reading it starts a new one). A
+    // bar reading still waited for from it is dropped and the bar polls anew.
+    if (prima && prima != _omnirig) ServizioRig::di(*this).congeda(prima);
+    if (LettoreRig& l = lettore_barra(*this); l.in_attesa()) {
+        l.abbandona();
+        _arma_barra_radio(0);
+    }
 }
 
 void BrannocApp::_logga_da_barra_radio() {

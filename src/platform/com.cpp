@@ -75,6 +75,8 @@ class ClientWin final : public ClientCom {
 public:
     bool disponibile() const override { return true; }
     EsitoCom crea(const QString& prog_id) override { return da_win32(win32::crea_oggetto(prog_id.toStdWString())); }
+    void inizio_thread() override { win32::inizializza_com(nullptr); }
+    void fine_thread() override { win32::termina_com(); }
 };
 ClientWin g_client;
 

@@ -58,6 +58,10 @@ public:
     // Initialises COM on the calling thread and makes the object of `prog_id`
     // (a local server); the failure's text in `oggetto`-less results.
     virtual EsitoCom crea(const QString& prog_id) = 0;
+    // A thread that will use COM starts, and ends once every object it made
+    // is released: COM is initialised and left on that thread.
+    virtual void inizio_thread() {}
+    virtual void fine_thread() {}
 };
 
 // The system's client: Windows COM, or "not available" elsewhere.

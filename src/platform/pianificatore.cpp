@@ -1,6 +1,7 @@
 #include "platform/pianificatore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -82,6 +83,15 @@ std::atomic<Pianificatore*> g_attuale{nullptr};
 
 }  // namespace
 
+qint64 Pianificatore::adesso_ms() const {
+    static const QElapsedTimer avvio = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return avvio.elapsed();
+}
+
 Pianificatore& pianificatore() {
     Pianificatore* p = g_attuale.load();
     return p ? *p : predefinito();
@@ -112,6 +122,7 @@ void PianificatoreManuale::avanza(qint64 ms) {
         if (v.con_owner && v.owner.isNull()) continue;
         try {
             if (v.azione) v.azione();
+            if (m_dopo) m_dopo();
         } catch (...) {
         }
     }

@@ -22,6 +22,9 @@ public:
     virtual ~Pianificatore() = default;
     virtual AfterHandle after(QObject* owner, int ms, std::function<void()> azione) = 0;
     virtual void after_cancel(AfterHandle h) = 0;
+    // Milliseconds on the scheduler's own clock (monotonic), for ages that
+    // are compared with the delays given to after().
+    virtual qint64 adesso_ms() const;
 };
 
 // The scheduler in use: a single-shot timer per action on the owner's thread,
@@ -59,8 +62,12 @@ public:
     // Actions still pending (cancelled ones and those of destroyed owners excluded).
     int in_attesa() const;
     qint64 adesso() const { return m_adesso; }
+    qint64 adesso_ms() const override { return m_adesso; }
     // Due time of a pending handle, -1 when it is not pending.
     qint64 scadenza(AfterHandle h) const;
+    // Runs after every action, at that action's time: a test whose actions
+    // hand work to a worker thread lets the answers in here.
+    void dopo_ogni_azione(std::function<void()> f) { m_dopo = std::move(f); }
 
 private:
     struct Voce {
@@ -72,6 +79,7 @@ private:
     qint64 m_adesso = 0;
     AfterHandle m_prossimo = 1;
     std::map<AfterHandle, Voce> m_voci;
+    std::function<void()> m_dopo;
 };
 
 }  // namespace zok

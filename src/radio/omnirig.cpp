@@ -142,33 +142,42 @@ OmniRigControl::OmniRigControl(int n, PiattaformaRig piattaforma) : rig_num(n ==
 // ---- settings ----------------------------------------------------------------
 
 QString OmniRigControl::exe_path() const {
-    std::lock_guard<std::mutex> l(m_dati);
+    QMutexLocker l(&m_dati);
     return m_exe_path;
 }
 QString OmniRigControl::rigs_path() const {
-    std::lock_guard<std::mutex> l(m_dati);
+    QMutexLocker l(&m_dati);
     return m_rigs_path;
 }
 bool OmniRigControl::avvio_auto() const {
-    std::lock_guard<std::mutex> l(m_dati);
+    QMutexLocker l(&m_dati);
     return m_avvio_auto;
 }
 void OmniRigControl::imposta_exe_path(const QString& p) {
-    std::lock_guard<std::mutex> l(m_dati);
+    QMutexLocker l(&m_dati);
     m_exe_path = p;
 }
 void OmniRigControl::imposta_rigs_path(const QString& p) {
-    std::lock_guard<std::mutex> l(m_dati);
+    QMutexLocker l(&m_dati);
     m_rigs_path = p;
 }
 void OmniRigControl::imposta_avvio_auto(bool on) {
-    std::lock_guard<std::mutex> l(m_dati);
+    QMutexLocker l(&m_dati);
     m_avvio_auto = on;
 }
 
 // ---- connection ----------------------------------------------------------------
 
 bool OmniRigControl::disponibile() const { return m_p.windows && m_p.com && m_p.com->disponibile(); }
+
+void OmniRigControl::inizio_lavoro() {
+    if (disponibile()) m_p.com->inizio_thread();
+}
+
+void OmniRigControl::fine_lavoro() {
+    _azzera();
+    if (disponibile()) m_p.com->fine_thread();
+}
 
 void OmniRigControl::_azzera() {
     _ok = false;
@@ -251,7 +260,7 @@ bool OmniRigControl::_omnirig_in_esecuzione() {
 
 bool OmniRigControl::_avvia_omnirig_exe() {
     if (!m_p.windows || !m_p.processi) return false;
-    std::lock_guard<std::mutex> l(m_avvio);
+    QMutexLocker l(&m_avvio);
     if (_omnirig_in_esecuzione()) return true;
     const std::optional<QString> exe = _trova_omnirig_exe();
     if (!exe) return false;

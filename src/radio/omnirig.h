@@ -4,16 +4,19 @@
 // COM, the registry, the process tools, the files and the sleeper through the
 // platform layers in PiattaformaRig, so tests can drive it on fakes; off
 // Windows every operation answers false or no value without touching anything.
+// Its COM objects are made, used and released on the one worker thread that
+// owns the source (COM is initialised there); the settings and the
+// started-here flag may be read and set from any thread.
 
 #include "platform/com.h"
 #include "radio/rig_control.h"
 
 #include <QList>
-#include <array>
+#include <QMutex>
 #include <QPair>
+#include <array>
 #include <atomic>
 #include <functional>
-#include <mutex>
 
 namespace zok {
 
@@ -101,6 +104,8 @@ public:
     bool vfo_swap() override;
     bool chiudi_omnirig(bool forza = false) override;
     OmniRigControl* come_omnirig() override { return this; }
+    void inizio_lavoro() override;
+    void fine_lavoro() override;  // drops the COM objects, then leaves COM on this thread
 
     // Tunes, then sets the band plan's mode for `hz` (or `modo` when the plan
     // has none, or `usa_bandplan` is off). The result is set_freq's.
@@ -145,11 +150,11 @@ private:
     std::shared_ptr<OggettoCom> _rig;
     bool _ok = false;
 
-    mutable std::mutex m_dati;  // the settings
+    mutable QMutex m_dati;  // the settings
     QString m_exe_path;
     QString m_rigs_path;
     bool m_avvio_auto = true;
-    std::mutex m_avvio;  // one start at a time (UI thread and start-up worker)
+    QMutex m_avvio;  // one start at a time
 };
 
 }  // namespace zok

@@ -1,8 +1,11 @@
 #pragma once
-// The one interface of both rig sources (OmniRig, SDR Console). Every call
-// runs on the UI thread and may block it while the rig answers. Nothing is
-// ever raised to the caller: a value that cannot be read is no value, an
-// action that fails gives false (or no value where the result is a state).
+// The one interface of both rig sources (OmniRig, SDR Console). Its calls
+// block while the rig answers, so the program makes them only on the
+// source's own worker thread (radio/servizio_rig.h); windows read the
+// results that worker publishes. Nothing is ever raised to the caller: a
+// value that cannot be read is no value, an action that fails gives false
+// (or no value where the result is a state). disponibile() and the
+// settings of the OmniRig source may be asked from any thread.
 //
 // Frequencies are whole Hz in 64 bits; treat 0 like no value (the SDR Console
 // source can give it). Mode names are "USB", "LSB", "USB-D", "CW", "RTTY",
@@ -63,6 +66,15 @@ public:
 
     // The OmniRig source itself, or nullptr for a source without its operations.
     virtual OmniRigControl* come_omnirig() { return nullptr; }
+
+    // The worker thread that owns the source starts and ends: whatever the
+    // source made on that thread (COM objects, the open port) is released in
+    // fine_lavoro(), on the same thread, and made again at the next use.
+    virtual void inizio_lavoro() {}
+    virtual void fine_lavoro() {}
+    // Any thread: the exchange under way gives up at its next short wait and
+    // the source answers no value from then on. Used when the program closes.
+    virtual void interrompi() {}
 };
 
 }  // namespace zok

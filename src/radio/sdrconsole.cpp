@@ -70,17 +70,43 @@ SDRConsoleControl::SDRConsoleControl(const QString& porta, int baud, FabbricaPor
 
 SDRConsoleControl::~SDRConsoleControl() { _chiudi(); }
 
-bool SDRConsoleControl::aperta() const { return _ser && _ser->aperta(); }
+bool SDRConsoleControl::aperta() const { return !m_cambio && _ser && _ser->aperta(); }
+
+QString SDRConsoleControl::porta() const {
+    QMutexLocker l(&m_nome);
+    return m_porta;
+}
+
+int SDRConsoleControl::baud() const {
+    QMutexLocker l(&m_nome);
+    return m_baud;
+}
 
 bool SDRConsoleControl::disponibile() const {
-    if (!_serial_ok) _serial_ok = m_fabbrica.disponibile && m_fabbrica.crea && m_fabbrica.disponibile();
-    return *_serial_ok;
+    int v = _serial_ok.load();
+    if (v < 0) {
+        // The first answer holds for the object's life (two threads asking at
+        // once compute the same answer).
+        v = (m_fabbrica.disponibile && m_fabbrica.crea && m_fabbrica.disponibile()) ? 1 : 0;
+        _serial_ok = v;
+    }
+    return v == 1;
+}
+
+void SDRConsoleControl::prenota_porta(const QString& porta, int baud) {
+    QMutexLocker l(&m_nome);
+    m_porta = porta;
+    if (baud > 0) m_baud = baud;
+    m_cambio = true;
 }
 
 void SDRConsoleControl::imposta_porta(const QString& porta, int baud) {
-    _chiudi();
-    m_porta = porta;
-    if (baud > 0) m_baud = baud;
+    prenota_porta(porta, baud);
+    _applica_cambio();
+}
+
+void SDRConsoleControl::_applica_cambio() {
+    if (m_cambio.exchange(false)) _chiudi();
 }
 
 void SDRConsoleControl::_chiudi() {
@@ -89,16 +115,27 @@ void SDRConsoleControl::_chiudi() {
 }
 
 bool SDRConsoleControl::connetti(bool) {
-    if (!disponibile()) return false;
+    _applica_cambio();
+    if (!disponibile() || m_interrotto) return false;
     if (aperta()) return true;
     _ser.reset();
+    QString nome;
+    int baud = 0;
+    {
+        QMutexLocker l(&m_nome);
+        nome = m_porta;
+        baud = m_baud;
+    }
     std::unique_ptr<PortaSeriale> p = m_fabbrica.crea();
-    if (!p || !p->apri(m_porta, m_baud)) return false;
+    if (!p || !p->apri(nome, baud)) return false;
     _ser = std::move(p);
     return true;
 }
 
-bool SDRConsoleControl::_assicura() { return aperta() || connetti(); }
+bool SDRConsoleControl::_assicura() {
+    _applica_cambio();
+    return aperta() || connetti();
+}
 
 bool SDRConsoleControl::chiudi_omnirig(bool) {
     _chiudi();
@@ -107,7 +144,7 @@ bool SDRConsoleControl::chiudi_omnirig(bool) {
 
 SDRConsoleControl::Scambio SDRConsoleControl::_scambia(const QString& comando) {
     Scambio r;
-    if (!_assicura()) return r;
+    if (m_interrotto || !_assicura()) return r;
     if (!_ser->svuota_ingresso()) {
         _chiudi();
         return r;
@@ -120,7 +157,7 @@ SDRConsoleControl::Scambio SDRConsoleControl::_scambia(const QString& comando) {
     r.scritto = true;
     QByteArray letti;
     const qint64 inizio = m_orologio();
-    while (m_orologio() - inizio < FINESTRA_RISPOSTA_MS) {
+    while (m_orologio() - inizio < FINESTRA_RISPOSTA_MS && !m_interrotto) {
         char c = 0;
         const PortaSeriale::Lettura l = _ser->leggi_byte(TIMEOUT_LETTURA_MS, &c);
         if (l == PortaSeriale::Lettura::errore) {

@@ -3,12 +3,15 @@
 // server (Kenwood TS-2000 commands) on a serial port. It only reads: the mode,
 // split and VFO operations give false or no value. The port opens on first
 // use and stays open while SDR Console is silent; a failed exchange closes it
-// and the next use opens it again.
+// and the next use opens it again. The port belongs to the thread that uses
+// it; the port's name may be changed from any thread (prenota_porta).
 
 #include "platform/porta_seriale.h"
 #include "radio/rig_control.h"
 
 #include <QHash>
+#include <QMutex>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -30,12 +33,15 @@ public:
     SDRConsoleControl(const QString& porta, int baud, FabbricaPorte fabbrica, std::function<qint64()> orologio_ms);
     ~SDRConsoleControl() override;
 
-    QString porta() const { return m_porta; }
-    int baud() const { return m_baud; }
+    QString porta() const;
+    int baud() const;
     bool aperta() const;
 
     // Closes the port and takes the new name (and speed, when not 0).
     void imposta_porta(const QString& porta, int baud = 0);
+    // The same from another thread than the port's: the name (and speed)
+    // hold at once, the port is closed by its own thread at its next use.
+    void prenota_porta(const QString& porta, int baud = 0);
 
     bool disponibile() const override;
     bool connetti(bool avvia_se_serve = true) override;
@@ -53,6 +59,8 @@ public:
     std::optional<bool> toggle_split() override { return std::nullopt; }
     bool vfo_swap() override { return false; }
     bool chiudi_omnirig(bool forza = false) override;
+    void fine_lavoro() override { _chiudi(); }
+    void interrompi() override { m_interrotto = true; }
 
     // One CAT exchange: the reply up to its ";" (or what came within 1.0 s
     // after the write), empty on failure.
@@ -68,13 +76,17 @@ private:
     };
     Scambio _scambia(const QString& comando);
     void _chiudi();
+    void _applica_cambio();  // a name changed elsewhere: close the port now
 
+    mutable QMutex m_nome;  // m_porta, m_baud
     QString m_porta;
     int m_baud;
+    std::atomic<bool> m_cambio{false};
+    std::atomic<bool> m_interrotto{false};
     FabbricaPorte m_fabbrica;
     std::function<qint64()> m_orologio;
     std::unique_ptr<PortaSeriale> _ser;
-    mutable std::optional<bool> _serial_ok;
+    mutable std::atomic<int> _serial_ok{-1};  // not yet asked, 0, 1
 };
 
 }  // namespace zok

@@ -1,8 +1,8 @@
 #pragma once
 // The logic of the Add QSO window, apart from its widgets: the tables of the
 // form, the geometry at open, the base callsign, the previous-QSO panel, the
-// zones of a country, the satellite check, the rig card's poll and reading,
-// and the record an insertion makes.
+// zones of a country, the satellite check and the record an insertion makes.
+// The rig card's poll and reading are in radio/aggiungi_qso_radio.h.
 
 #include "radio/sat_db.h"
 #include "utils/qso_record.h"
@@ -15,8 +15,6 @@
 #include <utility>
 
 namespace zok {
-
-class RigControl;
 
 // --- the form's tables (in their own namespace: the band plan has a BANDE of its own) ---
 namespace aq {
@@ -126,35 +124,6 @@ struct EsitoSatellite {
     std::optional<SatelliteInfo> rx;      // the downlink leg, shown; none: emptied and hidden
 };
 EsitoSatellite verifica_satellite(const QString& testo, const QString& sat_ultimo);
-
-// --- rig card ---
-// Hz as MHz text: six decimals, trailing zeros and point dropped.
-QString testo_mhz(qint64 hz);
-// The form's mode for a rig mode name at `hz`, when it is one of MODI.
-std::optional<QString> modo_da_radio(const QString& modo_radio, qint64 hz);
-
-using CoppiaRig = std::optional<std::pair<QString, QString>>;  // (band, mode), upper case
-// One poll of the card: what it shows, and whether the form follows the rig.
-struct EsitoPoll {
-    QString cat;
-    std::optional<QString> freq, banda, modo;  // card values to show (none: unchanged)
-    std::optional<QString> split;              // "SPLIT" / "SIMPLEX"
-    bool riempi = false;                       // Live mode: fill the form from the rig now
-};
-// `ultima` is the last rig pair seen; it is updated here.
-EsitoPoll poll_radio(RigControl* rig, CoppiaRig& ultima, bool live);
-
-// Reading the rig into the form.
-struct LetturaRadio {
-    enum class Esito { NonDisponibile, NessunaFrequenza, Ok };
-    Esito esito = Esito::NonDisponibile;
-    QString diagnostica;              // NessunaFrequenza: the source's diagnostic text
-    QString mhz;                      // Ok: the frequency entry takes it
-    QString banda;                    // its band, empty when outside every band
-    std::optional<QString> modo;      // the mode menu takes it
-    QString cat;                      // the card's status line
-};
-LetturaRadio leggi_radio(RigControl* rig);
 
 // --- insertion ---
 struct ModuloQso {

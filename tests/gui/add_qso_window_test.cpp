@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "ambiente_finestra.h"
 #include "attendi.h"
+#include "support/attendi_rig.h"
 #include "utils/dxcc.h"
 #include "support/fake_rig_control.h"
 #include "utils/log_profili.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,7 +47,13 @@ struct Banco {
         app.profili_path = amb.tmp.path() + QStringLiteral("/profili.json");
         rig->disp = false;
         app._omnirig = rig;
+        // The rig card reads the rig on its worker: each timer's answer comes
+        // in at its time. The rig bar would read the same rig: it stays still.
+        sched.dopo_ogni_azione([this] { test::attendi_rig(app); });
+        app._radiobar_job->stop();
     }
+    // The rig's worker has answered what the window asked.
+    void risposte() { ASSERT_TRUE(test::attendi_rig(app)); }
     ~Banco() {
         QList<QPointer<AddQsoWindow>> aperte;
         for (AddQsoWindow* w : app.findChildren<AddQsoWindow*>()) aperte << w;
@@ -518,10 +526,12 @@ TEST(AddQsoWindow, PulsanteLeggiRadioEISuoiAvvisi) {
     b.rig->disp = true;
     b.rig->a.reset();
     QTest::mouseClick(w->rc_leggi, Qt::LeftButton);
+    b.risposte();
     EXPECT_EQ(b.ultimo_avviso(), T("aq_radio_no_lettura") + "\n\n---\n");
     b.rig->a = 7100000;
     b.rig->modo = "LSB";
     QTest::mouseClick(w->rc_leggi, Qt::LeftButton);
+    b.risposte();
     EXPECT_EQ(w->_aq_freq->text(), "7.1");
     EXPECT_EQ(w->_aq_var_modo->get(), "SSB");
     EXPECT_EQ(w->rc_cat->text(), "CAT: OmniRig  •  7.1 MHz  •  LSB");

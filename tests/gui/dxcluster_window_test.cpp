@@ -17,6 +17,7 @@
 #include "attendi.h"
 #include "bandmap_affollata.h"
 #include "fake_cluster_node.h"
+#include "attendi_rig.h"
 #include "fake_rig_barra.h"
 #include "qso_util.h"
 
@@ -721,7 +722,13 @@ struct BancoRig : Banco {
         p.windows = true;
         p.com = &com;
         amb.app._omnirig = std::make_shared<OmniRigControl>(1, p);
+        // The rig is asked on its worker: each timer's answer comes in at its time.
+        pian.dopo_ogni_azione([this] { test::attendi_rig(amb.app); });
     }
+    // The rig's workers end while the fake COM server is still there.
+    ~BancoRig() { test::ferma_rig(amb.app); }
+    // The rig's worker has answered what the window asked.
+    void risposte() { ASSERT_TRUE(test::attendi_rig(amb.app)); }
     RigCom& rig1() { return *com.omni->rig; }
 };
 }  // namespace
@@ -734,6 +741,7 @@ TEST(DxClusterFinestra, DoppioClicSintonizzaEApreAggiungiQso) {
     w.tree->selectRow(0);
     ASSERT_FALSE(b.amb.app._aggiungi_qso_dlg);
     w._aggiungi_qso_da_spot();
+    b.risposte();
     EXPECT_TRUE(b.rig1().registro.contains(QStringLiteral("call SetSimplexMode(7074500)")));
     EXPECT_EQ(w.lbl_stato->text(), T("dxc_qsy_fatto", {{"call", "ZL2AA"}, {"freq", "7074.5"}}));
     AddQsoWindow* aq = b.amb.app._aggiungi_qso_dlg;
@@ -767,6 +775,7 @@ TEST(DxClusterFinestra, TreEsitiDelQsyPoiSempreIlRiempimento) {
         b.pian.avanza(400);
         b.win->tree->selectRow(0);
         b.win->_qsy_da_spot();
+        b.risposte();
         EXPECT_TRUE(b.rig1().registro.contains(QStringLiteral("put Freq=7074002")));
         EXPECT_EQ(b.amb.prompt.ultima("avviso")->testo, T("dxc_qsy_errore"));
     }
@@ -804,6 +813,7 @@ TEST(DxClusterFinestra, VoceDellaBandmapSintonizzaDalNumero) {
     BancoRig b;
     b.win->_mostra_spot(spot("ZL2AA", "14074.26", "20M", "FT8"));
     b.win->_bandmap_apri(b.win->_bandmap.at(QStringLiteral("ZL2AA|20M")));
+    b.risposte();
     EXPECT_TRUE(b.rig1().registro.contains(QStringLiteral("call SetSimplexMode(14074260)")));
     EXPECT_EQ(b.win->lbl_stato->text(), T("dxc_qsy_fatto", {{"call", "ZL2AA"}, {"freq", "14074.3"}}));
     b.pian.avanza(300);
@@ -838,6 +848,7 @@ TEST(DxClusterFinestra, DiagnosticaModiSuOmniRigESuSdrConsole) {
     QDialog* d = b.win->_diagnostica_modi();
     ASSERT_TRUE(d);
     d->findChild<QPushButton*>(QStringLiteral("diag_leggi"))->click();
+    b.risposte();
     const QString t = d->findChild<QPlainTextEdit*>(QStringLiteral("diag_testo"))->toPlainText();
     EXPECT_TRUE(t.startsWith(QStringLiteral("Mode = 0x00800000 (8388608)  →  CW   freq=7025000   [On-line]"))) << t.toStdString();
     d->close();

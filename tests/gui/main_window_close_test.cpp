@@ -10,6 +10,7 @@
 #include "utils/settings.h"
 
 #include "fake_prompter.h"
+#include "attendi_rig.h"
 #include "fake_rig.h"
 #include "guardie.h"
 #include "temp_dir.h"
@@ -147,6 +148,7 @@ TEST(ChiusuraFinestra, OmniRigChiusoSoloSeAvviatoDaNoi) {
         EXPECT_EQ(finta.processi.taskkill, 0);
         w->_omnirig_reale->_avviato_da_noi = true;
         EXPECT_TRUE(w->_chiudi_app());
+        ASSERT_TRUE(test::attendi_rig(*w));  // the end runs on OmniRig's worker
         EXPECT_EQ(finta.processi.taskkill, 1);
         EXPECT_FALSE(finta.processi.attivo());
         EXPECT_FALSE(w->_radiobar_job->isActive());

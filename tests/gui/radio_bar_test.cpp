@@ -7,6 +7,7 @@
 #include "platform/pianificatore.h"
 
 #include "ambiente_finestra.h"
+#include "attendi_rig.h"
 #include "fake_rig_barra.h"
 
 #include <QBoxLayout>
@@ -40,12 +41,16 @@ struct Banco {
         muta->disp = false;
         w._omnirig = muta;
     }
-    // What the timer would do when it fires.
+    // What the timer would do when it fires; the poll ends when the rig's
+    // worker has answered.
     void scatta() {
         ASSERT_TRUE(w._radiobar_job->isActive());
         w._radiobar_job->stop();
         w._aggiorna_barra_radio();
+        ASSERT_TRUE(test::attendi_rig(w));
     }
+    // The buttons' commands reach the rig on its worker.
+    void comandi_fatti() { ASSERT_TRUE(test::attendi_rig(w)); }
     int attesa() const { return w._radiobar_job->isActive() ? w._radiobar_job->interval() : -1; }
 };
 
@@ -66,6 +71,7 @@ TEST(BarraRadioFinestra, LaCatenaHaSempreUnSoloPollInAttesa) {
     b.w._radio_vfo_swap();
     b.w._radio_vfo_swap();
     b.w._radio_toggle_split();
+    b.comandi_fatti();
     EXPECT_EQ(b.rig->conta("vfo_swap"), 2);
     EXPECT_EQ(b.rig->conta("toggle_split"), 1);
     EXPECT_EQ(b.attesa(), 150);

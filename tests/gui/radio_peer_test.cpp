@@ -11,6 +11,7 @@
 #include "utils/scrittura_atomica.h"
 
 #include "ambiente_finestra.h"
+#include "attendi_rig.h"
 #include "cat_peer.h"
 #include "fake_rig.h"
 #include "disco_pieno.h"
@@ -34,7 +35,11 @@ struct Banco {
     Banco() {
         imposta_lingua(QStringLiteral("IT"));
         w.profili_path = amb.tmp.path() + QStringLiteral("/profili.json");
+        // The rig is read on its worker: each timer's answer comes in at its time.
+        p.dopo_ogni_azione([this] { test::attendi_rig(w); });
     }
+    // The worker has answered what the windows asked.
+    void risposte() { ASSERT_TRUE(test::attendi_rig(w)); }
     ~Banco() {
         for (QWidget* f : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (f->isWindow()) delete f;
@@ -43,6 +48,7 @@ struct Banco {
         ASSERT_TRUE(w._radiobar_job->isActive());
         w._radiobar_job->stop();
         w._aggiorna_barra_radio();
+        risposte();
     }
     int attesa() const { return w._radiobar_job->isActive() ? w._radiobar_job->interval() : -1; }
     RadioDisplayWindow* display() { return qobject_cast<RadioDisplayWindow*>(w._display_radio_win.data()); }
@@ -117,6 +123,7 @@ TEST(RigReale, DisplaySuSdrConsoleSegueLaRadio) {
     b.w._imposta_backend_radio(QStringLiteral("sdrconsole"), peer.percorso());
     copione_sdr(peer, 7'074'000, 7'074'000, "2");
     b.w.apri_display_radio();
+    b.risposte();
     RadioDisplayWindow* d = b.display();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->lbl_freq_a->text(), QStringLiteral("7.07400"));
@@ -158,6 +165,7 @@ TEST(RigReale, BarraSuOmniRigConSplitEB) {
     // The SPLIT button writes to the rig and polls again 150 ms later.
     o.f.rig1().registro.clear();
     b.w._radio_toggle_split();
+    b.risposte();
     EXPECT_TRUE(o.f.rig1().registro.contains(QStringLiteral("put Split=%1").arg(PM_SPLIT_ON)));
     EXPECT_EQ(b.attesa(), 150);
 }
@@ -174,12 +182,14 @@ TEST(RigReale, ImpostazioniConOmniRigTestEMonitor) {
     auto* s = b.w.findChild<RadioSettingsDialog*>();
     ASSERT_TRUE(s);
     s->btn_test->click();
+    b.risposte();
     const QString t = s->lbl_stato->text();
     EXPECT_FALSE(t.startsWith(QStringLiteral("Errore: "))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("\n\n── SPLIT ──\n"))) << t.toStdString();
     // One monitor per click, its four lines every 500 ms.
     s->btn_monitor->click();
     s->btn_monitor->click();
+    b.risposte();
     const QList<SplitMonitorWindow*> monitor = b.w.findChildren<SplitMonitorWindow*>();
     ASSERT_EQ(monitor.size(), 2);
     EXPECT_EQ(monitor[0]->size(), QSize(360, 200));

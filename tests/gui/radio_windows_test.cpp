@@ -9,6 +9,7 @@
 #include "utils/log_profili.h"
 
 #include "ambiente_finestra.h"
+#include "attendi_rig.h"
 #include "fake_rig_barra.h"
 
 #include <QCheckBox>
@@ -33,6 +34,13 @@ struct Banco {
         imposta_lingua(QStringLiteral("IT"));
         w._omnirig = rig;
         w.profili_path = amb.tmp.path() + QStringLiteral("/profili.json");
+        // The rig is read on its worker: each timer's answer comes in at its time.
+        p.dopo_ogni_azione([this] { test::attendi_rig(w); });
+    }
+    // Opens the live display and lets its first reading in.
+    void apri_display() {
+        w.apri_display_radio();
+        ASSERT_TRUE(test::attendi_rig(w));
     }
     ~Banco() {
         for (QWidget* f : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -58,7 +66,7 @@ TEST(DisplayRadio, UnaSolaIstanzaSorgenteTenutaESoloB) {
     Banco b;
     b.rig->b = 14'074'000;
     b.rig->modo_b = QStringLiteral("USB");
-    b.w.apri_display_radio();
+    b.apri_display();
     RadioDisplayWindow* d = b.display();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->size(), QSize(440, 250));

@@ -12,6 +12,7 @@
 #include "gui/editor_vecchio.h"
 #include "gui/theme_manager.h"
 #include "radio/omnirig.h"
+#include "support/attendi_rig.h"
 #include "support/fake_rig.h"
 #include "support/testi_tagliati.h"
 
@@ -154,14 +155,15 @@ TEST_P(InEntrambeLeLingue, FinestraAwardSuOgniAwardEScheda) {
 
 TEST_P(InEntrambeLeLingue, ImpostazioniRadioDopoLaVerifica) {
     Lingua l(GetParam());
+    OmniRigCheFunziona omnirig;  // outlives the window: the rig's worker uses it to the end
     AmbienteFinestra amb;
-    OmniRigCheFunziona omnirig;
     amb.app._omnirig_reale = std::make_shared<OmniRigControl>(1, omnirig.f.piattaforma());
     amb.app.apri_impostazioni_radio();
     auto* s = amb.app.findChild<RadioSettingsDialog*>();
     ASSERT_TRUE(s);
     mostra(s);
     s->btn_test->click();
+    ASSERT_TRUE(test::attendi_rig(amb.app));  // the test runs on OmniRig's worker
     QApplication::processEvents();
     ASSERT_GE(s->lbl_stato->text().count(u'\n'), 20) << s->lbl_stato->text().toStdString();
     const auto tagli = testi_tagliati(s);

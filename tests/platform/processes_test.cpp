@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -152,22 +154,74 @@ TEST(RigaDiComando, OgniArgomentoTornaComEra) {
     for (const Caso& c : casi) EXPECT_EQ(win32::riga_di_comando(L"tasklist", c.argomenti), c.atteso);
 }
 
+namespace {
+
+// One source checked with the cross compiler: its messages when it fails.
+struct Compilazione {
+    bool ok = false;
+    QString messaggi;
+};
+Compilazione compila_per_windows(const QString& compilatore, const QStringList& opzioni, const QString& file) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(compilatore, QStringList{QStringLiteral("-std=c++20"), QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"),
+                                     QStringLiteral("-Wextra"), QStringLiteral("-Werror"), QStringLiteral("-DUNICODE"),
+                                     QStringLiteral("-D_UNICODE")} +
+                             opzioni + QStringList{file});
+    Compilazione c;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(3000);
+        c.messaggi = QStringLiteral("time-out");
+        return c;
+    }
+    c.messaggi = QString::fromLocal8Bit(p.readAll());
+    c.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return c;
+}
+
+QString compilatore_windows() { return QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-g++")); }
+QString cartella_src() { return QDir(QStringLiteral(ZOK_TEST_DATA "/../../src")).canonicalPath(); }
+
+}  // namespace
+
 // The Win32 layer is built only on Windows; here the cross compiler checks it.
 TEST(StratoWin32, SiCompilaPerWindows) {
-    const QString compilatore = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-g++"));
+    const QString compilatore = compilatore_windows();
     if (compilatore.isEmpty()) GTEST_SKIP() << "x86_64-w64-mingw32-g++ is not installed (g++-mingw-w64-x86-64)";
-    const QString src = QDir(QStringLiteral(ZOK_TEST_DATA "/../../src")).canonicalPath();
+    const QString src = cartella_src();
     const QStringList file = QDir(src + QStringLiteral("/platform/win32")).entryList({QStringLiteral("*.cpp")}, QDir::Files);
     ASSERT_GE(file.size(), 3);
     for (const QString& f : file) {
         SCOPED_TRACE(f.toStdString());
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(compilatore, {QStringLiteral("-std=c++20"), QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"),
-                              QStringLiteral("-Wextra"), QStringLiteral("-Werror"), QStringLiteral("-DUNICODE"),
-                              QStringLiteral("-D_UNICODE"), QStringLiteral("-I") + src,
-                              src + QStringLiteral("/platform/win32/") + f});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        const Compilazione c =
+            compila_per_windows(compilatore, {QStringLiteral("-I") + src}, src + QStringLiteral("/platform/win32/") + f);
+        EXPECT_TRUE(c.ok) << c.messaggi.toStdString();
+    }
+}
+
+// The Windows branches of the layers the OmniRig source stands on (COM, the
+// process tools, the registry) and of the source itself, against Qt's own
+// headers, as the Windows build compiles them (Debian's mingw has no
+// std::mutex: Qt's locks serve there).
+TEST(StratoWin32, IRamiWindowsDegliStratiEDiOmniRig) {
+    const QString compilatore = compilatore_windows();
+    if (compilatore.isEmpty()) GTEST_SKIP() << "x86_64-w64-mingw32-g++ is not installed (g++-mingw-w64-x86-64)";
+    const QString qt = QLibraryInfo::path(QLibraryInfo::HeadersPath);
+    if (!QFileInfo::exists(qt + QStringLiteral("/QtCore/qglobal.h"))) GTEST_SKIP() << "Qt's headers are not installed";
+    const QString src = cartella_src();
+    const QStringList opzioni = {QStringLiteral("-DQT_NO_KEYWORDS"), QStringLiteral("-DNOMINMAX"),
+                                 QStringLiteral("-I") + src,          QStringLiteral("-isystem"),
+                                 qt,                                  QStringLiteral("-isystem"),
+                                 qt + QStringLiteral("/QtCore")};
+    // Qt's headers take the cross compiler for Windows: the branches are the Windows ones.
+    test::CartellaTemp t;
+    const QString prova = t.scrivi(QStringLiteral("prova.cpp"), "#include <QtGlobal>\n#ifndef Q_OS_WIN\n#error no Q_OS_WIN\n#endif\n");
+    const Compilazione c = compila_per_windows(compilatore, opzioni, prova);
+    ASSERT_TRUE(c.ok) << c.messaggi.toStdString();
+    for (const char* f : {"platform/com.cpp", "platform/processes.cpp", "platform/registry.cpp", "radio/omnirig.cpp"}) {
+        SCOPED_TRACE(f);
+        const Compilazione r = compila_per_windows(compilatore, opzioni, src + u'/' + QString::fromLatin1(f));
+        EXPECT_TRUE(r.ok) << r.messaggi.toStdString();
     }
 }

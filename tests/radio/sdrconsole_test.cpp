@@ -4,6 +4,7 @@
 #include "radio/sdrconsole.h"
 
 #include "cat_peer.h"
+#include "coppia_socat.h"
 #include "temp_dir.h"
 
 #include <QDir>
@@ -417,39 +418,7 @@ TEST(SdrConsolePty, ByteInAttesaPrimaDelComandoScartati) {
 
 // ---- socat pairs: port loss, and Hamlib's emulator ------------------------------------
 
-namespace {
-
-class CoppiaSocat {
-public:
-    explicit CoppiaSocat(const QString& cartella)
-        : radio(cartella + QStringLiteral("/radio")), app(cartella + QStringLiteral("/app")) {}
-    ~CoppiaSocat() { ferma(); }
-    static bool presente() { return !QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty(); }
-    bool avvia() {
-        m_p.setStandardOutputFile(QProcess::nullDevice());
-        m_p.setStandardErrorFile(QProcess::nullDevice());
-        m_p.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + radio,
-                                            QStringLiteral("pty,raw,echo=0,link=") + app});
-        if (!m_p.waitForStarted(5000)) return false;
-        return attendi_finche([&] { return QFileInfo::exists(radio) && QFileInfo::exists(app); });
-    }
-    void ferma() {
-        if (m_p.state() == QProcess::NotRunning) return;
-        m_p.terminate();
-        if (!m_p.waitForFinished(3000)) {
-            m_p.kill();
-            m_p.waitForFinished(3000);
-        }
-        QFile::remove(radio);
-        QFile::remove(app);
-    }
-    const QString radio, app;
-
-private:
-    QProcess m_p;
-};
-
-}  // namespace
+using test::CoppiaSocat;
 
 TEST(SdrConsoleSocat, PortaPersaERitrovata) {
     if (!CoppiaSocat::presente()) GTEST_SKIP() << "socat is not installed";

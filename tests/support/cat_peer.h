@@ -2,7 +2,8 @@
 // A scripted CAT peer on a pseudo-terminal, for the SDR Console source: a
 // thread reads commands up to ";" and answers each from a script (whole,
 // in pieces, late, or not at all). It either makes its own pty pair (the
-// source opens percorso()) or opens one end of a socat pair.
+// source opens percorso()) or opens one end of a socat pair. allaga() makes
+// it flood the line, unasked, as fast as the line takes it.
 
 #include <QByteArray>
 #include <QHash>
@@ -51,6 +52,7 @@ public:
     }
     ~PeerCat() {
         m_attivo = false;
+        ferma_allagamento();
         if (m_filo.joinable()) m_filo.join();
         if (m_slave >= 0) ::close(m_slave);
         if (m_fd >= 0) ::close(m_fd);
@@ -74,6 +76,26 @@ public:
     void invia(const QByteArray& dati) {
         std::lock_guard<std::mutex> l(m_mutex_scrittura);
         scrivi_tutto(dati);
+    }
+    // Sends `pezzo` again and again, unasked, whenever the line can take it.
+    void allaga(const QByteArray& pezzo) {
+        ferma_allagamento();
+        m_allaga = true;
+        m_fiume = std::thread([this, pezzo] {
+            while (m_allaga) {
+                pollfd p{m_fd, POLLOUT, 0};
+                if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLOUT)) continue;
+                std::lock_guard<std::mutex> l(m_mutex_scrittura);
+                if (::write(m_fd, pezzo.constData(), size_t(pezzo.size())) < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    void ferma_allagamento() {
+        m_allaga = false;
+        // A write held by a full line (nobody reading) goes through once the
+        // line is emptied.
+        if (m_slave >= 0) ::tcflush(m_slave, TCIFLUSH);
+        if (m_fiume.joinable()) m_fiume.join();
     }
     QList<QByteArray> ricevuti() const {
         std::lock_guard<std::mutex> l(m_mutex);
@@ -147,6 +169,8 @@ private:
     QString m_percorso;
     std::atomic<bool> m_attivo{true};
     std::thread m_filo;
+    std::atomic<bool> m_allaga{false};
+    std::thread m_fiume;
     mutable std::mutex m_mutex;
     std::mutex m_mutex_scrittura;
     std::condition_variable m_cv;

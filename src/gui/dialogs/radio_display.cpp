@@ -5,6 +5,7 @@
 #include "gui/theme_manager.h"
 #include "radio/bandplan.h"
 #include "radio/barra_radio.h"
+#include "radio/servizio_rig.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -92,6 +93,7 @@ RadioDisplayWindow::RadioDisplayWindow(BrannocApp& app, std::shared_ptr<RigContr
         io->raise();
         io->activateWindow();
     });
+    m_lettore = new LettoreRig(this);
     m_app._display_ultimo.clear();
     _aggiorna();
 }
@@ -109,14 +111,26 @@ void RadioDisplayWindow::_stato(const QString& testo, const QString& colore) {
 void RadioDisplayWindow::_aggiorna() {
     _job = 0;
     if (!_attivo) return;
+    if (!m_sorgente) {
+        _mostra(LetturaRig{});
+        return;
+    }
+    m_lettore->chiedi(ServizioRig::di(m_app), m_sorgente, false, [this](const LetturaRig& l) {
+        if (_attivo) _mostra(l);
+    });
+}
+
+void RadioDisplayWindow::_mostra(const LetturaRig& l) {
+    // A failed read leaves what was read before it, the rest without values.
     HzOpt a, b;
     ModoOpt ma, mb;
-    try {
-        if (m_sorgente) {
-            std::tie(a, b) = m_sorgente->get_freq_ab();
-            std::tie(ma, mb) = m_sorgente->get_modo_ab();
+    if (!l.guasto_freq) {
+        a = l.a;
+        b = l.b;
+        if (!l.guasto_modo) {
+            ma = l.modo;
+            mb = l.modo_b;
         }
-    } catch (...) {
     }
     if (a && *a <= 0) a.reset();
     if (b && *b <= 0) b.reset();
@@ -154,6 +168,7 @@ void RadioDisplayWindow::closeEvent(QCloseEvent* e) {
     _attivo = false;
     after_cancel(_job);
     _job = 0;
+    if (m_lettore) m_lettore->abbandona();
     if (m_app._display_radio_win == this) m_app._display_radio_win = nullptr;
     QWidget::closeEvent(e);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The live radio display: both VFOs of the source that was active when it
-// opened, read once a second, and a button that logs the reading.
+// opened, read once a second on the rig's worker, and a button that logs the
+// reading.
 
 #include "platform/pianificatore.h"
 #include "radio/rig_control.h"
@@ -14,6 +15,8 @@ class QPushButton;
 namespace zok {
 
 class BrannocApp;
+class LettoreRig;
+struct LetturaRig;
 
 class RadioDisplayWindow : public QWidget {
     Q_OBJECT
@@ -21,7 +24,7 @@ public:
     RadioDisplayWindow(BrannocApp& app, std::shared_ptr<RigControl> sorgente);
     ~RadioDisplayWindow() override;
 
-    // One update; the next comes 1000 ms after its end.
+    // One update: asks for a reading; the next comes 1000 ms after it is shown.
     void _aggiorna();
 
     QLabel* lbl_dot = nullptr;
@@ -44,8 +47,10 @@ protected:
 
 private:
     void _stato(const QString& testo, const QString& colore);
+    void _mostra(const LetturaRig& l);
     BrannocApp& m_app;
     std::shared_ptr<RigControl> m_sorgente;
+    LettoreRig* m_lettore = nullptr;
 };
 
 }  // namespace zok

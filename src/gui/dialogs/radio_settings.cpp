@@ -5,6 +5,7 @@
 #include "gui/theme_manager.h"
 #include "platform/prompts.h"
 #include "radio/omnirig.h"
+#include "radio/servizio_rig.h"
 #include "utils/log_profili.h"
 
 #include <QButtonGroup>
@@ -224,28 +225,72 @@ void RadioSettingsDialog::_applica_percorsi() {
     m_app._omnirig_reale->imposta_rigs_path(e_rigs->text().trimmed());
 }
 
+void RadioSettingsDialog::_occupato(bool si) {
+    if (si) setCursor(Qt::BusyCursor);
+    else if (!m_test_in_corso && !m_avvio_in_corso) unsetCursor();
+}
+
 void RadioSettingsDialog::_test() {
     _applica_percorsi();
     if (_omnirig_assente()) return;
-    const bool scuro = theme_manager().scuro();
-    OmniRigControl* rig = m_app._omnirig_reale.get();
-    const EsitoDiagnostica ini = rig ? rig->diagnostica_ini() : EsitoDiagnostica{false, QStringLiteral("OmniRig assente")};
-    if (!ini.ok) {
-        _stato(QStringLiteral("Errore: ") + ini.testo, theme::DANGER.per(scuro));
-        return;
-    }
-    QString testo = ini.testo;
-    const EsitoDiagnostica split = rig->diagnostica_split();
-    if (split.ok) testo += QStringLiteral("\n\n── SPLIT ──\n") + split.testo;
-    _stato(testo, scuro ? QStringLiteral("#90CDF4") : QStringLiteral("#1A365D"));
+    const std::shared_ptr<OmniRigControl> rig = m_app._omnirig_reale;
+    // A second press while the test runs does nothing.
+    if (m_test_in_corso) return;
+    m_test_in_corso = true;
+    _occupato(true);
+    struct Esito {
+        EsitoDiagnostica ini, split;
+    };
+    ServizioRig::di(m_app).comanda<Esito>(
+        rig,
+        [](RigControl& r) {
+            Esito e;
+            OmniRigControl* o = r.come_omnirig();
+            if (!o) return e;
+            e.ini = o->diagnostica_ini();
+            if (e.ini.ok) e.split = o->diagnostica_split();
+            return e;
+        },
+        this,
+        [this](const EsitoRig<Esito>& r) {
+            m_test_in_corso = false;
+            _occupato(false);
+            const bool scuro = theme_manager().scuro();
+            const EsitoDiagnostica ini = r.ok ? r.valore.ini : EsitoDiagnostica{false, r.errore};
+            if (!ini.ok) {
+                _stato(QStringLiteral("Errore: ") + ini.testo, theme::DANGER.per(scuro));
+                return;
+            }
+            QString testo = ini.testo;
+            if (r.valore.split.ok) testo += QStringLiteral("\n\n── SPLIT ──\n") + r.valore.split.testo;
+            _stato(testo, scuro ? QStringLiteral("#90CDF4") : QStringLiteral("#1A365D"));
+        },
+        TipoComando::legge);
 }
 
 void RadioSettingsDialog::_avvia_ora() {
     _applica_percorsi();
     if (_omnirig_assente()) return;
-    const bool ok = m_app._omnirig_reale && m_app._omnirig_reale->_avvia_omnirig_exe();
-    if (ok) _stato(T("radio_avviato"), QStringLiteral("#38A169"));
-    else _stato(T("radio_non_trovato"), QStringLiteral("#E53E3E"));
+    const std::shared_ptr<OmniRigControl> rig = m_app._omnirig_reale;
+    auto esito = [this](bool ok) {
+        if (ok) _stato(T("radio_avviato"), QStringLiteral("#38A169"));
+        else _stato(T("radio_non_trovato"), QStringLiteral("#E53E3E"));
+    };
+    if (m_avvio_in_corso) return;
+    m_avvio_in_corso = true;
+    _occupato(true);
+    ServizioRig::di(m_app).comanda<bool>(
+        rig,
+        [](RigControl& r) {
+            OmniRigControl* o = r.come_omnirig();
+            return o && o->_avvia_omnirig_exe();
+        },
+        this,
+        [this, esito](const EsitoRig<bool>& r) {
+            m_avvio_in_corso = false;
+            _occupato(false);
+            esito(r.ok && r.valore);
+        });
 }
 
 void RadioSettingsDialog::_salva() {
@@ -299,6 +344,7 @@ void RadioSettingsDialog::_monitor_split() {
 
 SplitMonitorWindow::SplitMonitorWindow(QWidget* parent, std::shared_ptr<OmniRigControl> rig)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_rig(std::move(rig)) {
+    m_servizio = &ServizioRig::di(parent ? *static_cast<QObject*>(parent) : *static_cast<QObject*>(this));
     setObjectName(QStringLiteral("monitor_split"));
     setWindowTitle(QStringLiteral("Monitor Split"));
     resize(360, 200);
@@ -321,20 +367,33 @@ SplitMonitorWindow::~SplitMonitorWindow() { after_cancel(_job); }
 
 void SplitMonitorWindow::_aggiorna() {
     _job = 0;
-    if (!_attivo) return;
-    QString testo;
-    try {
-        const std::optional<qint64> v = m_rig->leggi_valore_split();
-        const auto [a, b] = m_rig->get_freq_ab();
-        testo = testo_monitor_split(v, a, b);
-    } catch (...) {
-        testo = QStringLiteral("Errore: lettura non riuscita");
-    }
-    lbl_valore->setText(testo);
-    QPointer<SplitMonitorWindow> io(this);
-    _job = after(this, 500, [io] {
-        if (io) io->_aggiorna();
-    });
+    if (!_attivo || !m_servizio || !m_rig) return;
+    struct Valori {
+        std::optional<qint64> split;
+        HzOpt a, b;
+    };
+    // Read on the OmniRig source's worker; the next read 500 ms after the answer is shown.
+    m_servizio->comanda<Valori>(
+        m_rig,
+        [](RigControl& r) {
+            Valori v;
+            OmniRigControl* o = r.come_omnirig();
+            if (!o) throw std::runtime_error("OmniRig assente");
+            v.split = o->leggi_valore_split();
+            std::tie(v.a, v.b) = o->get_freq_ab();
+            return v;
+        },
+        this,
+        [this](const EsitoRig<Valori>& e) {
+            if (!_attivo) return;
+            lbl_valore->setText(e.ok ? testo_monitor_split(e.valore.split, e.valore.a, e.valore.b)
+                                     : QStringLiteral("Errore: lettura non riuscita"));
+            QPointer<SplitMonitorWindow> io(this);
+            _job = after(this, 500, [io] {
+                if (io) io->_aggiorna();
+            });
+        },
+        TipoComando::legge);
 }
 
 void SplitMonitorWindow::closeEvent(QCloseEvent* e) {

@@ -2,10 +2,13 @@
 // The radio settings window: the rig source, SDR Console's port, OmniRig's
 // automatic start and paths, a test of the OmniRig set-up, a monitor of
 // OmniRig's raw split value, a start button, and Save into the active
-// operator profile. Also the split monitor it opens.
+// operator profile. Also the split monitor it opens. Test, start and the
+// monitor's readings run on the OmniRig source's worker; the window shows
+// their answers when they come.
 
 #include "platform/pianificatore.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -20,6 +23,7 @@ namespace zok {
 
 class BrannocApp;
 class OmniRigControl;
+class ServizioRig;
 
 class RadioSettingsDialog : public QWidget {
     Q_OBJECT
@@ -49,10 +53,13 @@ public:
 private:
     void _applica_percorsi();
     void _stato(const QString& testo, const QString& colore);
+    void _occupato(bool si);  // the busy cursor while the worker answers
     // Says that OmniRig is not available on this system, when it is not.
     bool _omnirig_assente();
     QString _backend() const;
     BrannocApp& m_app;
+    bool m_test_in_corso = false;
+    bool m_avvio_in_corso = false;
 };
 
 // A small always-on-top window showing OmniRig's raw split value and both
@@ -72,6 +79,7 @@ protected:
 
 private:
     std::shared_ptr<OmniRigControl> m_rig;
+    QPointer<ServizioRig> m_servizio;
 };
 
 // The four lines of the split monitor (or "Errore: " and a reason).

@@ -12,6 +12,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "radio/omnirig.h"
+#include "radio/servizio_rig.h"
 #include "utils/errore.h"
 
 #include <QCheckBox>
@@ -357,11 +358,12 @@ void DXClusterWindow::_copia_call() {
 
 namespace {
 // The three outcomes of a QSY, the rig check first. `hz` is worked out after
-// the check, as the band map asks.
+// the check, as the band map asks. The tuning runs on the rig's worker and
+// its outcome is shown when it comes.
 void esegui_qsy(DXClusterWindow* w, const std::function<std::optional<qint64>()>& hz, const QString& modo,
                 const QString& call, const QString& khz_testo, bool dig, bool bandplan) {
     BrannocApp* app = w->app();
-    RigControl* rig = app ? app->_omnirig.get() : nullptr;
+    const std::shared_ptr<RigControl> rig = app ? app->_omnirig : nullptr;
     if (!rig || !rig->disponibile()) {
         prompter().avviso(w, T("dxc_omnirig_no"), T("dxc_omnirig_assente"));
         return;
@@ -369,14 +371,19 @@ void esegui_qsy(DXClusterWindow* w, const std::function<std::optional<qint64>()>
     try {
         const std::optional<qint64> f = hz();
         if (!f) return;
-        OmniRigControl* o = rig->come_omnirig();
-        if (!o) throw std::runtime_error(SENZA_QSY);
-        if (o->qsy(*f, modo, dig, bandplan)) {
-            w->lbl_stato->setText(T("dxc_qsy_fatto", {{"call", call}, {"freq", khz_testo}}));
-            w->lbl_stato->setStyleSheet(QStringLiteral("color: #48BB78; background: transparent;"));
-        } else {
-            prompter().avviso(w, T("dxc_omnirig_no"), T("dxc_qsy_errore"));
-        }
+        if (!rig->come_omnirig()) throw std::runtime_error(SENZA_QSY);
+        ServizioRig::di(*app).comanda<bool>(
+            rig, [f = *f, modo, dig, bandplan](RigControl& r) { return r.come_omnirig()->qsy(f, modo, dig, bandplan); },
+            w, [w, call, khz_testo](const EsitoRig<bool>& e) {
+                if (!e.ok) {
+                    prompter().errore(w, T("dxc_errore"), e.errore);
+                } else if (e.valore) {
+                    w->lbl_stato->setText(T("dxc_qsy_fatto", {{"call", call}, {"freq", khz_testo}}));
+                    w->lbl_stato->setStyleSheet(QStringLiteral("color: #48BB78; background: transparent;"));
+                } else {
+                    prompter().avviso(w, T("dxc_omnirig_no"), T("dxc_qsy_errore"));
+                }
+            });
     } catch (const std::exception& e) {
         prompter().errore(w, T("dxc_errore"), testo_errore(e));
     } catch (...) {
@@ -526,41 +533,55 @@ QDialog* DXClusterWindow::_diagnostica_modi() {
         box->insertPlainText(t);
         box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
     };
+    // The readings run on the rig's worker; each answer is appended when it comes.
     QPointer<BrannocApp> app = m_app;
-    connect(leggi, &QPushButton::clicked, d, [app, aggiungi] {
+    connect(leggi, &QPushButton::clicked, d, [app, aggiungi, d] {
         try {
-            RigControl* r = app ? app->_omnirig.get() : nullptr;
-            OmniRigControl* o = r ? r->come_omnirig() : nullptr;
-            if (!o) throw std::runtime_error(SENZA_QSY);
-            if (!o->_assicura()) {
-                aggiungi(QStringLiteral("OmniRig non connesso. Verifica che sia avviato e collegato alla radio (RIG1 verde).\n"));
-                return;
-            }
-            const EsitoCom m = o->leggi_grezzo(QStringLiteral("Mode"));
-            if (!m.ok) throw std::runtime_error(m.errore.toStdString());
-            const qint64 valore = m.valore.toLongLong();
-            const auto nome = o->get_modo();
-            const auto hz = o->get_freq();
-            const auto st = o->stato();
-            aggiungi(QStringLiteral("Mode = 0x%1 (%2)  →  %3   freq=%4   [%5]\n")
-                         .arg(QString::number(quint32(valore), 16).toUpper().rightJustified(8, u'0'))
-                         .arg(valore)
-                         .arg(nome ? *nome : QStringLiteral("?"), hz ? QString::number(*hz) : QStringLiteral("—"),
-                              st ? *st : QStringLiteral("?")));
+            const std::shared_ptr<RigControl> r = app ? app->_omnirig : nullptr;
+            if (!r || !r->come_omnirig()) throw std::runtime_error(SENZA_QSY);
+            ServizioRig::di(*app).comanda<QString>(
+                r,
+                [](RigControl& rc) {
+                    OmniRigControl* o = rc.come_omnirig();
+                    if (!o->_assicura())
+                        return QStringLiteral(
+                            "OmniRig non connesso. Verifica che sia avviato e collegato alla radio (RIG1 verde).\n");
+                    const EsitoCom m = o->leggi_grezzo(QStringLiteral("Mode"));
+                    if (!m.ok) throw std::runtime_error(m.errore.toStdString());
+                    const qint64 valore = m.valore.toLongLong();
+                    const auto nome = o->get_modo();
+                    const auto hz = o->get_freq();
+                    const auto st = o->stato();
+                    return QStringLiteral("Mode = 0x%1 (%2)  →  %3   freq=%4   [%5]\n")
+                        .arg(QString::number(quint32(valore), 16).toUpper().rightJustified(8, u'0'))
+                        .arg(valore)
+                        .arg(nome ? *nome : QStringLiteral("?"), hz ? QString::number(*hz) : QStringLiteral("—"),
+                             st ? *st : QStringLiteral("?"));
+                },
+                d,
+                [aggiungi](const EsitoRig<QString>& e) {
+                    aggiungi(e.ok ? e.valore : QStringLiteral("Errore: ") + e.errore + u'\n');
+                },
+                TipoComando::legge);
         } catch (const std::exception& e) {
             aggiungi(QStringLiteral("Errore: ") + testo_errore(e) + u'\n');
         } catch (...) {
             aggiungi(QStringLiteral("Errore: errore sconosciuto\n"));
         }
     });
-    connect(ini, &QPushButton::clicked, d, [app, aggiungi] {
+    connect(ini, &QPushButton::clicked, d, [app, aggiungi, d] {
         try {
-            RigControl* r = app ? app->_omnirig.get() : nullptr;
-            OmniRigControl* o = r ? r->come_omnirig() : nullptr;
-            if (!o) throw std::runtime_error(SENZA_QSY);
-            const EsitoDiagnostica e = o->diagnostica_ini();
-            if (!e.ok) throw std::runtime_error(e.testo.toStdString());
-            aggiungi(QStringLiteral("\n=== Configurazione OmniRig (.ini) ===\n") + e.testo + u'\n');
+            const std::shared_ptr<RigControl> r = app ? app->_omnirig : nullptr;
+            if (!r || !r->come_omnirig()) throw std::runtime_error(SENZA_QSY);
+            ServizioRig::di(*app).comanda<EsitoDiagnostica>(
+                r, [](RigControl& rc) { return rc.come_omnirig()->diagnostica_ini(); }, d,
+                [aggiungi](const EsitoRig<EsitoDiagnostica>& e) {
+                    if (e.ok && e.valore.ok)
+                        aggiungi(QStringLiteral("\n=== Configurazione OmniRig (.ini) ===\n") + e.valore.testo + u'\n');
+                    else
+                        aggiungi(QStringLiteral("Errore .ini: ") + (e.ok ? e.valore.testo : e.errore) + u'\n');
+                },
+                TipoComando::legge);
         } catch (const std::exception& e) {
             aggiungi(QStringLiteral("Errore .ini: ") + testo_errore(e) + u'\n');
         } catch (...) {

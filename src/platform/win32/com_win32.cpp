@@ -229,13 +229,30 @@ Esito Dispatch::ha_nome(const std::wstring& nome) {
     return e;
 }
 
+namespace {
+// Whether this thread's COM was initialised here, so that it is left once.
+thread_local bool t_com_nostro = false;
+}  // namespace
+
 bool inizializza_com(std::wstring* errore) {
+    if (t_com_nostro) return true;
     // Already initialised on this thread (S_FALSE), or in the other apartment
     // model by someone else (RPC_E_CHANGED_MODE): COM is usable either way.
+    // Only a successful call (S_OK or S_FALSE) is balanced by termina_com().
     const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE) return true;
+    if (SUCCEEDED(hr)) {
+        t_com_nostro = true;
+        return true;
+    }
+    if (hr == RPC_E_CHANGED_MODE) return true;
     if (errore) *errore = messaggio(hr, nullptr);
     return false;
+}
+
+void termina_com() {
+    if (!t_com_nostro) return;
+    t_com_nostro = false;
+    CoUninitialize();
 }
 
 Esito crea_oggetto(const std::wstring& prog_id) {

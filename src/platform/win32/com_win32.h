@@ -62,6 +62,9 @@ private:
 
 // Initialises COM, apartment-threaded, on the calling thread (once per thread).
 bool inizializza_com(std::wstring* errore);
+// Leaves COM on the calling thread when inizializza_com initialised it there.
+// Every object made on the thread must be released first.
+void termina_com();
 // Creates the local-server object of a ProgID and gives its IDispatch.
 Esito crea_oggetto(const std::wstring& prog_id);
 

@@ -1,0 +1,42 @@
+#include "radio/lettura_rig.h"
+
+namespace zok {
+
+LetturaRig leggi_rig(RigControl& rig, bool con_nome) {
+    LetturaRig l;
+    try {
+        std::tie(l.a, l.b) = rig.get_freq_ab();
+    } catch (...) {
+        l.a.reset();
+        l.b.reset();
+        l.guasto_freq = true;
+        return l;
+    }
+    try {
+        std::tie(l.modo, l.modo_b) = rig.get_modo_ab();
+    } catch (...) {
+        l.modo.reset();
+        l.modo_b.reset();
+        l.guasto_modo = true;
+        return l;
+    }
+    if (!l.a || *l.a <= 0) return l;
+    if (con_nome) {
+        l.nome_chiesto = true;
+        try {
+            l.nome = rig.nome_radio();
+        } catch (...) {
+            l.nome.reset();
+        }
+    }
+    l.split_chiesto = true;
+    try {
+        l.split = rig.is_split();
+    } catch (...) {
+        l.split.reset();
+        l.guasto_split = true;
+    }
+    return l;
+}
+
+}  // namespace zok

@@ -1,0 +1,347 @@
+#include "radio/servizio_rig.h"
+
+#include "platform/pianificatore.h"
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+#include <deque>
+
+namespace zok {
+
+namespace {
+const QString NOME_SERVIZIO = QStringLiteral("zok_servizio_rig");
+}  // namespace
+
+// ---- one worker thread ------------------------------------------------------------
+
+class ServizioRig::Operaio {
+public:
+    struct Lavoro {
+        quint64 id = 0;
+        Fai fai;
+        bool anche_in_chiusura = false;
+    };
+
+    Operaio(ServizioRig* servizio, std::shared_ptr<RigControl> sorgente, std::shared_ptr<QMutex> uso)
+        : m_servizio(servizio), m_sorgente(std::move(sorgente)), m_uso(std::move(uso)) {
+        m_filo.reset(QThread::create([this] { ciclo(); }));
+        m_filo->setObjectName(QStringLiteral("zok-rig"));
+        m_filo->start();
+    }
+
+    // False when the worker has ended (or ends now) and takes nothing more.
+    bool accoda(Lavoro l) {
+        QMutexLocker k(&m_m);
+        if (m_finito) return false;
+        m_coda.push_back(std::move(l));
+        m_cv.wakeAll();
+        return true;
+    }
+    // Takes a queued job back; false when it is under way or done.
+    bool togli(quint64 id) {
+        QMutexLocker k(&m_m);
+        for (auto it = m_coda.begin(); it != m_coda.end(); ++it)
+            if (it->id == id) {
+                m_coda.erase(it);
+                return true;
+            }
+        return false;
+    }
+    void congeda() {
+        QMutexLocker k(&m_m);
+        m_congedato = true;
+        m_cv.wakeAll();
+    }
+    // Drops what need not run at close and gives back the ids dropped.
+    QList<quint64> ferma() {
+        QList<quint64> tolti;
+        {
+            QMutexLocker k(&m_m);
+            m_fermo = true;
+            for (auto it = m_coda.begin(); it != m_coda.end();) {
+                if (it->anche_in_chiusura) {
+                    ++it;
+                } else {
+                    tolti << it->id;
+                    it = m_coda.erase(it);
+                }
+            }
+            m_cv.wakeAll();
+        }
+        m_sorgente->interrompi();
+        return tolti;
+    }
+    // The service goes: nothing is handed to it any more.
+    void stacca() {
+        QMutexLocker k(&m_m);
+        m_servizio = nullptr;
+    }
+    bool attendi(QDeadlineTimer fino) { return m_filo->wait(fino); }
+    RigControl* sorgente() const { return m_sorgente.get(); }
+    // A worker that waited in vain at close is left to end on its own.
+    void abbandona_filo() { (void)m_filo.release(); }
+
+private:
+    void ciclo() {
+        // One worker at a time on a source: one that starts while the last
+        // is still releasing the port waits for it here.
+        QMutexLocker uso(m_uso.get());
+        try {
+            m_sorgente->inizio_lavoro();
+        } catch (...) {
+        }
+        for (;;) {
+            Lavoro l;
+            {
+                QMutexLocker k(&m_m);
+                while (m_coda.empty() && !m_fermo && !m_congedato) {
+                    if (!m_cv.wait(&m_m, QDeadlineTimer(INATTIVO_MS))) break;
+                }
+                if (m_coda.empty()) {
+                    m_finito = true;
+                    break;
+                }
+                l = std::move(m_coda.front());
+                m_coda.pop_front();
+            }
+            std::any esito;
+            try {
+                esito = l.fai(*m_sorgente);
+            } catch (...) {
+            }
+            QMutexLocker k(&m_m);
+            if (ServizioRig* s = m_servizio)
+                QMetaObject::invokeMethod(
+                    s, [s, id = l.id, esito = std::move(esito)] { s->_consegna(id, esito); }, Qt::QueuedConnection);
+        }
+        try {
+            m_sorgente->fine_lavoro();
+        } catch (...) {
+        }
+        uso.unlock();
+        QMutexLocker k(&m_m);
+        if (ServizioRig* s = m_servizio)
+            QMetaObject::invokeMethod(s, [s, o = this] { s->_operaio_finito(o); }, Qt::QueuedConnection);
+    }
+
+    ServizioRig* m_servizio;  // under m_m
+    const std::shared_ptr<RigControl> m_sorgente;
+    const std::shared_ptr<QMutex> m_uso;
+    std::unique_ptr<QThread> m_filo;
+    QMutex m_m;
+    QWaitCondition m_cv;
+    std::deque<Lavoro> m_coda;
+    bool m_fermo = false;
+    bool m_congedato = false;
+    bool m_finito = false;
+};
+
+// ---- bookkeeping on the UI thread ---------------------------------------------------
+
+struct ServizioRig::Fonte {
+    std::shared_ptr<RigControl> sorgente;
+    std::shared_ptr<QMutex> uso = std::make_shared<QMutex>();
+    Operaio* operaio = nullptr;  // the one taking work, owned by m_operai
+    quint64 epoca = 0;           // commands queued so far
+    // The latest reading handed over.
+    std::optional<LetturaRig> ultima;
+    quint64 numero_ultima = 0;
+    qint64 quando_ultima = 0;
+};
+
+struct ServizioRig::LetturaAttesa {
+    RigControl* fonte = nullptr;
+    quint64 epoca = 0;
+    std::shared_ptr<std::atomic<bool>> con_nome;
+    QList<QPointer<LettoreRig>> lettori;
+};
+
+struct ServizioRig::ComandoAttesa {
+    QPointer<QObject> destinatario;
+    bool con_destinatario = false;
+    std::function<void(const std::any&)> consegna;
+};
+
+ServizioRig::ServizioRig(QObject* parent) : QObject(parent) {}
+
+ServizioRig::~ServizioRig() {
+    ferma();
+    const QDeadlineTimer fino(ATTESA_FINE_MS);
+    for (auto& [o, operaio] : m_operai) {
+        if (!operaio->attendi(fino)) {
+            // Still inside a call that does not return: it ends on its own,
+            // handing nothing to a service that is gone.
+            operaio->stacca();
+            operaio->abbandona_filo();
+            (void)operaio.release();
+        }
+    }
+    for (auto& [o, operaio] : m_operai)
+        if (operaio) operaio->stacca();
+}
+
+ServizioRig& ServizioRig::di(QObject& proprietario) {
+    if (auto* s = proprietario.findChild<ServizioRig*>(NOME_SERVIZIO, Qt::FindDirectChildrenOnly)) return *s;
+    auto* s = new ServizioRig(&proprietario);
+    s->setObjectName(NOME_SERVIZIO);
+    return *s;
+}
+
+ServizioRig::Fonte& ServizioRig::_fonte(const std::shared_ptr<RigControl>& sorgente) {
+    auto& f = m_fonti[sorgente.get()];
+    if (!f) {
+        f = std::make_unique<Fonte>();
+        f->sorgente = sorgente;
+    }
+    return *f;
+}
+
+bool ServizioRig::_accoda(Fonte& f, quint64 id, Fai fai, bool anche_in_chiusura) {
+    if (m_fermato) return false;
+    Operaio::Lavoro l{id, std::move(fai), anche_in_chiusura};
+    if (f.operaio && f.operaio->accoda(l)) return true;
+    // No worker yet, or the last one is ending: a new one.
+    auto o = std::make_unique<Operaio>(this, f.sorgente, f.uso);
+    f.operaio = o.get();
+    f.operaio->accoda(std::move(l));
+    m_operai[o.get()] = std::move(o);
+    return true;
+}
+
+void ServizioRig::_accoda_comando(std::shared_ptr<RigControl> sorgente, Fai fai, QObject* destinatario,
+                                  std::function<void(const std::any&)> consegna, TipoComando tipo) {
+    if (!sorgente) return;
+    Fonte& f = _fonte(sorgente);
+    const quint64 id = m_prossimo++;
+    // A reading queued before a change of the rig no longer answers a later request.
+    if (tipo != TipoComando::legge) ++f.epoca;
+    m_comandi[id] = ComandoAttesa{QPointer<QObject>(destinatario), destinatario != nullptr, std::move(consegna)};
+    if (!_accoda(f, id, std::move(fai), tipo == TipoComando::alla_chiusura)) m_comandi.erase(id);
+}
+
+void ServizioRig::_chiedi(LettoreRig& chi, std::shared_ptr<RigControl> sorgente, bool con_nome) {
+    Fonte& f = _fonte(sorgente);
+    // The latest reading, when it is new to this reader and fresh.
+    if (f.ultima && f.numero_ultima > chi.m_ultima && (!con_nome || f.ultima->nome_chiesto || !f.ultima->a_valida()) &&
+        pianificatore().adesso_ms() - f.quando_ultima < PERIODO_MS) {
+        chi.m_ultima = f.numero_ultima;
+        LettoreRig::Fatto fatto = std::move(chi.m_fatto);
+        const LetturaRig l = *f.ultima;
+        if (fatto) fatto(l);
+        return;
+    }
+    // A reading already waiting, with no command after it.
+    for (auto& [id, l] : m_letture) {
+        if (l.fonte != sorgente.get() || l.epoca != f.epoca) continue;
+        if (con_nome) *l.con_nome = true;
+        l.lettori << QPointer<LettoreRig>(&chi);
+        chi.m_attesa = id;
+        return;
+    }
+    const quint64 id = m_prossimo++;
+    auto nome = std::make_shared<std::atomic<bool>>(con_nome);
+    Fai fai = [nome](RigControl& r) -> std::any { return leggi_rig(r, nome->load()); };
+    LetturaAttesa attesa{sorgente.get(), f.epoca, nome, {QPointer<LettoreRig>(&chi)}};
+    m_letture.emplace(id, std::move(attesa));
+    if (!_accoda(f, id, std::move(fai), false)) {
+        m_letture.erase(id);
+        return;
+    }
+    chi.m_attesa = id;
+}
+
+void ServizioRig::_abbandona(LettoreRig& chi) {
+    const quint64 id = chi.m_attesa;
+    chi.m_attesa = 0;
+    chi.m_fatto = {};
+    auto it = m_letture.find(id);
+    if (it == m_letture.end()) return;
+    it->second.lettori.removeAll(QPointer<LettoreRig>(&chi));
+    it->second.lettori.removeAll(QPointer<LettoreRig>());
+    if (!it->second.lettori.isEmpty()) return;
+    // Nobody waits for it: take it back if it has not started.
+    auto f = m_fonti.find(it->second.fonte);
+    if (f != m_fonti.end() && f->second->operaio && f->second->operaio->togli(id)) m_letture.erase(it);
+}
+
+void ServizioRig::_consegna(quint64 id, const std::any& esito) {
+    if (auto c = m_comandi.find(id); c != m_comandi.end()) {
+        ComandoAttesa comando = std::move(c->second);
+        m_comandi.erase(c);
+        if (comando.consegna && (!comando.con_destinatario || comando.destinatario)) comando.consegna(esito);
+        return;
+    }
+    auto it = m_letture.find(id);
+    if (it == m_letture.end()) return;
+    LetturaAttesa attesa = std::move(it->second);
+    m_letture.erase(it);
+    const auto* lettura = std::any_cast<LetturaRig>(&esito);
+    if (!lettura) return;
+    ++m_letture_fatte;
+    if (auto f = m_fonti.find(attesa.fonte); f != m_fonti.end()) {
+        f->second->ultima = *lettura;
+        f->second->numero_ultima = id;
+        f->second->quando_ultima = pianificatore().adesso_ms();
+    }
+    const LetturaRig l = *lettura;
+    for (const QPointer<LettoreRig>& chi : attesa.lettori) {
+        // A reader may be gone, or have moved on to another request.
+        if (!chi || chi->m_attesa != id) continue;
+        chi->m_attesa = 0;
+        chi->m_ultima = id;
+        LettoreRig::Fatto fatto = std::move(chi->m_fatto);
+        if (fatto) fatto(l);
+    }
+}
+
+void ServizioRig::_operaio_finito(Operaio* o) {
+    auto it = m_operai.find(o);
+    if (it == m_operai.end()) return;
+    for (auto& [p, f] : m_fonti)
+        if (f->operaio == o) f->operaio = nullptr;
+    // Its thread has only to return by now; one that does not is kept until
+    // the service goes.
+    if (it->second->attendi(QDeadlineTimer(1000))) m_operai.erase(it);
+}
+
+void ServizioRig::congeda(const std::shared_ptr<RigControl>& sorgente) {
+    auto f = m_fonti.find(sorgente.get());
+    if (f != m_fonti.end() && f->second->operaio) f->second->operaio->congeda();
+}
+
+void ServizioRig::ferma() {
+    if (m_fermato) return;
+    m_fermato = true;
+    for (auto& [o, operaio] : m_operai) {
+        for (quint64 id : operaio->ferma()) {
+            m_letture.erase(id);
+            m_comandi.erase(id);
+        }
+    }
+}
+
+bool ServizioRig::inattivo() const { return m_letture.empty() && m_comandi.empty(); }
+
+int ServizioRig::operai_vivi() const { return int(m_operai.size()); }
+
+// ---- the reader -------------------------------------------------------------------------
+
+void LettoreRig::chiedi(ServizioRig& servizio, std::shared_ptr<RigControl> sorgente, bool con_nome, Fatto fatto) {
+    abbandona();
+    if (!sorgente) return;
+    m_servizio = &servizio;
+    m_fatto = std::move(fatto);
+    servizio._chiedi(*this, std::move(sorgente), con_nome);
+}
+
+void LettoreRig::abbandona() {
+    if (m_attesa && m_servizio) m_servizio->_abbandona(*this);
+    m_attesa = 0;
+    m_fatto = {};
+}
+
+}  // namespace zok
