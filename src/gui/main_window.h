@@ -15,6 +15,7 @@
 #include "utils/coda_export.h"
 #include "utils/profili_tipi.h"
 #include "utils/qso_record.h"
+#include "utils/unisci.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -210,7 +211,7 @@ public:
     void _apri_da_storico(const QString& path);
     void apri_unisci();
     // Makes a merge result the current log.
-    void _prendi_log_unito(const QsoList& qsos, const QString& nome);
+    void _prendi_log_unito(const QsoList& qsos, const QString& nome, const QString& cartella = {});
     void salva_adif();
     void esporta_adif();
     QString _log_ufficiale_attivo();
@@ -412,9 +413,8 @@ public:
     void _normalizza_fase2_dialogo(QsoList& qsos, const QSet<QString>& tutti_campi, int n_omogenea, QWidget* parent,
                                    std::function<void()> on_done = {}, int n_sat_corretti = 0, bool silenzioso = false,
                                    const QStringList& campi_critici_assenti = {});
-    // The merge window; its result list and name, or no value when closed
-    // without one.
-    std::optional<std::pair<QsoList, QString>> _esegui_unisci();
+    // The merge window's answer (utils/unisci.h), or no value when closed without one.
+    std::optional<RisultatoUnione> _esegui_unisci();
 
     // --- menu bar, language, launchers (main_window_menu.cpp, main_window_launchers.cpp) ---
     // Window factories (gui/lanciatori.h) and the windows the launchers remember.

@@ -16,6 +16,7 @@
 #include "utils/destinazione.h"
 #include "utils/errore.h"
 #include "utils/file_log.h"
+#include "utils/recupero.h"
 #include "utils/settings.h"
 
 #include <QDialog>
@@ -251,14 +252,17 @@ void BrannocApp::_apri_da_storico(const QString& path) {
 void BrannocApp::apri_unisci() {
     const auto risultato = _esegui_unisci();
     if (!risultato) return;
-    _prendi_log_unito(risultato->first, risultato->second);
+    _prendi_log_unito(risultato->qsos, risultato->nome, risultato->cartella);
 }
 
-void BrannocApp::_prendi_log_unito(const QsoList& qsos, const QString& nome_dato) {
+void BrannocApp::_prendi_log_unito(const QsoList& qsos, const QString& nome_dato, const QString& cartella) {
     if (!_conferma_sostituzione_log()) return;
     const QString nome = nome_dato.isEmpty() ? QStringLiteral("log_unito") : nome_dato;
     const bool segnato = _log_modificato;
+    // A new log with no file yet: the bare name serves its titles and proposed
+    // file names; its first save asks where, starting in `cartella`.
     _area.apri(qsos, nome + QStringLiteral(".adif"));
+    _area.stato().cartella_proposta = cartella;
     if (segnato) _area.segna_modificato();
     _filtro_attivo = false;
     _vista_segue_log();
@@ -349,7 +353,9 @@ void BrannocApp::salva_adif() {
     }
 
     const QString nome = nome_salvataggio_predefinito(filepath, filtrato, adesso_locale().date());
-    const QString cartella = cartella_salvataggio({ufficiale, filepath});
+    const QString proposta = _area.stato().cartella_proposta;
+    const QString cartella =
+        QFileInfo(proposta).isDir() && !proposta.isEmpty() ? proposta : cartella_salvataggio({ufficiale, filepath});
     const QString path = prompter().salva_file(this, T("dv_salva_adif_agg"), cartella, nome,
                                                {{QStringLiteral("ADIF files"), QStringLiteral("*.adif")},
                                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
@@ -373,6 +379,12 @@ void BrannocApp::salva_adif() {
     // Only the whole log clears the mark: after a filtered save the other
     // records are still unsaved.
     if (!filtrato) _area.segna_salvato(path);
+    // A merged log saved whole for the first time is that file from now on.
+    if (!filtrato && !log_con_file(filepath) && !proposta.isEmpty()) {
+        _area.imposta_percorso(QFileInfo(path).absoluteFilePath());
+        _area.stato().cartella_proposta.clear();
+        _aggiungi_storico(path);
+    }
     prompter().informazione(this, T("successo"), T("salva_adif_ok", {{"f", QFileInfo(path).fileName()}}));
 }
 

@@ -3,6 +3,8 @@
 #include "gui/main_window.h"
 
 #include "config.h"
+#include "reports/report_settings.h"
+#include <nlohmann/json.hpp>
 #include "gui/dialogs/preferenze_profilo_dialog.h"
 #include "gui/dialogs/wizard_dialog.h"
 #include "platform/prompts.h"
@@ -48,7 +50,7 @@ void BrannocApp::salva_profilo() {
                      : s & Qt::WindowMaximized ? QStringLiteral("zoomed")
                                                : QStringLiteral("normal");
     QString errore;
-    if (!scrivi_file_atomico(profilo_path, json_in_testo(oggetto_legacy(v, *this)), &errore)) {
+    if (!scrivi_file_atomico(profilo_path, json_in_testo(oggetto_legacy(v, chiavi_report_legacy(*this))), &errore)) {
         prompter().errore(this, QStringLiteral("Errore"), T("err_profilo") + errore);
         return;
     }
@@ -63,7 +65,7 @@ public:
     void callsign(const QString& c) override { m_w.entry_owner->setText(c); }
     void note_op(const QString& n) override { m_w.entry_details->setText(n); }
     void tema(const QString& t) override { m_w._set_tema(t); }
-    ReportSettings& report() override { return m_w; }
+    bool report(const nlohmann::ordered_json& file) override { return leggi_chiavi_report(m_w, file); }
     void lingua(const QString& l) override { m_w._set_lingua(l); }
 
 private:

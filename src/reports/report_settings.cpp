@@ -245,3 +245,13 @@ std::optional<int> interpreta_larghezza(const QString& t) {
 }
 
 }  // namespace zok
+
+namespace zok {
+
+nlohmann::ordered_json chiavi_report_legacy(const ReportSettings& rs) {
+    nlohmann::ordered_json o = nlohmann::ordered_json::object();
+    scrivi_chiavi_report(rs, o);
+    return o;
+}
+
+}  // namespace zok

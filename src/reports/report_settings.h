@@ -126,6 +126,8 @@ void scrivi_chiavi_report(const ReportSettings& rs, nlohmann::ordered_json& obj)
 // reading, keeping what was applied so far, and answers false; a colour that
 // is not "#RRGGBB" leaves its role as it is and the font size is kept within 5..14.
 bool leggi_chiavi_report(ReportSettings& rs, const nlohmann::ordered_json& obj);
+// The same keys as an object of their own, for the legacy file's writer.
+nlohmann::ordered_json chiavi_report_legacy(const ReportSettings& rs);
 
 // The font size the report options take from an entry: the integer in the
 // text (blanks around it allowed) within 5..14, or 7 when it is not one.

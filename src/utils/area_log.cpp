@@ -67,6 +67,7 @@ void AreaLog::apri(QsoList log, const QString& percorso) {
     m_s.caricati = std::move(log);
     m_s.filtrati = m_s.caricati;
     m_s.percorso = percorso;
+    m_s.cartella_proposta.clear();
     m_s.undo.clear();  // an undo never brings another file's records back
     ++m_revisione;
     Q_EMIT cambiato({CambioLog::Tipo::Sostituzione, {}});

@@ -39,6 +39,7 @@ public:
     // changes the log only through the methods below.
     struct Stato {
         QString percorso;          // the open log's file ("" for a new or merged log)
+        QString cartella_proposta; // a merged log not saved yet: where its first save starts
         QsoList caricati;          // the whole log
         QsoList filtrati;          // the filtered view (empty: no filter)
         QList<QsoList> undo;       // undo steps, the oldest first

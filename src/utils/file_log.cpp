@@ -1,5 +1,7 @@
 #include "utils/file_log.h"
 
+#include "utils/recupero.h"
+
 #include "platform/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
@@ -172,14 +174,8 @@ bool stessi_percorsi(const QString& a, const QString& b) {
     return forma_canonica(a).compare(forma_canonica(b), cs) == 0;
 }
 
-bool log_ha_file(const QString& filepath) {
-    const QString p = filepath.trimmed();
-    if (p.isEmpty()) return false;
-    return QFileInfo(p).isAbsolute() || p.contains(u'/') || p.contains(u'\\');
-}
-
 QString cartella_del_log(const QString& filepath) {
-    return log_ha_file(filepath) ? QFileInfo(filepath.trimmed()).absolutePath() : QString();
+    return log_con_file(filepath) ? QFileInfo(filepath).absolutePath() : QString();
 }
 
 QString nome_salvataggio_predefinito(const QString& filepath, bool filtrato, const QDate& oggi) {

@@ -40,10 +40,8 @@ bool salva_flag_apertura(const QString& file, bool valore);
 // absolute clean paths otherwise; letter case ignored on Windows.
 bool stessi_percorsi(const QString& a, const QString& b);
 
-// Whether the log's path names a file on disk: a log that has not been saved
-// yet (a merged log) has a bare name for its titles and no folder.
-bool log_ha_file(const QString& filepath);
-// The folder of such a file, else empty text.
+// The folder of the log's file; empty text for a log that has no file yet
+// (a merged log goes by a bare name until its first save).
 QString cartella_del_log(const QString& filepath);
 
 // Default name of a save: "<name>_filtrato.adif" / "<name>_QSL.adif" from the

@@ -9,13 +9,14 @@ namespace zok {
 
 using json = nlohmann::ordered_json;
 
-json oggetto_legacy(const ValoriLegacy& v, const ReportSettings& rs) {
+json oggetto_legacy(const ValoriLegacy& v, const json& chiavi_report) {
     json o = json::object();
     o["callsign"] = v.callsign.trimmed().toStdString();
     o["lingua"] = v.lingua.toStdString();
     o["note_op"] = v.note_op.trimmed().toStdString();
     o["tema"] = v.tema.toStdString();
-    scrivi_chiavi_report(rs, o);
+    if (chiavi_report.is_object())
+        for (auto it = chiavi_report.begin(); it != chiavi_report.end(); ++it) o[it.key()] = it.value();
     o["window_state"] = v.window_state.toStdString();
     return o;
 }
@@ -61,7 +62,7 @@ EsitoLegacy carica_legacy(const QString& path, bool esiste_file_profili, Destina
     }
     if (!testo(o, "tema", s)) return e;
     if (!s.isEmpty()) d.tema(s);
-    if (!leggi_chiavi_report(d.report(), o)) return e;
+    if (!d.report(o)) return e;
     if (!testo(o, "lingua", s)) return e;
     if (!s.isEmpty()) d.lingua(s);
     if (!testo(o, "window_state", s)) return e;

@@ -3,8 +3,6 @@
 // profile's call and notes, the language, the appearance, the report settings
 // and the window state, kept across runs.
 
-#include "reports/report_settings.h"
-
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -20,8 +18,10 @@ struct ValoriLegacy {
     QString window_state;  // "normal", "zoomed", "iconic"
 };
 
-// The file's object, keys in the file's order.
-nlohmann::ordered_json oggetto_legacy(const ValoriLegacy& v, const ReportSettings& rs);
+// The file's object, keys in the file's order; `chiavi_report` are the report
+// settings' own keys (reports/report_settings: chiavi_report_legacy), which
+// stand after "tema".
+nlohmann::ordered_json oggetto_legacy(const ValoriLegacy& v, const nlohmann::ordered_json& chiavi_report);
 
 // Where a load puts what it reads, step by step.
 class DestinazioneLegacy {
@@ -31,7 +31,10 @@ public:
     virtual void callsign(const QString& call) = 0;
     virtual void note_op(const QString& note) = 0;
     virtual void tema(const QString& tema) = 0;
-    virtual ReportSettings& report() = 0;
+    // The report settings read their own keys from the file's object
+    // (reports/report_settings: leggi_chiavi_report); false for a value of
+    // the wrong kind, which ends the load.
+    virtual bool report(const nlohmann::ordered_json& file) = 0;
     virtual void lingua(const QString& lingua) = 0;
 };
 

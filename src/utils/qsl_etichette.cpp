@@ -2,6 +2,7 @@
 
 #include "utils/filtri.h"
 #include "utils/scrittura_atomica.h"
+#include "utils/settings.h"
 
 #include <QFile>
 #include <QHash>
@@ -103,18 +104,6 @@ json formato_a_json(const LabelFormat& f) {
                         f.gap_vert, f.pagina.toStdString()});
 }
 
-std::optional<json> leggi_json(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray b = file.readAll();
-    try {
-        json j = json::parse(b.constBegin(), b.constEnd());
-        if (!j.is_object()) return std::nullopt;
-        return j;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -147,8 +136,9 @@ bool nome_predefinito(const QString& nome) { return formati_predefiniti().contie
 
 FormatiQsl _carica_formati_qsl(const QString& path) {
     FormatiQsl out;
-    const auto j = leggi_json(path);
-    if (!j) return out;
+    const LetturaJson l = leggi_json_oggetto(path);
+    if (l.illeggibile) return out;
+    const json* j = &l.dati;
     for (auto it = j->begin(); it != j->end(); ++it) {
         const auto f = formato_da_json(it.value());
         if (f) out.imposta(QString::fromStdString(it.key()), *f);
@@ -156,18 +146,19 @@ FormatiQsl _carica_formati_qsl(const QString& path) {
     return out;
 }
 
-bool _salva_formati_qsl(const QString& path, const FormatiQsl& formati) {
+bool _salva_formati_qsl(const QString& path, const FormatiQsl& formati, QObject* parent) {
     try {
         json out = json::object();
         for (int i = 0; i < formati.size(); ++i)
             out[formati.chiave_at(i).toStdString()] = formato_a_json(formati.valore_at(i));
-        // What the file held and we could not read is not ours to drop.
-        if (const auto vecchio = leggi_json(path)) {
-            for (auto it = vecchio->begin(); it != vecchio->end(); ++it)
+        // What the file held and we could not read is not ours to drop: its
+        // entries that are no format stay; a file that does not read at all is
+        // kept beside itself (the operator told once) before the new one.
+        const LetturaJson vecchio = leggi_json_oggetto(path);
+        if (!vecchio.illeggibile)
+            for (auto it = vecchio.dati.begin(); it != vecchio.dati.end(); ++it)
                 if (!formato_da_json(it.value()) && !out.contains(it.key())) out[it.key()] = it.value();
-        }
-        const std::string s = out.dump(2, ' ', false, json::error_handler_t::replace);
-        return scrivi_file_atomico(path, QByteArray::fromStdString(s), nullptr);
+        return scrivi_conservando(path, json_in_testo(out), vecchio.illeggibile, parent).ok;
     } catch (...) {
         return false;
     }

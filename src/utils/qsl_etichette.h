@@ -8,6 +8,7 @@
 #include "utils/qso_record.h"
 
 #include <QDate>
+#include <QObject>
 #include <QHash>
 #include <QRectF>
 #include <QSizeF>
@@ -50,8 +51,10 @@ bool nome_predefinito(const QString& nome);
 FormatiQsl _carica_formati_qsl(const QString& path);
 // Rewrites the file with `formati`, in order. Entries of the old file that
 // could not be read as formats, and whose names are not given, are kept as
-// they stood, after them. False on failure (the window ignores it).
-bool _salva_formati_qsl(const QString& path, const FormatiQsl& formati);
+// they stood, after them. An old file that does not read at all is kept
+// beside itself first, and the operator told once over `parent`. False on
+// failure (the window ignores it).
+bool _salva_formati_qsl(const QString& path, const FormatiQsl& formati, QObject* parent = nullptr);
 // The window's format list: the custom formats in file order (one named like
 // a built-in takes the built-in's values), then the built-ins.
 FormatiQsl lista_formati(const FormatiQsl& custom);

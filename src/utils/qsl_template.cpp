@@ -1,8 +1,11 @@
 #include "utils/qsl_template.h"
 
 #include "platform/shell.h"
+#include "utils/settings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -202,6 +205,9 @@ QByteArray template_in_json(const CardTemplate& t) {
     o["bg_image_path"] = t.bg_image_path ? json(t.bg_image_path->toStdString()) : json(nullptr);
     o["elementi"] = json::array();
     for (const CardElement& e : t.elementi) o["elementi"].push_back(elemento_in_json(e));
+    for (const json& e : t.elementi_non_letti) o["elementi"].push_back(e);
+    for (auto it = t.extra.begin(); it != t.extra.end(); ++it)
+        if (!o.contains(it.key())) o[it.key()] = it.value();
     const std::string s = o.dump(2, ' ', false, json::error_handler_t::replace);
     return QByteArray::fromStdString(s);
 }
@@ -212,17 +218,45 @@ LetturaTemplate template_da_json(const QByteArray& testo) {
         const json o = json::parse(testo.constData(), testo.constData() + testo.size());
         if (!o.is_object()) throw std::runtime_error("il file non contiene un oggetto JSON");
         r.json_valido = true;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (it.key() != "bg_image_path" && it.key() != "elementi") r.dati.extra[it.key()] = it.value();
         if (const auto bg = o.find("bg_image_path"); bg != o.end() && bg->is_string())
             r.dati.bg_image_path = testo_json(*bg);
         const auto el = o.find("elementi");
         if (el == o.end() || el->is_null()) return r;
         if (!el->is_array()) throw std::runtime_error("'elementi' non è una lista");
         int n = 0;
-        for (const json& e : *el) r.dati.elementi << elemento_da_json(e, n++);
+        for (const json& e : *el) {
+            // An element this version cannot read is kept as it is, and the
+            // ones after it are still read.
+            try {
+                r.dati.elementi << elemento_da_json(e, n);
+            } catch (const std::exception& x) {
+                r.dati.elementi_non_letti << e;
+                r.non_letti << QString::fromUtf8(x.what());
+            }
+            ++n;
+        }
     } catch (const std::exception& e) {
         r.errore = QString::fromUtf8(e.what());
     }
     return r;
+}
+
+EsitoSalvaTemplate salva_template(const QString& path, const CardTemplate& t, QObject* parent) {
+    bool illeggibile = false;
+    if (QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            illeggibile = true;
+        } else {
+            const QByteArray testo = f.readAll();
+            const LetturaTemplate l = template_da_json(testo);
+            illeggibile = !testo.trimmed().isEmpty() && (!l.json_valido || l.errore);
+        }
+    }
+    const EsitoScrittura e = scrivi_conservando(path, template_in_json(t), illeggibile, parent);
+    return {e.ok, e.errore, e.copia_illeggibile};
 }
 
 QString template_path() {

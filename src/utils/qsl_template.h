@@ -6,9 +6,11 @@
 #include "utils/qso_record.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -82,18 +84,34 @@ QRectF cornice_selezione(const QRectF& testo);
 struct CardTemplate {
     std::optional<QString> bg_image_path;
     QList<CardElement> elementi;
+    // What a loaded file held that this version cannot read, written back as
+    // read: elements (after the others) and keys beyond the two above.
+    QList<nlohmann::ordered_json> elementi_non_letti;
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
 };
 
 // The file's text: UTF-8, indent 2, non-ASCII kept.
 QByteArray template_in_json(const CardTemplate& t);
-// Reading a template: what was read, and the failure when one stopped it
-// (the elements read before the failure are kept).
+// Reading a template: what was read, the elements left unread (each with its
+// reason; they stay in `dati.elementi_non_letti`), and the failure when one
+// stopped the reading (what was read before it is kept).
 struct LetturaTemplate {
     CardTemplate dati;
     bool json_valido = false;  // the text was a JSON object (else nothing was read)
+    QStringList non_letti;     // why each unread element could not be read
     std::optional<QString> errore;
 };
 LetturaTemplate template_da_json(const QByteArray& testo);
+
+// Writes the template over `path`. A file in place that cannot be read back
+// whole (not JSON, or stopped by a failure) is first kept beside itself and
+// the operator told once, over `parent`.
+struct EsitoSalvaTemplate {
+    bool ok = false;
+    QString errore;
+    QString copia;  // where the file in place was kept, if it was
+};
+EsitoSalvaTemplate salva_template(const QString& path, const CardTemplate& t, QObject* parent = nullptr);
 
 // ".adif_zok_qslcard_template.json" in the home folder.
 QString template_path();

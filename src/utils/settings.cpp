@@ -91,9 +91,13 @@ QString conserva_file_illeggibile(const QString& path) {
 }
 
 EsitoScrittura scrivi_json(const QString& path, const json& dati, QObject* parent) {
+    return scrivi_conservando(path, json_in_testo(dati), leggi_json_oggetto(path).illeggibile, parent);
+}
+
+EsitoScrittura scrivi_conservando(const QString& path, const QByteArray& dati, bool illeggibile, QObject* parent) {
     EsitoScrittura e;
     // An unreadable file is never overwritten: it may be the only copy of what it held.
-    if (leggi_json_oggetto(path).illeggibile) {
+    if (illeggibile) {
         e.copia_illeggibile = conserva_file_illeggibile(path);
         if (e.copia_illeggibile.isEmpty()) {
             e.errore = T("file_illeggibile_non_conservato", {{"f", QDir::toNativeSeparators(path)}});
@@ -103,7 +107,7 @@ EsitoScrittura scrivi_json(const QString& path, const json& dati, QObject* paren
                           T("file_illeggibile_conservato", {{"f", QDir::toNativeSeparators(path)},
                                                              {"copia", QDir::toNativeSeparators(e.copia_illeggibile)}}));
     }
-    e.ok = scrivi_file_atomico(path, json_in_testo(dati), &e.errore);
+    e.ok = scrivi_file_atomico(path, dati, &e.errore);
     return e;
 }
 

@@ -58,6 +58,11 @@ EsitoScrittura scrivi_json(const QString& path, const nlohmann::ordered_json& da
 // Keeps an unreadable file beside itself ("<path>.corrupt-<timestamp>") and
 // answers the copy's path, empty when it could not be kept.
 QString conserva_file_illeggibile(const QString& path);
+// Writes `dati` atomically over `path`; when `illeggibile` (the file in place
+// holds what this version cannot read back), that file is first kept beside
+// itself and the operator told once, over `parent`; when it cannot be kept,
+// nothing is written.
+EsitoScrittura scrivi_conservando(const QString& path, const QByteArray& dati, bool illeggibile, QObject* parent);
 
 // scrivi_file_atomico(path, bytes, &errore), the one writer of every file,
 // is declared in utils/scrittura_atomica.h, included above.

@@ -74,6 +74,15 @@ using DomandaCallsign = std::function<RispostaCallsign(const QList<const FileUni
 // callsign, duplicate and sort steps.
 EsitoUnione unisci_file(const QList<FileUnione>& files, const OpzioniUnione& opzioni, const DomandaCallsign& chiedi);
 
+// What Merge and load hands to the main window: the merged list, the name
+// the merged log goes by until it is saved, and the folder of the first file
+// of the list, where that first save starts.
+struct RisultatoUnione {
+    QsoList qsos;
+    QString nome;
+    QString cartella;
+};
+
 // The merged ADIF file: the fixed short header, then the records as the
 // ADIF writer writes them.
 QByteArray adif_unito_bytes(const QsoList& qsos);

@@ -99,6 +99,7 @@ const QStringList CHIAVI_AGGIUNTE = {
     QStringLiteral("rec_contest_non_scritti"),
     QStringLiteral("dest_log_aperto"),
     QStringLiteral("dest_log_ufficiale"),
+    QStringLiteral("qcd_tpl_in_parte"),
     QStringLiteral("about_crediti"),
     QStringLiteral("map_credito_waja"),
     QStringLiteral("radio_omnirig_assente"),

@@ -1,6 +1,8 @@
 // The log file's life cycle in the main window: File > Open, the recent
 // files, the merge result, save, export and the post-open flag.
 #include "config.h"
+#include "gui/dialogs/merge.h"
+#include "gui/dialogs/qsl_master.h"
 #include "gui/main_window.h"
 #include <QDir>
 #include "theme.h"
@@ -20,6 +22,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -224,6 +227,64 @@ TEST(Unione, LogUnitoSenzaNome) {
     EXPECT_EQ(a.w->qsos_filtrati.size(), 2);
     EXPECT_FALSE(a.w->_log_modificato);
     EXPECT_FALSE(QFileInfo::exists(a.w->storico_path));
+}
+
+TEST(Unione, IlLogUnitoNonHaCartellaFinoAlPrimoSalvataggio) {
+    Ambiente a;
+    QDir().mkpath(a.tmp.path("logs"));
+    QDir().mkpath(a.tmp.path("altro"));
+    const QString f1 = a.tmp.scrivi("logs/casa.adi", "<EOH><call:4>K1AA<qso_date:8>20240101<time_on:4>1000<EOR>\n");
+    const QString f2 = a.tmp.scrivi("altro/gara.adi", "<EOH><call:4>K2BB<qso_date:8>20240102<time_on:4>1100<EOR>\n");
+    const QString lavoro = QDir::currentPath();
+    QDir::setCurrent(a.tmp.path("altro"));  // the program's working folder
+    a.prompter.files.enqueue({f1, f2});
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<UnisciDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->aggiungi_file();
+        d->entry_nome->setText(QStringLiteral("MERGED_20240103"));
+        d->btn_carica->click();
+    });
+    a.w->apri_unisci();
+    ASSERT_EQ(a.w->qsos_caricati.size(), 2);
+    EXPECT_EQ(a.w->filepath, "MERGED_20240103.adif");  // a name for titles, no folder
+    EXPECT_EQ(cartella_del_log(a.w->filepath), QString());
+
+    // Before the first save nothing writes beside it: the QSL update's "Yes"
+    // has no file to update, its copy goes to the home folder's ADIF_Output.
+    a.w->apri_qsl_card();
+    auto* qsl = qobject_cast<QSLMasterDialog*>(a.w->_qsl_master_dlg.data());
+    ASSERT_TRUE(qsl);
+    qsl->_sel_tutti();
+    a.prompter.si_no_annulla.enqueue(Risposta::Si);
+    qsl->_aggiorna_sent();
+    EXPECT_TRUE(a.prompter.ultima("errore")->testo.contains("il log non ha un file su disco"));
+    a.prompter.si_no_annulla.enqueue(Risposta::No);
+    a.prompter.scelte.enqueue(0);  // the dedicated ADIF_Output folder
+    qsl->_aggiorna_sent();
+    EXPECT_TRUE(QFileInfo::exists(a.tmp.shell.cartella_home() + "/ADIF_Output/MERGED_20240103_QSL.adif"));
+    delete qsl;
+    QDir::setCurrent(lavoro);
+    EXPECT_TRUE(QDir(a.tmp.path("altro")).entryList({"MERGED*", "ADIF_Output"}, QDir::AllEntries).isEmpty());
+    EXPECT_EQ(QDir(a.tmp.path("altro")).entryList(QDir::Files), QStringList{"gara.adi"});
+
+    // The first save asks where, in the first merged file's folder, and the
+    // log is that file from then on.
+    const QString dove = a.tmp.path("logs/unito.adif");
+    a.prompter.file.enqueue(dove);
+    a.w->salva_adif();
+    EXPECT_EQ(a.prompter.ultima("salva_file")->testo, a.tmp.path("logs") + "|MERGED_20240103_QSL.adif");
+    EXPECT_EQ(a.w->filepath, dove);
+    EXPECT_FALSE(a.w->_log_modificato);
+    EXPECT_EQ(leggi_adif_puro(dove).size(), 2);
+    EXPECT_TRUE(carica_storico(a.w->storico_path).contains(dove));
+    // The next save proposes its own folder and name.
+    a.prompter.file.enqueue(QString());
+    a.w->salva_adif();
+    EXPECT_EQ(a.prompter.ultima("salva_file")->testo, a.tmp.path("logs") + "|unito_QSL.adif");
+    // A log opened afterwards has nothing of the merged log's proposal.
+    a.w->_imposta_log_aperto({nuovo_qso({{"call", "Z"}})}, a.tmp.path("altro/gara.adi"));
+    EXPECT_TRUE(a.w->_area.stato().cartella_proposta.isEmpty());
 }
 
 TEST(Salva, LogVuotoAvvisa) {

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace zok;
 
@@ -260,6 +263,44 @@ TEST(QslDesigner, TemplateRottoOMancante) {
     QSLCardDesignerDialog d2(&t.amb.app, due_qso(), "IZ1ZZZ", t.amb.app.colori_pdf);
     EXPECT_TRUE(d2._elementi.isEmpty());
     EXPECT_TRUE(t.amb.prompt.domande.isEmpty());
+}
+
+TEST(QslDesigner, UnTemplateLettoInParteLoDiceERiscriveCiòCheNonLegge) {
+    Designer t;
+    const QByteArray testo = R"({"bg_image_path": null, "versione": 3,
+        "elementi": [{"campo": "call", "x_mm": 10, "y_mm": 10}, {"campo": "qrcode", "x_mm": "giù"}]})";
+    t.amb.tmp.scrivi("home/.adif_zok_qslcard_template.json", testo);
+    // At opening too: the card shows what reads, and the operator is told the rest.
+    QSLCardDesignerDialog d(&t.amb.app, due_qso(), "IZ1ZZZ", t.amb.app.colori_pdf);
+    ASSERT_EQ(d._elementi.size(), 1);
+    ASSERT_EQ(t.amb.prompt.conta("avviso"), 1);
+    EXPECT_TRUE(t.amb.prompt.ultima("avviso")->testo.startsWith(T("qcd_tpl_in_parte", {{"n", 1}})));
+    EXPECT_TRUE(t.amb.prompt.ultima("avviso")->testo.contains("elemento 2"));
+    d._aggiungi_campo("band", "Banda");
+    d._salva_template();
+    const auto j = nlohmann::ordered_json::parse(test::CartellaTemp::leggi(qsl::template_path()).toStdString());
+    ASSERT_EQ(j["elementi"].size(), 3u);
+    EXPECT_EQ(j["elementi"][0]["campo"], "call");
+    EXPECT_EQ(j["elementi"][1]["campo"], "band");
+    EXPECT_EQ(j["elementi"][2], nlohmann::ordered_json::parse(R"({"campo": "qrcode", "x_mm": "giù"})"));
+    EXPECT_EQ(j["versione"], 3);
+    EXPECT_EQ(t.amb.prompt.ultima("info")->titolo, "Salvato");
+}
+
+TEST(QslDesigner, SalvareSopraUnTemplateIlleggibileLoConserva) {
+    Designer t;  // opened on no template
+    const QString path = qsl::template_path();
+    t.amb.tmp.scrivi("home/.adif_zok_qslcard_template.json", "{ rotto");
+    t.d->_aggiungi_campo("call", "Callsign DX");
+    t.d->_salva_template();
+    const QStringList copie =
+        QDir(QFileInfo(path).absolutePath()).entryList({"*.corrupt-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(copie.size(), 1);
+    EXPECT_EQ(test::CartellaTemp::leggi(QFileInfo(path).absolutePath() + "/" + copie[0]), "{ rotto");
+    ASSERT_EQ(t.amb.prompt.conta("avviso"), 1);
+    EXPECT_EQ(qsl::template_da_json(test::CartellaTemp::leggi(path)).dati.elementi.size(), 1);
+    t.d->_salva_template();  // its own file now: nothing more to keep, no more words
+    EXPECT_EQ(t.amb.prompt.conta("avviso"), 1);
 }
 
 TEST(QslDesigner, SalvataggioTemplateFallito) {

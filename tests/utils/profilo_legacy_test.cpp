@@ -2,6 +2,8 @@
 // and where a bad value stops it, the window state, and malformed colours.
 #include "utils/profilo_legacy.h"
 
+#include "reports/report_settings.h"
+
 #include "support/json_python.h"
 #include "support/temp_dir.h"
 #include "utils/scrittura_atomica.h"
@@ -21,9 +23,9 @@ struct Registro : DestinazioneLegacy {
     void callsign(const QString& c) override { passi << "callsign=" + c; }
     void note_op(const QString& n) override { passi << "note_op=" + n; }
     void tema(const QString& t) override { passi << "tema=" + t; }
-    ReportSettings& report() override {
+    bool report(const nlohmann::ordered_json& file) override {
         passi << "report";
-        return rs;
+        return leggi_chiavi_report(rs, file);
     }
     void lingua(const QString& l) override { passi << "lingua=" + l; }
 };
@@ -44,7 +46,7 @@ TEST(ProfiloLegacy, AndataERitornoLettaDaPython) {
     a.var_formato_pdf.imposta("US Letter");
     const ValoriLegacy v{"  ik1abc ", "EN", " JN45 note ", "Dark", "zoomed"};
     const QString path = tmp.path(".brannoc_profilo.json");
-    ASSERT_TRUE(scrivi_file_atomico(path, json_in_testo(oggetto_legacy(v, a))));
+    ASSERT_TRUE(scrivi_file_atomico(path, json_in_testo(oggetto_legacy(v, chiavi_report_legacy(a)))));
 
     const auto py = test::leggi_con_python(path);
     ASSERT_TRUE(py) << "python3 could not read the file";

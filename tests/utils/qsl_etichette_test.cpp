@@ -1,7 +1,9 @@
 #include "utils/qsl_etichette.h"
 
+#include "fake_prompter.h"
 #include "temp_dir.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -205,6 +207,31 @@ TEST(FormatiQsl, FileDeiFormati) {
     // A write that cannot happen answers false and leaves nothing.
     dir.scrivi("file", "x");
     EXPECT_FALSE(_salva_formati_qsl(dir.path("file/sotto.json"), custom));
+}
+
+TEST(FormatiQsl, UnFileIlleggibileMessoDaParteUnaVolta) {
+    test::CartellaTemp dir;
+    test::PrompterFinto prompt;
+    const QString path = dir.path(".adif_zok_formati_qsl.json");
+    const QByteArray rotto = "{ \"Mie (40x20)\": [40, 20, 4, 5, 10, 8, 5, 3, \"A4\"], troncato";
+    dir.scrivi(".adif_zok_formati_qsl.json", rotto);
+    EXPECT_TRUE(_carica_formati_qsl(path).isEmpty());  // read as no custom formats
+    FormatiQsl nuovi;
+    nuovi.imposta(u"Nuove  (10.0×10.0mm — 1×1 = 1/A4)"_s, LabelFormat{10, 10, 1, 1, 0, 0, 0, 0, u"A4"_s});
+    ASSERT_TRUE(_salva_formati_qsl(path, nuovi));
+    // The unreadable file was kept beside itself, and the operator told once.
+    const QStringList copie = QDir(dir.path()).entryList({".adif_zok_formati_qsl.json.corrupt-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(copie.size(), 1);
+    EXPECT_EQ(test::CartellaTemp::leggi(dir.path(copie[0])), rotto);
+    ASSERT_EQ(prompt.conta("avviso"), 1);
+    EXPECT_TRUE(prompt.ultima("avviso")->testo.contains(copie[0]));
+    EXPECT_EQ(_carica_formati_qsl(path).chiavi(), nuovi.chiavi());
+    // The next save finds its own file: no copy, no word.
+    nuovi.imposta(u"Altre  (20.0×10.0mm — 1×1 = 1/A4)"_s, LabelFormat{20, 10, 1, 1, 0, 0, 0, 0, u"A4"_s});
+    ASSERT_TRUE(_salva_formati_qsl(path, nuovi));
+    EXPECT_EQ(prompt.conta("avviso"), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.corrupt-*"}, QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(_carica_formati_qsl(path).size(), 2);
 }
 
 TEST(EtichetteQsl, Contatore) {

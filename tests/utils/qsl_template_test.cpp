@@ -1,6 +1,9 @@
 #include "utils/qsl_template.h"
 
+#include "support/fake_prompter.h"
 #include "support/temp_dir.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -182,19 +185,84 @@ TEST(QslTemplate, FileRottoOIncompleto) {
     LetturaTemplate l = template_da_json("{ non json");
     EXPECT_FALSE(l.json_valido);
     EXPECT_TRUE(l.errore);
-    // A bad second element: the first is kept, the failure names the element.
+    // A bad second element: the others are read, it is kept as it was and named.
     l = template_da_json(R"({"bg_image_path": null, "elementi": [{"campo": "call"}, {"campo": 5}, {"campo": "band"}]})");
     EXPECT_TRUE(l.json_valido);
-    ASSERT_TRUE(l.errore);
-    EXPECT_TRUE(l.errore->contains("2"));
-    ASSERT_EQ(l.dati.elementi.size(), 1);
+    EXPECT_FALSE(l.errore);
+    ASSERT_EQ(l.non_letti.size(), 1);
+    EXPECT_TRUE(l.non_letti[0].contains("2"));
+    ASSERT_EQ(l.dati.elementi.size(), 2);
     EXPECT_EQ(l.dati.elementi[0].campo, "call");
+    EXPECT_EQ(l.dati.elementi[1].campo, "band");
     EXPECT_FALSE(l.dati.elementi[0].font_size);  // no size: the PDF prints it at 10
+    ASSERT_EQ(l.dati.elementi_non_letti.size(), 1);
+    EXPECT_EQ(l.dati.elementi_non_letti[0], nlohmann::ordered_json::parse(R"({"campo": 5})"));
     l = template_da_json(R"({"elementi": [{"campo": "call", "x_mm": "dieci"}]})");
-    EXPECT_TRUE(l.errore);
+    EXPECT_EQ(l.non_letti.size(), 1);
     EXPECT_TRUE(l.dati.elementi.isEmpty());
+    // 'elementi' that is no list stops the reading.
+    l = template_da_json(R"({"elementi": {"campo": "call"}})");
+    EXPECT_TRUE(l.errore);
     l = template_da_json("[1, 2]");
     EXPECT_FALSE(l.json_valido);
+}
+
+TEST(QslTemplate, ChiaviEdElementiIgnotiRiscrittiComeLetti) {
+    const QByteArray testo = R"({
+  "bg_image_path": null,
+  "elementi": [
+    {"campo": "call", "x_mm": 10, "y_mm": 10, "font_size": 14, "bold": true, "italic": false,
+     "color": "#000000", "align": "left", "testo_statico": "Testo fisso"},
+    {"campo": "qrcode", "x_mm": "in basso", "dati": [1, 2]},
+    {"campo": "band", "x_mm": 20, "y_mm": 20, "font_size": 10, "bold": false, "italic": false,
+     "color": "#000000", "align": "left", "testo_statico": "Testo fisso"}
+  ],
+  "versione": 3,
+  "pagina": {"formato": "A6"}
+})";
+    const LetturaTemplate l = template_da_json(testo);
+    ASSERT_EQ(l.dati.elementi.size(), 2);
+    ASSERT_EQ(l.non_letti.size(), 1);
+    CardTemplate t = l.dati;
+    t.elementi.removeLast();  // the operator deletes the band, then saves
+    const auto scritto = nlohmann::ordered_json::parse(template_in_json(t).toStdString());
+    std::vector<std::string> chiavi;
+    for (auto it = scritto.begin(); it != scritto.end(); ++it) chiavi.push_back(it.key());
+    EXPECT_EQ(chiavi, (std::vector<std::string>{"bg_image_path", "elementi", "versione", "pagina"}));
+    EXPECT_EQ(scritto["pagina"], nlohmann::ordered_json::parse(R"({"formato": "A6"})"));
+    ASSERT_EQ(scritto["elementi"].size(), 2u);
+    EXPECT_EQ(scritto["elementi"][0]["campo"], "call");
+    EXPECT_EQ(scritto["elementi"][1], nlohmann::ordered_json::parse(R"({"campo": "qrcode", "x_mm": "in basso", "dati": [1, 2]})"));
+}
+
+TEST(QslTemplate, SalvataggioSopraUnFileIlleggibileLoMetteDaParte) {
+    test::CartellaTemp tmp;
+    test::PrompterFinto prompt;
+    CardTemplate t;
+    t.elementi << nuovo_elemento("call", 0);
+    const struct {
+        const char* nome;
+        QByteArray in_posto;
+        bool da_parte;
+    } casi[] = {
+        {"not JSON", "{ rotto", true},
+        {"elements that are no list", R"({"elementi": 5})", true},
+        {"an element this version cannot read", R"({"elementi": [{"campo": 5}]})", false},
+        {"no file", QByteArray(), false},
+    };
+    int n = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString path = tmp.path(QStringLiteral("tpl_%1.json").arg(++n));
+        if (!c.in_posto.isNull()) tmp.scrivi(QFileInfo(path).fileName(), c.in_posto);
+        const int avvisi = prompt.conta("avviso");
+        const EsitoSalvaTemplate e = salva_template(path, t, nullptr);
+        ASSERT_TRUE(e.ok) << e.errore.toStdString();
+        EXPECT_EQ(!e.copia.isEmpty(), c.da_parte);
+        EXPECT_EQ(prompt.conta("avviso"), avvisi + (c.da_parte ? 1 : 0));
+        if (c.da_parte) EXPECT_EQ(test::CartellaTemp::leggi(e.copia), c.in_posto);
+        EXPECT_EQ(template_da_json(test::CartellaTemp::leggi(path)).dati.elementi.size(), 1);
+    }
 }
 
 TEST(QslTemplate, PercorsoNellaHome) {

@@ -350,11 +350,12 @@ void UnisciDialog::unisci(bool salva) {
 
 namespace zok {
 
-std::optional<std::pair<QsoList, QString>> BrannocApp::_esegui_unisci() {
+std::optional<RisultatoUnione> BrannocApp::_esegui_unisci() {
     UnisciDialog dlg(this);
     dlg.exec();
     if (!dlg.risultato_qsos) return std::nullopt;
-    return std::make_pair(*dlg.risultato_qsos, dlg.risultato_nome.value_or(QString()));
+    const QString cartella = dlg.files.isEmpty() ? QString() : QFileInfo(dlg.files.first()).absolutePath();
+    return RisultatoUnione{*dlg.risultato_qsos, dlg.risultato_nome.value_or(QString()), cartella};
 }
 
 }  // namespace zok

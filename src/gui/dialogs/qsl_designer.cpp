@@ -314,9 +314,13 @@ void QSLCardDesignerDialog::_rimuovi_sfondo() {
 
 void QSLCardDesignerDialog::_salva_template() {
     const QString path = qsl::template_path();
-    QString err;
-    if (!scrivi_file_atomico(path, qsl::template_in_json({bg_image_path, _elementi}), &err)) {
-        prompter().errore(this, T("dxc_errore"), err);
+    // What the loaded file held beyond what this version reads goes back too.
+    qsl::CardTemplate t = m_resto_template;
+    t.bg_image_path = bg_image_path;
+    t.elementi = _elementi;
+    const qsl::EsitoSalvaTemplate e = qsl::salva_template(path, t, this);
+    if (!e.ok) {
+        prompter().errore(this, T("dxc_errore"), e.errore);
         return;
     }
     prompter().informazione(this, u"Salvato"_s, u"Template salvato in:\n"_s + path);
@@ -347,9 +351,19 @@ void QSLCardDesignerDialog::_carica_template(bool silent) {
     }
     _aggiorna_lbl_sfondo();
     _elementi = l.dati.elementi;
+    m_resto_template = {};
+    m_resto_template.elementi_non_letti = l.dati.elementi_non_letti;
+    m_resto_template.extra = l.dati.extra;
     canvas->update();
     if (l.errore) {
         if (!silent) prompter().errore(this, T("dxc_errore"), *l.errore);
+        return;
+    }
+    if (!l.non_letti.isEmpty()) {
+        // Said also at opening: a save would otherwise seem to drop them.
+        prompter().avviso(this, T("attenzione"),
+                          T("qcd_tpl_in_parte", {{"n", int(l.non_letti.size())}}) + u"\n\n"_s +
+                              l.non_letti.join(u'\n'));
         return;
     }
     if (!silent) prompter().informazione(this, u"Caricato"_s, u"Template caricato."_s);

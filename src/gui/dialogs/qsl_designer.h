@@ -76,6 +76,7 @@ public:
     std::optional<QString> bg_image_path;
     QImage _sfondo_canvas;  // the background scaled to the canvas, null when none
     QList<qsl::CardElement> _elementi;
+    qsl::CardTemplate m_resto_template;  // what the loaded file held that this version cannot read
     std::optional<int> _sel_idx;
     QPointF _ancora_drag;
     QString _layout = QStringLiteral("1per");   // or "4per"

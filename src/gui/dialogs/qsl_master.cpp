@@ -13,6 +13,7 @@
 #include "utils/output_folder.h"
 #include "utils/destinazione.h"
 #include "utils/file_log.h"
+#include "utils/recupero.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -473,7 +474,7 @@ void QSLMasterDialog::_apri_formato_custom() {
         FormatiQsl custom;
         for (int i = 0; i < FORMATI.size(); ++i)
             if (!nome_predefinito(FORMATI.chiave_at(i))) custom.imposta(FORMATI.chiave_at(i), FORMATI.valore_at(i));
-        if (app_ref) _salva_formati_qsl(app_ref->formati_qsl_path, custom);
+        if (app_ref) _salva_formati_qsl(app_ref->formati_qsl_path, custom, this);
     });
     esegui_dialogo_formato(d);
     if (!applicato) {
@@ -595,7 +596,7 @@ void QSLMasterDialog::_aggiorna_sent() {
     const QString log_path = app_ref ? app_ref->filepath : QString();
     QString target;
     if (r == Risposta::Si) {
-        if (log_path.isEmpty()) {
+        if (!log_con_file(log_path)) {  // also a merged log not saved yet
             prompter().errore(this, T("errore"),
                               u"Errore:\nil log non ha un file su disco: usa NO per salvarne una copia."_s);
             return;
