@@ -2,19 +2,45 @@
 
 #include "platform/pianificatore.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMetaObject>
-#include <QMutex>
+#include <QEvent>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 namespace zok {
 
 namespace {
 const QString NOME_SERVIZIO = QStringLiteral("zok_servizio_rig");
+// The event that wakes the service when answers wait in its box.
+const QEvent::Type EVENTO_POSTA = QEvent::Type(QEvent::registerEventType());
 }  // namespace
+
+// The workers' answers on their way to the UI thread. They pass under a lock
+// of their own; the event posted to the service carries nothing and only
+// wakes it (so what a worker made is handed over under the lock alone).
+struct ServizioRig::Posta {
+    struct Arrivo {
+        quint64 id = 0;
+        std::any esito;
+        Operaio* finito = nullptr;  // a worker that has ended
+    };
+    std::mutex m;
+    QObject* destinatario = nullptr;  // the service; none once it is gone
+    std::deque<Arrivo> arrivi;
+
+    void consegna(Arrivo a) {
+        std::lock_guard<std::mutex> l(m);
+        if (!destinatario) return;
+        const bool sveglia = arrivi.empty();
+        arrivi.push_back(std::move(a));
+        if (sveglia) QCoreApplication::postEvent(destinatario, new QEvent(EVENTO_POSTA));
+    }
+};
 
 // ---- one worker thread ------------------------------------------------------------
 
@@ -26,24 +52,28 @@ public:
         bool anche_in_chiusura = false;
     };
 
-    Operaio(ServizioRig* servizio, std::shared_ptr<RigControl> sorgente, std::shared_ptr<QMutex> uso)
-        : m_servizio(servizio), m_sorgente(std::move(sorgente)), m_uso(std::move(uso)) {
+    Operaio(std::shared_ptr<Posta> posta, std::shared_ptr<RigControl> sorgente, std::shared_ptr<std::mutex> uso)
+        : m_posta(std::move(posta)), m_sorgente(std::move(sorgente)), m_uso(std::move(uso)) {
         m_filo.reset(QThread::create([this] { ciclo(); }));
         m_filo->setObjectName(QStringLiteral("zok-rig"));
         m_filo->start();
     }
+    ~Operaio() {
+        // Everything the thread did before it ended, seen from here.
+        std::lock_guard<std::mutex> k(m_m);
+    }
 
     // False when the worker has ended (or ends now) and takes nothing more.
     bool accoda(Lavoro l) {
-        QMutexLocker k(&m_m);
+        std::lock_guard<std::mutex> k(m_m);
         if (m_finito) return false;
         m_coda.push_back(std::move(l));
-        m_cv.wakeAll();
+        m_cv.notify_all();
         return true;
     }
     // Takes a queued job back; false when it is under way or done.
     bool togli(quint64 id) {
-        QMutexLocker k(&m_m);
+        std::lock_guard<std::mutex> k(m_m);
         for (auto it = m_coda.begin(); it != m_coda.end(); ++it)
             if (it->id == id) {
                 m_coda.erase(it);
@@ -52,15 +82,15 @@ public:
         return false;
     }
     void congeda() {
-        QMutexLocker k(&m_m);
+        std::lock_guard<std::mutex> k(m_m);
         m_congedato = true;
-        m_cv.wakeAll();
+        m_cv.notify_all();
     }
     // Drops what need not run at close and gives back the ids dropped.
     QList<quint64> ferma() {
         QList<quint64> tolti;
         {
-            QMutexLocker k(&m_m);
+            std::lock_guard<std::mutex> k(m_m);
             m_fermo = true;
             for (auto it = m_coda.begin(); it != m_coda.end();) {
                 if (it->anche_in_chiusura) {
@@ -70,15 +100,10 @@ public:
                     it = m_coda.erase(it);
                 }
             }
-            m_cv.wakeAll();
+            m_cv.notify_all();
         }
         m_sorgente->interrompi();
         return tolti;
-    }
-    // The service goes: nothing is handed to it any more.
-    void stacca() {
-        QMutexLocker k(&m_m);
-        m_servizio = nullptr;
     }
     bool attendi(QDeadlineTimer fino) { return m_filo->wait(fino); }
     RigControl* sorgente() const { return m_sorgente.get(); }
@@ -89,7 +114,7 @@ private:
     void ciclo() {
         // One worker at a time on a source: one that starts while the last
         // is still releasing the port waits for it here.
-        QMutexLocker uso(m_uso.get());
+        std::unique_lock<std::mutex> uso(*m_uso);
         try {
             m_sorgente->inizio_lavoro();
         } catch (...) {
@@ -97,10 +122,9 @@ private:
         for (;;) {
             Lavoro l;
             {
-                QMutexLocker k(&m_m);
-                while (m_coda.empty() && !m_fermo && !m_congedato) {
-                    if (!m_cv.wait(&m_m, QDeadlineTimer(INATTIVO_MS))) break;
-                }
+                std::unique_lock<std::mutex> k(m_m);
+                m_cv.wait_for(k, std::chrono::milliseconds(INATTIVO_MS),
+                              [this] { return !m_coda.empty() || m_fermo || m_congedato; });
                 if (m_coda.empty()) {
                     m_finito = true;
                     break;
@@ -113,38 +137,38 @@ private:
                 esito = l.fai(*m_sorgente);
             } catch (...) {
             }
-            QMutexLocker k(&m_m);
-            if (ServizioRig* s = m_servizio)
-                QMetaObject::invokeMethod(
-                    s, [s, id = l.id, esito = std::move(esito)] { s->_consegna(id, esito); }, Qt::QueuedConnection);
+            m_posta->consegna({l.id, std::move(esito), nullptr});
         }
         try {
             m_sorgente->fine_lavoro();
         } catch (...) {
         }
         uso.unlock();
-        QMutexLocker k(&m_m);
-        if (ServizioRig* s = m_servizio)
-            QMetaObject::invokeMethod(s, [s, o = this] { s->_operaio_finito(o); }, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> k(m_m);
+            m_chiuso = true;
+        }
+        m_posta->consegna({0, {}, this});
     }
 
-    ServizioRig* m_servizio;  // under m_m
+    const std::shared_ptr<Posta> m_posta;
     const std::shared_ptr<RigControl> m_sorgente;
-    const std::shared_ptr<QMutex> m_uso;
+    const std::shared_ptr<std::mutex> m_uso;
     std::unique_ptr<QThread> m_filo;
-    QMutex m_m;
-    QWaitCondition m_cv;
+    std::mutex m_m;
+    std::condition_variable m_cv;
     std::deque<Lavoro> m_coda;
     bool m_fermo = false;
     bool m_congedato = false;
-    bool m_finito = false;
+    bool m_finito = false;  // takes no more work
+    bool m_chiuso = false;  // has released its source
 };
 
 // ---- bookkeeping on the UI thread ---------------------------------------------------
 
 struct ServizioRig::Fonte {
     std::shared_ptr<RigControl> sorgente;
-    std::shared_ptr<QMutex> uso = std::make_shared<QMutex>();
+    std::shared_ptr<std::mutex> uso = std::make_shared<std::mutex>();
     Operaio* operaio = nullptr;  // the one taking work, owned by m_operai
     quint64 epoca = 0;           // commands queued so far
     // The latest reading handed over.
@@ -166,22 +190,39 @@ struct ServizioRig::ComandoAttesa {
     std::function<void(const std::any&)> consegna;
 };
 
-ServizioRig::ServizioRig(QObject* parent) : QObject(parent) {}
+ServizioRig::ServizioRig(QObject* parent) : QObject(parent), m_posta(std::make_shared<Posta>()) {
+    m_posta->destinatario = this;
+}
 
 ServizioRig::~ServizioRig() {
     ferma();
+    {
+        // Nothing is handed to a service that goes.
+        std::lock_guard<std::mutex> l(m_posta->m);
+        m_posta->destinatario = nullptr;
+        m_posta->arrivi.clear();
+    }
     const QDeadlineTimer fino(ATTESA_FINE_MS);
     for (auto& [o, operaio] : m_operai) {
         if (!operaio->attendi(fino)) {
-            // Still inside a call that does not return: it ends on its own,
-            // handing nothing to a service that is gone.
-            operaio->stacca();
+            // Still inside a call that does not return: it ends on its own.
             operaio->abbandona_filo();
             (void)operaio.release();
         }
     }
-    for (auto& [o, operaio] : m_operai)
-        if (operaio) operaio->stacca();
+}
+
+void ServizioRig::customEvent(QEvent* e) {
+    if (e->type() != EVENTO_POSTA) return;
+    std::deque<Posta::Arrivo> arrivi;
+    {
+        std::lock_guard<std::mutex> l(m_posta->m);
+        arrivi.swap(m_posta->arrivi);
+    }
+    for (Posta::Arrivo& a : arrivi) {
+        if (a.finito) _operaio_finito(a.finito);
+        else _consegna(a.id, a.esito);
+    }
 }
 
 ServizioRig& ServizioRig::di(QObject& proprietario) {
@@ -205,7 +246,7 @@ bool ServizioRig::_accoda(Fonte& f, quint64 id, Fai fai, bool anche_in_chiusura)
     Operaio::Lavoro l{id, std::move(fai), anche_in_chiusura};
     if (f.operaio && f.operaio->accoda(l)) return true;
     // No worker yet, or the last one is ending: a new one.
-    auto o = std::make_unique<Operaio>(this, f.sorgente, f.uso);
+    auto o = std::make_unique<Operaio>(m_posta, f.sorgente, f.uso);
     f.operaio = o.get();
     f.operaio->accoda(std::move(l));
     m_operai[o.get()] = std::move(o);

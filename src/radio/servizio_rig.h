@@ -34,8 +34,6 @@
 #include <memory>
 #include <stdexcept>
 
-class QMutex;
-
 namespace zok {
 
 class LettoreRig;
@@ -92,9 +90,13 @@ public:
     // Readings taken since the start, for every source (tests, benchmarks).
     quint64 letture_fatte() const { return m_letture_fatte; }
 
+protected:
+    void customEvent(QEvent* e) override;
+
 private:
     friend class LettoreRig;
     class Operaio;
+    struct Posta;
     struct Fonte;
     struct LetturaAttesa;
     struct ComandoAttesa;
@@ -113,6 +115,7 @@ private:
     std::map<quint64, LetturaAttesa> m_letture;
     std::map<quint64, ComandoAttesa> m_comandi;
     std::map<Operaio*, std::unique_ptr<Operaio>> m_operai;
+    std::shared_ptr<Posta> m_posta;
     quint64 m_prossimo = 1;
     quint64 m_letture_fatte = 0;
     bool m_fermato = false;

@@ -8,6 +8,227 @@ namespace zok {
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+const char16_t COMPORTAMENTO[] = uR"JS(
+// The page's behaviour, after DATA. Every row is built once, in log order:
+// the first blocks at once, the rest in the background just after. Filters
+// and sorts only move rows: the shown ones fill blocks of BLOCCO rows in
+// their order (a block out of sight is neither laid out nor painted); the
+// others wait in a hidden table, still in the page. Blocks near the screen
+// take their rows at once, the rest a moment later, and every block before
+// printing.
+const BLOCCO = 50;
+const corpo = document.getElementById('righe');
+const parcheggio = document.getElementById('parcheggio');
+const righe = [];
+let current = DATA.map((r, i) => i);
+let sortCol = 'date';
+let sortAsc = true;
+let generazione = 0;
+const fatti = [];
+const vicini = new Set();
+let lavoro = null;  // the background work is waiting
+const ENT = {'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#x27;'};
+function esc(s) {
+  s = String(s == null ? '' : s);
+  return /[&<>"']/.test(s) ? s.replace(/[&<>"']/g, c => ENT[c]) : s;
+}
+function parseDate(s) {
+  const p = String(s || '').split('/');
+  if (p.length !== 3 || !p.every(x => /^\s*\d+\s*$/.test(x))) return null;
+  return new Date(parseInt(p[2], 10), parseInt(p[1], 10) - 1, parseInt(p[0], 10)).getTime();
+}
+// The date column sorts by day, then by time; a date that is not a day sorts first.
+function chiaveData(r) {
+  const p = String(r.date || '').split('/');
+  const giorno = p.length === 3 && p.every(x => /^\d+$/.test(x))
+    ? '1' + p[2].padStart(4, '0') + p[1].padStart(2, '0') + p[0].padStart(2, '0') : '0' + String(r.date || '');
+  return giorno + '\u0000' + String(r.time || '');
+}
+// Per column, each row's place among the column's distinct values (equal
+// values, equal places): sorting then compares numbers, and rows of equal
+// value keep their order.
+const ranghi = {};
+function rangoDi(col) {
+  if (!ranghi[col]) {
+    const k = DATA.map(col === 'date' ? chiaveData : r => String(r[col]));
+    const ord = DATA.map((r, i) => i).sort((a, b) => (k[a] < k[b] ? -1 : (k[a] > k[b] ? 1 : 0)));
+    const rg = new Int32Array(DATA.length);
+    for (let j = 0, n = 0; j < ord.length; j++) {
+      if (j && k[ord[j]] !== k[ord[j - 1]]) n++;
+      rg[ord[j]] = n;
+    }
+    ranghi[col] = rg;
+  }
+  return ranghi[col];
+}
+// The counters' view of each row, worked out once.
+const PAESE = DATA.map(r => String(r.country || '').trim().toUpperCase().replace(/^USA \(.*\)$/, 'USA'));
+function val(id) { return document.getElementById(id).value; }
+function badge(v) {
+  return v === 'Y' ? '<span class="badge ok">&#10003;</span>' : '<span class="badge no">&ndash;</span>';
+}
+function rigaHtml(r) {
+  return '<tr><td>' + esc(r.date) + '</td><td>' + esc(r.time) + '</td><td class="call">' + esc(r.call) +
+    '</td><td>' + esc(r.band) + '</td><td>' + esc(r.mode_vis || r.mode) + '</td><td>' + esc(r.rst_s) +
+    '</td><td>' + esc(r.rst_r) + '</td><td>' + esc(r.country) + '</td><td>' + esc(r.grid) +
+    '</td><td>' + badge(r.lotw) + '</td><td>' + badge(r.eqsl) + '</td></tr>';
+}
+const osservatore = 'IntersectionObserver' in window ? new IntersectionObserver(voci => {
+  for (const v of voci) {
+    const b = Array.prototype.indexOf.call(corpo.children, v.target);
+    if (v.isIntersecting) { vicini.add(v.target); if (b >= 0) riempi(b); } else vicini.delete(v.target);
+  }
+}, {rootMargin: '2000px 0px'}) : null;
+// A block at the end; `pieno`: its rows are already the ones it shows.
+function nuovoBlocco(html, pieno) {
+  const b = document.createElement('div');
+  b.className = 'blocco';
+  b.innerHTML = '<table><tbody>' + html + '</tbody></table>';
+  corpo.appendChild(b);
+  if (osservatore) osservatore.observe(b);
+  fatti.push(pieno ? generazione : -1);
+  return b;
+}
+// The rows of `quanti` more blocks, in log order.
+function costruisci(quanti) {
+  for (let n = 0; n < quanti && righe.length < DATA.length; n++) {
+    const da = righe.length, a = Math.min(DATA.length, da + BLOCCO);
+    const html = [];
+    for (let i = da; i < a; i++) html.push(rigaHtml(DATA[i]));
+    const b = nuovoBlocco(html.join(''), true);
+    for (const tr of b.firstChild.tBodies[0].rows) righe.push(tr);
+  }
+}
+function costruito() { return righe.length === DATA.length; }
+function completa() {
+  costruisci(Infinity);
+  while (corpo.children.length) if (!riempiAltri(Infinity)) break;
+}
+// Block b with its rows of the current list, unless it has them already.
+function riempi(b) {
+  if (fatti[b] === generazione) return;
+  fatti[b] = generazione;
+  const blocco = corpo.children[b], tb = blocco.firstChild.tBodies[0];
+  const pezzo = [];
+  for (let k = b * BLOCCO; k < Math.min(current.length, (b + 1) * BLOCCO); k++) pezzo.push(righe[current[k]]);
+  const figli = tb.children;
+  let uguali = figli.length === pezzo.length;
+  for (let k = 0; uguali && k < pezzo.length; k++) uguali = figli[k] === pezzo[k];
+  if (uguali) return;
+  const vecchi = Array.from(figli);
+  tb.replaceChildren(...pezzo);
+  for (const tr of vecchi) if (!tr.parentNode) parcheggio.appendChild(tr);
+}
+// Up to `quanti` blocks not yet filled for the current list; false when none is left.
+function riempiAltri(quanti) {
+  let n = 0;
+  for (let b = 0; b < corpo.children.length && n < quanti; b++)
+    if (fatti[b] !== generazione) { riempi(b); n++; }
+  return n > 0;
+}
+// The background work, a block at a time while the browser is idle, so
+// that frames and input are never held up for long.
+const quandoLibero = window.requestIdleCallback ? f => requestIdleCallback(f, {timeout: 100})
+                                                 : f => setTimeout(() => f({timeRemaining: () => 8}), 0);
+function sfondo(scadenza) {
+  lavoro = null;
+  do {
+    if (!costruito()) costruisci(1);
+    else if (!riempiAltri(1)) return;
+  } while (scadenza.timeRemaining() > 4);
+  avvia();
+}
+function avvia() { if (lavoro === null) lavoro = quandoLibero(sfondo); }
+function mostra() {
+  // Every row exists before the first filter or sort moves them.
+  if (!costruito()) costruisci(Infinity);
+  generazione++;
+  const servono = Math.ceil(current.length / BLOCCO);
+  while (corpo.children.length < servono) nuovoBlocco('', false);
+  for (let b = 0; b < corpo.children.length; b++) corpo.children[b].hidden = b >= servono;
+  // The blocks on or near the screen now (and the first ones), the others in the background.
+  for (let b = 0; b < corpo.children.length; b++)
+    if (b < 2 || vicini.has(corpo.children[b])) riempi(b);
+  avvia();
+  conta();
+}
+function conta() {
+  let nLotw = 0, nEqsl = 0;
+  const paesi = new Set();
+  for (const i of current) {
+    const r = DATA[i];
+    if (r.lotw === 'Y') nLotw++;
+    if (r.eqsl === 'Y') nEqsl++;
+    if (PAESE[i]) paesi.add(PAESE[i]);
+  }
+  document.getElementById('noResults').style.display = current.length ? 'none' : 'block';
+  document.getElementById('sQso').textContent = current.length;
+  document.getElementById('sLotw').textContent = nLotw;
+  document.getElementById('sEqsl').textContent = nEqsl;
+  document.getElementById('sDxcc').textContent = paesi.size;
+}
+function applyFilters() {
+  const call = val('fCall').toUpperCase();
+  const band = val('fBand'), mode = val('fMode'), lotw = val('fLotw');
+  const country = val('fCountry').toUpperCase();
+  const from = parseDate(val('fFrom')), to = parseDate(val('fTo'));
+  current = [];
+  for (let i = 0; i < DATA.length; i++) {
+    const r = DATA[i];
+    if (call && !r.call.includes(call)) continue;
+    if (band && r.band !== band) continue;
+    if (mode && r.mode !== mode) continue;
+    if (country && !r.country.toUpperCase().includes(country)) continue;
+    if (lotw && r.lotw !== lotw) continue;
+    if (from !== null || to !== null) {
+      const d = parseDate(r.date);
+      const t = d === null || isNaN(d) ? 0 : d;
+      if (from !== null && t < from) continue;
+      if (to !== null && t > to) continue;
+    }
+    current.push(i);
+  }
+  mostra();
+}
+function resetFilters() {
+  ['fCall', 'fCountry', 'fFrom', 'fTo'].forEach(id => { document.getElementById(id).value = ''; });
+  ['fBand', 'fMode', 'fLotw'].forEach(id => { document.getElementById(id).selectedIndex = 0; });
+  current = DATA.map((r, i) => i);
+  mostra();
+}
+function sortBy(th) {
+  const col = th.dataset.col;
+  if (sortCol === col) sortAsc = !sortAsc; else { sortCol = col; sortAsc = true; }
+  document.querySelectorAll('th[data-col]').forEach(h => { h.textContent = h.dataset.label; });
+  th.textContent = th.dataset.label + (sortAsc ? ' \u25B2' : ' \u25BC');
+  const rg = rangoDi(col);
+  current.sort(sortAsc ? (a, b) => rg[a] - rg[b] : (a, b) => rg[b] - rg[a]);
+  mostra();
+}
+window.addEventListener('beforeprint', completa);
+function setTheme(light) {
+  document.body.classList.toggle('light', light);
+  document.getElementById('themeBtn').innerHTML = light ? '&#9728; Tema scuro' : '&#9790; Tema chiaro';
+}
+function toggleTheme() {
+  const light = !document.body.classList.contains('light');
+  setTheme(light);
+  try { localStorage.setItem('adzok-theme', light ? 'light' : 'dark'); } catch (e) {}
+}
+document.querySelectorAll('th[data-col]').forEach(th => {
+  th.dataset.label = th.textContent;
+  th.addEventListener('click', () => sortBy(th));
+});
+['fCall', 'fCountry', 'fFrom', 'fTo'].forEach(id => document.getElementById(id).addEventListener('input', applyFilters));
+['fBand', 'fMode', 'fLotw'].forEach(id => document.getElementById(id).addEventListener('change', applyFilters));
+try { if (localStorage.getItem('adzok-theme') === 'light') setTheme(true); } catch (e) {}
+costruisci(2);
+conta();
+avvia();
+)JS";
+}  // namespace
+
 QString escape_html(const QString& s) {
     QString out;
     out.reserve(s.size());
@@ -99,7 +320,7 @@ QString righe_html_json(const QsoList& qsos) {
     }
     out += u']';
     out.replace(u"</"_s, u"<\\/"_s);
-    out.replace(u"<!--"_s, u"<\\!--"_s);
+    out.replace(u"<!--"_s, u"\\u003c!--"_s);
     return out;
 }
 
@@ -190,11 +411,24 @@ QString _build_html(const QString& stazione, int n_qso, const QString& rows_json
       << u".stat-card .num { font-size: 1.6em; font-weight: bold; color: var(--c2); }"_s
       << u".stat-card .lbl { font-size: 0.75em; color: #718096; margin-top: 2px; }"_s
       << u".table-wrap { border: 1px solid var(--border); border-radius: 10px; overflow-x: auto; }"_s
-      << u"table { width: 100%; border-collapse: collapse; font-size: 0.9em; }"_s
+      // The head and every block of rows are tables of their own with the
+      // same fixed columns; a block out of sight is neither laid out nor
+      // painted until it comes near, so a long log opens and changes quickly.
+      << u"table { width: 100%; min-width: 1000px; border-collapse: collapse; font-size: 0.9em; table-layout: fixed; }"_s
+      << u"th:nth-child(1), td:nth-child(1) { width: 10%; } th:nth-child(2), td:nth-child(2) { width: 6%; }"_s
+      << u"th:nth-child(3), td:nth-child(3) { width: 12%; } th:nth-child(4), td:nth-child(4) { width: 7%; }"_s
+      << u"th:nth-child(5), td:nth-child(5) { width: 11%; } th:nth-child(6), td:nth-child(6) { width: 6%; }"_s
+      << u"th:nth-child(7), td:nth-child(7) { width: 6%; } th:nth-child(8), td:nth-child(8) { width: 19%; }"_s
+      << u"th:nth-child(9), td:nth-child(9) { width: 9%; } th:nth-child(10), td:nth-child(10) { width: 7%; }"_s
+      << u"th:nth-child(11), td:nth-child(11) { width: 7%; }"_s
+      << u".blocco { content-visibility: auto; contain-intrinsic-size: auto 1600px; }"_s
       << u"th { background: var(--c1); color: #FFFFFF; font-weight: bold; text-align: left; white-space: nowrap;"_s
-      << u"  padding: 9px 10px; cursor: pointer; user-select: none; }"_s
+      << u"  padding: 9px 10px; cursor: pointer; user-select: none; overflow: hidden; }"_s
       << u"th:hover { background: var(--c2); }"_s
-      << u"td { padding: 6px 10px; border-bottom: 1px solid var(--border); white-space: nowrap; }"_s
+      << u"td { padding: 6px 10px; border-bottom: 1px solid var(--border); white-space: nowrap; overflow: hidden;"_s
+      << u"  text-overflow: ellipsis; }"_s
+      << u"@media print { table { min-width: 0; font-size: 0.7em; } .table-wrap { overflow: visible; }"_s
+      << u"  th, td { padding: 3px 4px; white-space: normal; overflow: visible; } }"_s
       << u"tbody tr:nth-child(even) { background: var(--even); }"_s
       << u"tbody tr:hover { background: var(--bar); }"_s
       << u".call { font-weight: bold; color: #90CDF4; }"_s
@@ -232,114 +466,26 @@ QString _build_html(const QString& stazione, int n_qso, const QString& rows_json
       << u"    <div class=\"stat-card\"><div class=\"num\" id=\"sDxcc\">0</div><div class=\"lbl\">DXCC</div></div>"_s
       << u"  </div>"_s
       << u"  <div class=\"table-wrap\">"_s
-      << u"    <table>"_s
+      << u"    <table class=\"testa\">"_s
       << u"      <thead><tr>"_s
       << u"        <th data-col=\"date\">Data</th><th data-col=\"time\">UTC</th><th data-col=\"call\">Callsign</th>"_s
          u"<th data-col=\"band\">Banda</th><th data-col=\"mode\">Modo</th><th data-col=\"rst_s\">RST TX</th>"_s
          u"<th data-col=\"rst_r\">RST RX</th><th data-col=\"country\">Country</th><th data-col=\"grid\">Locator</th>"_s
          u"<th data-col=\"lotw\">LoTW</th><th data-col=\"eqsl\">eQSL</th>"_s
       << u"      </tr></thead>"_s
-      << u"      <tbody id=\"tbody\"></tbody>"_s
       << u"    </table>"_s
+      << u"    <div id=\"righe\"></div>"_s
       << u"  </div>"_s
+      << u"  <table hidden><tbody id=\"parcheggio\"></tbody></table>"_s
       << u"  <div id=\"noResults\">Nessun QSO trovato</div>"_s
       << u"</div>"_s
       << u"<footer>ADIF ZOK 2.6 &middot; "_s + st + u" &middot; "_s + n + u" QSO</footer>"_s
+      // The rows as JSON data: parsed at once, where a script literal of that
+      // size takes the browser seconds to compile.
+      << u"<script type=\"application/json\" id=\"dati\">"_s + rows_json + u"</script>"_s
       << u"<script>"_s
-      << u"const DATA = "_s + rows_json + u";"_s
-      << u"let current = DATA.slice();"_s
-      << u"let sortCol = 'date';"_s
-      << u"let sortAsc = true;"_s
-      << u"function esc(s) {"_s
-      << u"  return String(s == null ? '' : s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')"_s
-      << u"    .replace(/\"/g, '&quot;').replace(/'/g, '&#x27;');"_s
-      << u"}"_s
-      << u"function parseDate(s) {"_s
-      << u"  const p = String(s || '').split('/');"_s
-      << u"  if (p.length !== 3 || !p.every(x => /^\\s*\\d+\\s*$/.test(x))) return null;"_s
-      << u"  return new Date(parseInt(p[2], 10), parseInt(p[1], 10) - 1, parseInt(p[0], 10)).getTime();"_s
-      << u"}"_s
-      << u"function val(id) { return document.getElementById(id).value; }"_s
-      << u"function applyFilters() {"_s
-      << u"  const call = val('fCall').toUpperCase();"_s
-      << u"  const band = val('fBand'), mode = val('fMode'), lotw = val('fLotw');"_s
-      << u"  const country = val('fCountry').toUpperCase();"_s
-      << u"  const from = parseDate(val('fFrom')), to = parseDate(val('fTo'));"_s
-      << u"  current = DATA.filter(r => {"_s
-      << u"    if (call && !r.call.includes(call)) return false;"_s
-      << u"    if (band && r.band !== band) return false;"_s
-      << u"    if (mode && r.mode !== mode) return false;"_s
-      << u"    if (country && !r.country.toUpperCase().includes(country)) return false;"_s
-      << u"    if (lotw && r.lotw !== lotw) return false;"_s
-      << u"    if (from !== null || to !== null) {"_s
-      << u"      const d = parseDate(r.date);"_s
-      << u"      const t = d === null || isNaN(d) ? 0 : d;"_s
-      << u"      if (from !== null && t < from) return false;"_s
-      << u"      if (to !== null && t > to) return false;"_s
-      << u"    }"_s
-      << u"    return true;"_s
-      << u"  });"_s
-      << u"  render();"_s
-      << u"}"_s
-      << u"function resetFilters() {"_s
-      << u"  ['fCall', 'fCountry', 'fFrom', 'fTo'].forEach(id => { document.getElementById(id).value = ''; });"_s
-      << u"  ['fBand', 'fMode', 'fLotw'].forEach(id => { document.getElementById(id).selectedIndex = 0; });"_s
-      << u"  current = DATA.slice();"_s
-      << u"  render();"_s
-      << u"}"_s
-      << u"function sortBy(th) {"_s
-      << u"  const col = th.dataset.col;"_s
-      << u"  if (sortCol === col) sortAsc = !sortAsc; else { sortCol = col; sortAsc = true; }"_s
-      << u"  document.querySelectorAll('th[data-col]').forEach(h => { h.textContent = h.dataset.label; });"_s
-      << u"  th.textContent = th.dataset.label + (sortAsc ? ' \u25B2' : ' \u25BC');"_s
-      << u"  current.sort((a, b) => {"_s
-      << u"    const x = String(a[col]), y = String(b[col]);"_s
-      << u"    const c = x < y ? -1 : (x > y ? 1 : 0);"_s
-      << u"    return sortAsc ? c : -c;"_s
-      << u"  });"_s
-      << u"  render();"_s
-      << u"}"_s
-      << u"function badge(v) {"_s
-      << u"  return v === 'Y' ? '<span class=\"badge ok\">&#10003;</span>' : '<span class=\"badge no\">&ndash;</span>';"_s
-      << u"}"_s
-      << u"function render() {"_s
-      << u"  const out = [];"_s
-      << u"  let nLotw = 0, nEqsl = 0;"_s
-      << u"  const paesi = new Set();"_s
-      << u"  for (const r of current) {"_s
-      << u"    out.push('<tr><td>' + esc(r.date) + '</td><td>' + esc(r.time) + '</td><td class=\"call\">' + esc(r.call) +"_s
-      << u"      '</td><td>' + esc(r.band) + '</td><td>' + esc(r.mode_vis || r.mode) + '</td><td>' + esc(r.rst_s) +"_s
-      << u"      '</td><td>' + esc(r.rst_r) + '</td><td>' + esc(r.country) + '</td><td>' + esc(r.grid) +"_s
-      << u"      '</td><td>' + badge(r.lotw) + '</td><td>' + badge(r.eqsl) + '</td></tr>');"_s
-      << u"    if (r.lotw === 'Y') nLotw++;"_s
-      << u"    if (r.eqsl === 'Y') nEqsl++;"_s
-      << u"    const c = String(r.country || '').trim().toUpperCase().replace(/^USA \\(.*\\)$/, 'USA');"_s
-      << u"    if (c) paesi.add(c);"_s
-      << u"  }"_s
-      << u"  document.getElementById('tbody').innerHTML = out.join('');"_s
-      << u"  document.getElementById('noResults').style.display = current.length ? 'none' : 'block';"_s
-      << u"  document.getElementById('sQso').textContent = current.length;"_s
-      << u"  document.getElementById('sLotw').textContent = nLotw;"_s
-      << u"  document.getElementById('sEqsl').textContent = nEqsl;"_s
-      << u"  document.getElementById('sDxcc').textContent = paesi.size;"_s
-      << u"}"_s
-      << u"function setTheme(light) {"_s
-      << u"  document.body.classList.toggle('light', light);"_s
-      << u"  document.getElementById('themeBtn').innerHTML = light ? '&#9728; Tema scuro' : '&#9790; Tema chiaro';"_s
-      << u"}"_s
-      << u"function toggleTheme() {"_s
-      << u"  const light = !document.body.classList.contains('light');"_s
-      << u"  setTheme(light);"_s
-      << u"  try { localStorage.setItem('adzok-theme', light ? 'light' : 'dark'); } catch (e) {}"_s
-      << u"}"_s
-      << u"document.querySelectorAll('th[data-col]').forEach(th => {"_s
-      << u"  th.dataset.label = th.textContent;"_s
-      << u"  th.addEventListener('click', () => sortBy(th));"_s
-      << u"});"_s
-      << u"['fCall', 'fCountry', 'fFrom', 'fTo'].forEach(id => document.getElementById(id).addEventListener('input', applyFilters));"_s
-      << u"['fBand', 'fMode', 'fLotw'].forEach(id => document.getElementById(id).addEventListener('change', applyFilters));"_s
-      << u"try { if (localStorage.getItem('adzok-theme') === 'light') setTheme(true); } catch (e) {}"_s
-      << u"render();"_s
+      << u"const DATA = JSON.parse(document.getElementById('dati').textContent);"_s
+      << QString::fromUtf16(COMPORTAMENTO).trimmed()
       << u"</script>"_s
       << u"</body>"_s
       << u"</html>"_s;

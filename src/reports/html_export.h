@@ -15,8 +15,8 @@ QString escape_html(const QString& s);
 
 // The page's rows (call, date, time, band, mode, mode_vis, rst_s, rst_r,
 // country, grid, lotw, eqsl) as one JSON array, non-ASCII kept, with "</"
-// written "<\/" and "<!--" written "<\!--" so that no value can end or
-// disturb the script element.
+// written "<\/" and "<!--" written "\u003c!--" so that no value can end or
+// disturb the script element that holds it (the text stays valid JSON).
 QString righe_html_json(const QsoList& qsos);
 
 // The distinct upper-cased non-empty values of a field, sorted as text.

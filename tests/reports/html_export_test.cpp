@@ -1,5 +1,7 @@
 #include "reports/html_export.h"
 
+#include "../../bench/log_realistico.h"
+
 #include "temp_dir.h"
 
 #include <QFile>
@@ -42,20 +44,23 @@ const char* SONDA = R"JS(
 (function () {
   const R = {};
   const $ = id => document.getElementById(id);
-  const calls = () => Array.from(document.querySelectorAll('#tbody tr')).map(tr => tr.children[2].textContent);
+  // The shown rows: those in the blocks that are not hidden, in page order.
+  const mostrate = () => Array.from(document.querySelectorAll('#righe .blocco:not([hidden]) tr'));
+  const calls = () => mostrate().map(tr => tr.children[2].textContent);
+  const nella_pagina = () => document.querySelectorAll('#righe tr').length + document.querySelectorAll('#parcheggio tr').length;
   const stato = () => ({calls: calls(), qso: $('sQso').textContent, lotw: $('sLotw').textContent,
                         eqsl: $('sEqsl').textContent, dxcc: $('sDxcc').textContent,
-                        nessuno: getComputedStyle($('noResults')).display});
+                        nessuno: getComputedStyle($('noResults')).display, nella_pagina: nella_pagina()});
   const scrivi = (id, v) => { $(id).value = v; $(id).dispatchEvent(new Event('input')); };
   const scegli = (id, v) => { $(id).value = v; $(id).dispatchEvent(new Event('change')); };
   R.rotto = typeof window.ROTTO !== 'undefined';
   R.tema_iniziale = document.body.classList.contains('light') ? 'light' : 'dark';
   R.bottone_iniziale = $('themeBtn').textContent;
   R.iniziale = stato();
-  const riga0 = document.querySelector('#tbody tr').children;
+  const riga0 = mostrate()[0].children;
   R.riga0 = Array.from(riga0).map(td => td.textContent);
   R.badge0 = [riga0[9].querySelector('span').className, riga0[10].querySelector('span').className];
-  R.badge1 = document.querySelectorAll('#tbody tr')[1].children[9].querySelector('span').className;
+  R.badge1 = mostrate()[1].children[9].querySelector('span').className;
   R.bande = Array.from($('fBand').options).map(o => o.value);
   scrivi('fFrom', '01/03/2024'); R.da = stato();
   scrivi('fFrom', '1/3'); R.da_incompleta = stato();
@@ -93,7 +98,7 @@ const char* SONDA = R"JS(
 
 // Runs the page in headless chromium, with `prima` before the page's own
 // script; the probe's findings.
-json esegui_in_chromium(const QString& html, const QString& prima = {}) {
+json esegui_in_chromium(const QString& html, const QString& prima = {}, const char* sonda = SONDA) {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty()) {
         ADD_FAILURE() << "chromium is not installed (Debian package chromium)";
@@ -104,7 +109,7 @@ json esegui_in_chromium(const QString& html, const QString& prima = {}) {
     const qsizetype i = p.lastIndexOf(QStringLiteral("\n<script>\nconst DATA"));
     EXPECT_GT(i, 0);
     p.insert(i, u'\n' + prima);
-    p.replace(QStringLiteral("</body>"), QString::fromUtf8(SONDA) + QStringLiteral("</body>"));
+    p.replace(QStringLiteral("</body>"), QString::fromUtf8(sonda) + QStringLiteral("</body>"));
     const QString file = tmp.scrivi(QStringLiteral("pagina.html"), p.toUtf8());
     QProcess pr;
     pr.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
@@ -135,7 +140,9 @@ TEST(HtmlExport, RigheJson) {
     EXPECT_FALSE(j.contains(QStringLiteral("<!--")));
     EXPECT_TRUE(j.contains(QStringLiteral("X<\\/SCRIPT>")));
     EXPECT_TRUE(j.contains(QStringLiteral("<\\/script><script>window.ROTTO=1<\\/script>")));
-    const json r = json::parse(QString(j).replace(QStringLiteral("<\\!--"), QStringLiteral("<!--")).toStdString());
+    // Still JSON as it stands: the page parses it as data.
+    const json r = json::parse(j.toStdString());
+    EXPECT_EQ(r[4]["rst_s"], "<!--<script>");
     ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(r[0], json({{"call", "IK1ABC"}, {"date", "15/03/2024"}, {"time", "12:34"}, {"band", "20M"},
                           {"mode", "SSB"}, {"mode_vis", "SSB"}, {"rst_s", "59"}, {"rst_r", "57"},
@@ -204,13 +211,16 @@ TEST(HtmlExport, ComportamentoInChromium) {
     EXPECT_TRUE(calls(R["vuoto"]).empty());
     EXPECT_EQ(R["vuoto"]["nessuno"], "block");
     EXPECT_EQ(R["vuoto"]["qso"], "0");
+    // Rows filtered out stay in the page, hidden.
+    for (const char* k : {"iniziale", "vuoto", "call", "data_1", "dopo_filtro"}) EXPECT_EQ(R[k]["nella_pagina"], 6) << k;
     EXPECT_EQ(calls(R["reset"]).size(), 6u);
     EXPECT_EQ(R["reset_campi"], json({"", 0, 0}));
-    // The date column starts as the sort column: its first click sorts descending, by text.
-    EXPECT_EQ(calls(R["data_1"]), (std::vector<std::string>{"IK1ABC", "W1AW", "I2ZZ", "K2XX", EVIL, "DL1AA"}));
+    // The date column starts as the sort column: its first click sorts descending, by day and
+    // then time; a QSO without a date comes last.
+    EXPECT_EQ(calls(R["data_1"]), (std::vector<std::string>{"I2ZZ", "K2XX", "IK1ABC", "W1AW", EVIL, "DL1AA"}));
     EXPECT_EQ(R["teste_1"][0], "Data ▼");
     EXPECT_EQ(R["teste_1"][2], "Callsign");
-    EXPECT_EQ(calls(R["data_2"]), (std::vector<std::string>{"DL1AA", EVIL, "K2XX", "I2ZZ", "W1AW", "IK1ABC"}));
+    EXPECT_EQ(calls(R["data_2"]), (std::vector<std::string>{"DL1AA", EVIL, "W1AW", "IK1ABC", "K2XX", "I2ZZ"}));
     EXPECT_EQ(calls(R["call_asc"]), (std::vector<std::string>{"DL1AA", "I2ZZ", "IK1ABC", "K2XX", "W1AW", EVIL}));
     EXPECT_EQ(R["teste_2"][0], "Data");
     EXPECT_EQ(R["teste_2"][2], "Callsign ▲");
@@ -230,4 +240,81 @@ TEST(HtmlExport, TemaChiaroMemorizzatoEStazioneVuota) {
     EXPECT_EQ(R["tema_iniziale"], "light");
     EXPECT_EQ(R["bottone_iniziale"], "☀ Tema scuro");
     EXPECT_EQ(R["titolo"], "Log LOG - ADIF ZOK 2.6");
+}
+
+namespace {
+
+// On a page of many blocks: every row built and placed before printing, the
+// order of a sort by date (day, then time), of a sort by call and of a filter.
+const char* SONDA_GRANDE = R"JS(
+<script>
+(function () {
+  const R = {};
+  const $ = id => document.getElementById(id);
+  const stampa = () => window.dispatchEvent(new Event('beforeprint'));
+  const calls = () => Array.from(document.querySelectorAll('#righe .blocco:not([hidden]) tr')).map(tr => tr.children[2].textContent);
+  const nella_pagina = () => document.querySelectorAll('#righe tr').length + document.querySelectorAll('#parcheggio tr').length;
+  stampa();
+  R.aperta = calls(); R.aperta_nella_pagina = nella_pagina();
+  const th = c => document.querySelector('th[data-col=' + c + ']');
+  th('date').click(); stampa(); R.data_giu = calls();
+  th('date').click(); stampa(); R.data_su = calls();
+  th('call').click(); stampa(); R.call_su = calls();
+  const f = $('fCall'); f.value = 'K'; f.dispatchEvent(new Event('input')); stampa();
+  R.filtro = calls(); R.filtro_nella_pagina = nella_pagina(); R.filtro_qso = $('sQso').textContent;
+  const out = document.createElement('pre');
+  out.id = 'esito';
+  out.textContent = btoa(unescape(encodeURIComponent(JSON.stringify(R))));
+  document.body.appendChild(out);
+})();
+</script>
+)JS";
+
+}  // namespace
+
+TEST(HtmlExport, MoltiBlocchiOrdineDataOraECallInChromium) {
+    // 1,200 QSOs of real shape (many blocks of rows), two on one day a minute
+    // apart, and two dates whose text order is the wrong one.
+    QsoList l = bench::log_realistico(1200, 5);
+    l << nuovo_qso({{"call", "QA1AAA"}, {"qso_date", "20200201"}, {"time_on", "1201"}, {"band", "20m"}, {"mode", "CW"}})
+      << nuovo_qso({{"call", "QA1BBB"}, {"qso_date", "20200201"}, {"time_on", "1200"}, {"band", "20m"}, {"mode", "CW"}})
+      << nuovo_qso({{"call", "QA1CCC"}, {"qso_date", "20190102"}, {"time_on", "2359"}, {"band", "20m"}, {"mode", "CW"}});
+    const json R = esegui_in_chromium(pagina(l, "IK2ZOK"), {}, SONDA_GRANDE);
+    ASSERT_FALSE(R.is_null());
+
+    std::vector<int> ordine(size_t(l.size()));
+    for (size_t i = 0; i < ordine.size(); ++i) ordine[i] = int(i);
+    auto call = [&](int i) { return l[i]->get(u"call").toUpper(); };
+    auto in_testo = [&](const std::vector<int>& o) {
+        std::vector<std::string> out;
+        for (int i : o) out.push_back(call(i).toStdString());
+        return out;
+    };
+    // Day, then the page's HH:MM; a date that is not eight characters first.
+    auto chiave = [&](int i) {
+        const QString d = l[i]->get(u"qso_date"), t = l[i]->get(u"time_on").left(4);
+        return (d.size() == 8 ? u'1' + d : u'0' + d) + u'|' + (t.size() == 4 ? t.left(2) + u':' + t.mid(2) : t);
+    };
+    EXPECT_EQ(R["aperta"], in_testo(ordine));
+    EXPECT_EQ(R["aperta_nella_pagina"], l.size());
+    std::vector<int> giu = ordine;
+    std::stable_sort(giu.begin(), giu.end(), [&](int a, int b) { return chiave(b) < chiave(a); });
+    EXPECT_EQ(R["data_giu"], in_testo(giu));
+    std::vector<int> su = ordine;
+    std::stable_sort(su.begin(), su.end(), [&](int a, int b) { return chiave(a) < chiave(b); });
+    EXPECT_EQ(R["data_su"], in_testo(su));
+    // QA1CCC (2 January 2019) before QA1BBB and QA1AAA (1 February 2020, 12:00 then 12:01).
+    const std::vector<std::string> su_testo = R["data_su"];
+    const auto pos = [&](const char* c) { return std::find(su_testo.begin(), su_testo.end(), c) - su_testo.begin(); };
+    EXPECT_LT(pos("QA1CCC"), pos("QA1BBB"));
+    EXPECT_EQ(pos("QA1BBB") + 1, pos("QA1AAA"));
+    std::vector<int> per_call = su;
+    std::stable_sort(per_call.begin(), per_call.end(), [&](int a, int b) { return call(a) < call(b); });
+    EXPECT_EQ(R["call_su"], in_testo(per_call));
+    std::vector<int> con_k;
+    for (int i : ordine)
+        if (call(i).contains(u'K')) con_k.push_back(i);
+    EXPECT_EQ(R["filtro"], in_testo(con_k));
+    EXPECT_EQ(R["filtro_qso"], std::to_string(con_k.size()));
+    EXPECT_EQ(R["filtro_nella_pagina"], l.size());
 }

@@ -1,10 +1,13 @@
 #pragma once
 // A rig source scripted by the test: what it reads, whether it is available,
-// which calls throw, and a count of every call.
+// which calls throw, and a count of every call. The windows ask availability
+// on the UI thread and read on the rig's worker: the list of calls takes both.
+// The test sets the values and reads the list while the worker is idle.
 
 #include "radio/rig_control.h"
 
 #include <QStringList>
+#include <mutex>
 #include <stdexcept>
 
 namespace zok::test {
@@ -20,6 +23,7 @@ public:
     mutable QStringList chiamate;
 
     bool disponibile() const override {
+        std::lock_guard<std::mutex> l(m_chiamate);
         chiamate << QStringLiteral("disponibile");
         return disp;
     }
@@ -37,13 +41,20 @@ public:
     bool vfo_swap() override { return passo("vfo_swap"), true; }
     bool chiudi_omnirig(bool) override { return passo("chiudi_omnirig"), false; }
 
-    int conta(const char* nome_chiamata) const { return chiamate.count(QString::fromLatin1(nome_chiamata)); }
+    int conta(const char* nome_chiamata) const {
+        std::lock_guard<std::mutex> l(m_chiamate);
+        return chiamate.count(QString::fromLatin1(nome_chiamata));
+    }
 
 private:
     void passo(const char* n) {
-        chiamate << QString::fromLatin1(n);
+        {
+            std::lock_guard<std::mutex> l(m_chiamate);
+            chiamate << QString::fromLatin1(n);
+        }
         if (lancia) throw std::runtime_error("rig guasto");
     }
+    mutable std::mutex m_chiamate;
 };
 
 }  // namespace zok::test
