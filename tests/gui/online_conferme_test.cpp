@@ -100,7 +100,8 @@ TEST(LotwDownloadDialog, UnisceSegnaModificatoEOffreINonAbbinati) {
     EXPECT_FALSE(altro->contiene(u"lotw_qsl_rcvd"));
     EXPECT_TRUE(app._log_modificato);  // the confirmations are not lost at close
     EXPECT_EQ(app._undo_stack.size(), 0);
-    EXPECT_FALSE(d->isVisible());
+    // Closed, and possibly already deleted by the wait's event loop.
+    EXPECT_TRUE(!guardia || !guardia->isVisible());
 
     const test::Domanda* q = amb.prompt.ultima("si_no");
     ASSERT_TRUE(q);
