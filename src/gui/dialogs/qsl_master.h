@@ -111,7 +111,7 @@ private:
 namespace zok {
 
 // The label window on the main window's active list, with the own call and
-// the custom formats of the formats file (the launcher's factory).
+// the custom formats of the formats file (the launcher's slot).
 QSLMasterDialog* crea_qsl_master(BrannocApp& app);
 
 }  // namespace zok
