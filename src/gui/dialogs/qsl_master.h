@@ -4,7 +4,7 @@
 // and the commands that print labels and record the QSL-sent marks.
 
 #include "reports/report_settings.h"
-#include "utils/qsl_etichette.h"
+#include "qsl/qsl_etichette.h"
 
 #include <QDialog>
 #include <functional>

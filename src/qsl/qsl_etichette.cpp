@@ -1,4 +1,4 @@
-#include "utils/qsl_etichette.h"
+#include "qsl/qsl_etichette.h"
 
 #include "utils/filtri.h"
 #include "utils/scrittura_atomica.h"
