@@ -6,6 +6,7 @@
 #include "gui/widgets.h"
 #include "platform/pianificatore.h"
 #include "platform/prompts.h"
+#include "utils/diagnostica.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -218,6 +219,7 @@ void DuplicatiDialog::_porta_avanti() {
             });
         }
     } catch (...) {
+        nota_eccezione(zok_gui(), "showing the duplicates window");
     }
 }
 
