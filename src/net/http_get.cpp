@@ -50,6 +50,11 @@ void segnala_se_thread_ui(const QString& host) {
 
 constexpr int MAX_RINVII = 10;
 
+// What Qt's network thread may hold of a body before it is taken: without a
+// cap that thread reads on as fast as the peer writes, and a huge answer
+// piles up in memory before the bound below is ever looked at.
+constexpr qint64 BUFFER_LETTURA = 256 * 1024;
+
 // The errors Qt makes out of an HTTP status: the answer arrived whole and its
 // body is the service's own word.
 bool errore_di_stato(QNetworkReply::NetworkError e) {
@@ -194,6 +199,7 @@ RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniH
         }
         std::unique_ptr<QNetworkReply> risposta(post ? rete.post(req, corpo_inviato) : rete.get(req));
         QNetworkReply* rp = risposta.get();
+        rp->setReadBufferSize(BUFFER_LETTURA);
         QString errore_tls;
         QObject::connect(rp, &QNetworkReply::sslErrors, rp, [&errore_tls](const QList<QSslError>& errori) {
             if (!errori.isEmpty() && errore_tls.isEmpty()) errore_tls = errori.first().errorString();
