@@ -4,7 +4,6 @@
 #include "platform/clock.h"
 #include "utils/diagnostica.h"
 
-#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTcpSocket>
 #include <QTimer>
@@ -67,15 +66,6 @@ QString accoda_ticker(const QString& ticker, const QString& annuncio) {
 namespace {
 constexpr int kPassoMs = 200;          // how often the login fallback and the request are checked
 constexpr int kTimeoutConnessioneMs = 15000;
-
-qint64 monotono_ms() {
-    static QElapsedTimer t = [] {
-        QElapsedTimer e;
-        e.start();
-        return e;
-    }();
-    return t.elapsed();
-}
 }  // namespace
 
 LettoreCluster::LettoreCluster(QString host, quint16 porta, QString call, QString richiesta,
@@ -110,7 +100,9 @@ LettoreCluster::~LettoreCluster() {
     delete m_ctx;
 }
 
-qint64 LettoreCluster::ora_ms() const { return monotono_ms(); }
+// The login and request waits run on the program's clock, so a test moves
+// them on instead of sleeping through them.
+qint64 LettoreCluster::ora_ms() const { return adesso_utc().toMSecsSinceEpoch(); }
 
 void LettoreCluster::imposta_richiesta(const QString& richiesta) {
     QMutexLocker l(&m_mutex_richiesta);
