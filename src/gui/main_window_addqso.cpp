@@ -1,6 +1,7 @@
 // The main window's side of the Add QSO window: opening it, its geometry in
 // the profile, and the QSOs other windows add from outside.
 #include "gui/main_window.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include "gui/add_qso_window.h"
@@ -36,6 +37,7 @@ QString BrannocApp::_aq_geometria_iniziale() {
             }
         }
     } catch (...) {
+        nota_eccezione(zok_gui(), "Add QSO geometry from the profile");
         geom.clear();
     }
     QSize schermo(1920, 1080);
@@ -52,6 +54,7 @@ void BrannocApp::_aq_salva_geometria(QWidget* finestra) {
         const std::string valore = testo.toStdString();
         aggiorna_profilo(profili_path, *profilo_attivo, [&](ProfileRecord& p) { p["aq_geom"] = valore; });
     } catch (...) {
+        nota_eccezione(zok_gui(), "saving the Add QSO geometry");
     }
 }
 

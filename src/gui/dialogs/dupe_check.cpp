@@ -6,6 +6,7 @@
 #include "gui/widgets.h"
 #include "platform/pianificatore.h"
 #include "platform/prompts.h"
+#include "utils/diagnostica.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -211,6 +212,7 @@ void DuplicatiDialog::_porta_avanti() {
         // Above the other windows for a moment only.
         if (isVisible()) in_primo_piano_per(this, 150);
     } catch (...) {
+        nota_eccezione(zok_gui(), "showing the duplicates window");
     }
 }
 
