@@ -5,6 +5,7 @@
 #include "utils/log_profili.h"
 
 #include "gui/add_qso_window.h"
+#include "gui/widgets.h"
 #include "utils/qso_da_fuori.h"
 
 #include <QGuiApplication>
@@ -16,18 +17,12 @@ void BrannocApp::apri_aggiungi_qso() {
     if (!_addqso_ultimi) _addqso_ultimi = UltimiAq{};
     auto* w = new AddQsoWindow(*this);
     _aggiungi_qso_dlg = w;  // before the form: fillers may look for it at once
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     w->_costruisci();
+    // On top of the other windows for its first 400 ms only.
+    in_primo_piano_per(w, 400);
     w->show();
     w->raise();
     w->activateWindow();
-    // On top of the other windows for its first 400 ms only.
-    QPointer<AddQsoWindow> p(w);
-    after(400, [p] {
-        if (!p) return;
-        p->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        p->show();
-    });
 }
 
 QString BrannocApp::_aq_geometria_iniziale() {

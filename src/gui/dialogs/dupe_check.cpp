@@ -210,14 +210,7 @@ void DuplicatiDialog::_porta_avanti() {
         activateWindow();
         setFocus();
         // Above the other windows for a moment only.
-        if (isVisible()) {
-            setWindowFlag(Qt::WindowStaysOnTopHint, true);
-            show();
-            after(this, 150, [this] {
-                setWindowFlag(Qt::WindowStaysOnTopHint, false);
-                show();
-            });
-        }
+        if (isVisible()) in_primo_piano_per(this, 150);
     } catch (...) {
         nota_eccezione(zok_gui(), "showing the duplicates window");
     }
