@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include <QApplication>
@@ -266,6 +267,7 @@ void DXClusterWindow::_applica_tema() {
         _aggiorna_box_bande();
         _aggiorna_watch_chips();
     } catch (...) {
+        nota_eccezione(zok_live(), "cluster window theme");
     }
 }
 
@@ -289,6 +291,7 @@ void DXClusterWindow::_carica_server_custom() {
         const auto it = p.find(m_app->profilo_attivo->toStdString());
         if (it != p.end()) _server_custom = carica_server_custom(*it);
     } catch (...) {
+        nota_eccezione(zok_live(), "custom nodes from the profile");
         _server_custom.clear();
     }
 }
@@ -327,6 +330,7 @@ QString DXClusterWindow::_own_call() const {
             const auto it = p.find(m_app->profilo_attivo->toStdString());
             if (it != p.end()) call = testo_profilo(*it, "callsign").trimmed().toUpper();
         } catch (...) {
+            nota_eccezione(zok_live(), "own call from the profile");
         }
     }
     if (call.isEmpty() && m_app && m_app->entry_owner) call = m_app->entry_owner->text().trimmed().toUpper();
@@ -473,6 +477,7 @@ void DXClusterWindow::_processa_coda() {
             try {
                 _mostra_spot(*s, o);
             } catch (...) {
+                nota_eccezione(zok_live(), "showing a spot");
                 break;  // that spot alone is lost
             }
         }
@@ -480,6 +485,7 @@ void DXClusterWindow::_processa_coda() {
         try {
             modello->inserisci_blocco(blocco);
         } catch (...) {
+            nota_eccezione(zok_live(), "inserting spots in the table");
         }
         if (!blocco.empty()) lbl_count->setText(T("dxc_spot_count", {{"n", _n_spot}}));
     }
@@ -601,6 +607,7 @@ void DXClusterWindow::_rimarca(const QSet<QString>& prefissi) {
         for (const auto& [chiave, status] : nuovi) _bandmap.imposta_status(chiave, status);
         if (!nuovi.empty() && _bmw) _bmw->ridisegna();
     } catch (...) {
+        nota_eccezione(zok_live(), "worked-before marks of the band map");
     }
 }
 
@@ -665,6 +672,7 @@ void DXClusterWindow::_aggiorna_watch_chips() {
         m_chip_watch->addStretch();
         if (m_lettore) m_lettore->imposta_richiesta(cmd_ultimi(om_n_last->currentText(), _opz.filtro_call));
     } catch (...) {
+        nota_eccezione(zok_live(), "watch list chips");
     }
 }
 
@@ -697,6 +705,7 @@ void DXClusterWindow::_aggiorna_box_bande() {
         m_chip_bande->addWidget(c);
         m_chip_bande->addStretch();
     } catch (...) {
+        nota_eccezione(zok_live(), "band chips");
     }
 }
 
@@ -734,6 +743,7 @@ void DXClusterWindow::_ticker_tick() {
             lbl_ticker->setStyleSheet(QStringLiteral("color: #5A6672; background: transparent;"));
         }
     } catch (...) {
+        nota_eccezione(zok_live(), "ticker");
     }
     m_job_ticker = after(this, 200, [this] { _ticker_tick(); });
 }
@@ -744,11 +754,13 @@ void DXClusterWindow::_notifica_dxcc_nuovo(const DxSpot& s, const QString& prefi
             try {
                 shell().suono();
             } catch (...) {
+                nota_eccezione(zok_live(), "notification sound");
                 QApplication::beep();
             }
         }
         if (_opz.notifica_dxcc) _mostra_toast(s, prefisso);
     } catch (...) {
+        nota_eccezione(zok_live(), "new DXCC notification");
     }
 }
 
@@ -780,6 +792,7 @@ void DXClusterWindow::_carica_opzioni() {
             const auto it = p.find(m_app->profilo_attivo->toStdString());
             if (it != p.end()) _opz = carica_opzioni(*it);
         } catch (...) {
+            nota_eccezione(zok_live(), "cluster options from the profile");
         }
     }
     _filtri_banda.clear();
@@ -809,6 +822,7 @@ void DXClusterWindow::_chiudi() {
     try {
         _salva_opzioni();
     } catch (...) {
+        nota_eccezione(zok_live(), "saving the cluster options");
     }
     _disconnetti();
     m_chiuso = true;
