@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "utils/diagnostica.h"
 #include "utils/errore.h"
 #include "utils/settings.h"
 
@@ -86,6 +87,7 @@ void BrannocApp::apri_display_radio() {
     try {
         disponibile = _omnirig && _omnirig->disponibile();
     } catch (...) {
+        nota_eccezione(zok_rig(), "rig availability check");
     }
     if (!disponibile) {
         prompter().avviso(this, T("dxc_omnirig_no"), T("dxc_omnirig_assente"));

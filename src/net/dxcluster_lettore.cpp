@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "platform/clock.h"
+#include "utils/diagnostica.h"
 
 #include <QMutexLocker>
 #include <QTcpSocket>
@@ -124,12 +125,16 @@ void LettoreCluster::avvia() {
         QObject::connect(m_sock, &QTcpSocket::readyRead, m_ctx, [this] { su_dati(); });
         QObject::connect(m_sock, &QTcpSocket::disconnected, m_ctx, [this] {
             su_dati();
+            if (m_running) nota_guasto(zok_live(), "cluster connection", m_host + QStringLiteral(": closed by the node"));
             termina(Fine::Chiusa, {});
         });
         QObject::connect(m_sock, &QTcpSocket::errorOccurred, m_ctx,
                          [this](QAbstractSocket::SocketError e) {
                              if (m_connesso) {
                                  su_dati();
+                                 if (m_running)
+                                     nota_guasto(zok_live(), "cluster connection",
+                                                 m_host + QStringLiteral(": ") + m_sock->errorString());
                                  termina(Fine::Chiusa, {});
                              } else {
                                  termina(Fine::Fallita, testo_errore_connessione(int(e), m_host, m_sock->errorString()));
@@ -148,6 +153,7 @@ void LettoreCluster::su_connesso() {
     m_t0 = ora_ms();
     m_proto = std::make_unique<ProtocolloLettore>(m_t0);
     m_passo->start();
+    qCDebug(zok_live).noquote() << "cluster node" << m_host << m_porta << "connected";
     Q_EMIT connessa(m_host);
 }
 
@@ -207,6 +213,8 @@ void LettoreCluster::su_passo() {
 
 void LettoreCluster::termina(Fine come, const QString& errore) {
     if (m_finita.exchange(true)) return;
+    if (come == Fine::Fallita) nota_guasto(zok_live(), "cluster connection", m_host + QStringLiteral(": ") + errore);
+    else qCDebug(zok_live).noquote() << "cluster node" << m_host << "closed";
     m_running = false;
     if (m_passo) m_passo->stop();
     if (m_timeout) m_timeout->stop();

@@ -18,13 +18,12 @@
 #include <memory>
 #include <mutex>
 
+#include "utils/diagnostica.h"
 #include "utils/lavori.h"
 
 namespace zok {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRete, "zok.net")
 
 // How often a request looks at its job's cancel flag.
 constexpr int CONTROLLO_ANNULLO_MS = 20;
@@ -40,7 +39,7 @@ bool sul_thread_ui() {
 
 void segnala_se_thread_ui(const QString& host) {
     if (!sul_thread_ui()) return;
-    qCWarning(lcRete).noquote() << QStringLiteral("HTTP request to %1 made on the UI thread").arg(host);
+    qCWarning(zok_net).noquote() << QStringLiteral("HTTP request to %1 made on the UI thread").arg(host);
     std::function<void(const QString&)> s;
     {
         std::lock_guard<std::mutex> l(g_mutex_sentinella);
@@ -150,14 +149,32 @@ RispostaHttp ClientHttp::post(const QUrl& url, const IntestazioniHttp&, const QB
     return fallita(TipoErroreHttp::Rete, QStringLiteral("Errore di rete: invio a %1 non disponibile").arg(url.host()));
 }
 
+namespace {
+
+// A failed request leaves a warning with the host and what went wrong (a
+// status by its number alone: a careless server may echo the request in its
+// reason phrase); the address's path and query never reach the line.
+RispostaHttp annota(const char* metodo, const QUrl& url, RispostaHttp r) {
+    qCDebug(zok_net).noquote() << metodo << url.host() << (r.ok ? QStringLiteral("ok") : QString::number(r.stato));
+    if (r.ok || r.tipo == TipoErroreHttp::Annullato) return r;
+    const QString host = url.host();
+    const QString cosa = r.tipo == TipoErroreHttp::Stato ? QStringLiteral("%1: HTTP %2").arg(host).arg(r.stato)
+                         : r.errore.contains(host)      ? r.errore
+                                                        : host + QStringLiteral(": ") + r.errore;
+    nota_guasto(zok_net(), "HTTP request", cosa);
+    return r;
+}
+
+}  // namespace
+
 RispostaHttp ClientHttpQt::get(const QUrl& url, const IntestazioniHttp& intestazioni, int timeout_ms,
                                const OpzioniHttp& opzioni) {
-    return invia(false, url, intestazioni, {}, timeout_ms, opzioni);
+    return annota("GET", url, invia(false, url, intestazioni, {}, timeout_ms, opzioni));
 }
 
 RispostaHttp ClientHttpQt::post(const QUrl& url, const IntestazioniHttp& intestazioni, const QByteArray& corpo,
                                 int timeout_ms, const OpzioniHttp& opzioni) {
-    return invia(true, url, intestazioni, corpo, timeout_ms, opzioni);
+    return annota("POST", url, invia(true, url, intestazioni, corpo, timeout_ms, opzioni));
 }
 
 RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniHttp& intestazioni,
@@ -331,6 +348,7 @@ RispostaHttp ClientHttpQt::invia(bool post, const QUrl& url, const IntestazioniH
                            QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host));
         }
     } catch (...) {
+        nota_eccezione(zok_net(), "HTTP request");
         return fallita(TipoErroreHttp::Rete, QStringLiteral("Errore di rete: connessione a %1 non riuscita").arg(host));
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include <QApplication>
@@ -271,6 +272,7 @@ void DXClusterWindow::_applica_tema() {
         _aggiorna_box_bande();
         _aggiorna_watch_chips();
     } catch (...) {
+        nota_eccezione(zok_live(), "cluster window theme");
     }
 }
 
@@ -294,6 +296,7 @@ void DXClusterWindow::_carica_server_custom() {
         const auto it = p.find(m_app->profilo_attivo->toStdString());
         if (it != p.end()) _server_custom = carica_server_custom(*it);
     } catch (...) {
+        nota_eccezione(zok_live(), "custom nodes from the profile");
         _server_custom.clear();
     }
 }
@@ -332,6 +335,7 @@ QString DXClusterWindow::_own_call() const {
             const auto it = p.find(m_app->profilo_attivo->toStdString());
             if (it != p.end()) call = testo_profilo(*it, "callsign").trimmed().toUpper();
         } catch (...) {
+            nota_eccezione(zok_live(), "own call from the profile");
         }
     }
     if (call.isEmpty() && m_app && m_app->entry_owner) call = m_app->entry_owner->text().trimmed().toUpper();
@@ -482,6 +486,7 @@ void DXClusterWindow::_processa_coda() {
             try {
                 _mostra_spot(*s, o);
             } catch (...) {
+                nota_eccezione(zok_live(), "showing a spot");
                 break;  // that spot alone is lost
             }
         }
@@ -489,6 +494,7 @@ void DXClusterWindow::_processa_coda() {
         try {
             modello->inserisci_blocco(blocco);
         } catch (...) {
+            nota_eccezione(zok_live(), "inserting spots in the table");
         }
         if (!blocco.empty()) lbl_count->setText(T("dxc_spot_count", {{"n", _n_spot}}));
         altri = _code.spot_in_coda() > 0;
@@ -622,6 +628,7 @@ void DXClusterWindow::_rimarca(const QSet<QString>& prefissi) {
         for (const auto& [chiave, status] : nuovi) _bandmap.imposta_status(chiave, status);
         if (!nuovi.empty() && _bmw) _bmw->ridisegna();
     } catch (...) {
+        nota_eccezione(zok_live(), "worked-before marks of the band map");
     }
 }
 
@@ -686,6 +693,7 @@ void DXClusterWindow::_aggiorna_watch_chips() {
         m_chip_watch->addStretch();
         if (m_lettore) m_lettore->imposta_richiesta(cmd_ultimi(om_n_last->currentText(), _opz.filtro_call));
     } catch (...) {
+        nota_eccezione(zok_live(), "watch list chips");
     }
 }
 
@@ -718,6 +726,7 @@ void DXClusterWindow::_aggiorna_box_bande() {
         m_chip_bande->addWidget(c);
         m_chip_bande->addStretch();
     } catch (...) {
+        nota_eccezione(zok_live(), "band chips");
     }
 }
 
@@ -755,6 +764,7 @@ void DXClusterWindow::_ticker_tick() {
             lbl_ticker->setStyleSheet(QStringLiteral("color: #5A6672; background: transparent;"));
         }
     } catch (...) {
+        nota_eccezione(zok_live(), "ticker");
     }
     m_job_ticker = after(this, 200, [this] { _ticker_tick(); });
 }
@@ -765,11 +775,13 @@ void DXClusterWindow::_notifica_dxcc_nuovo(const DxSpot& s, const QString& prefi
             try {
                 shell().suono();
             } catch (...) {
+                nota_eccezione(zok_live(), "notification sound");
                 QApplication::beep();
             }
         }
         if (_opz.notifica_dxcc) _mostra_toast(s, prefisso);
     } catch (...) {
+        nota_eccezione(zok_live(), "new DXCC notification");
     }
 }
 
@@ -801,6 +813,7 @@ void DXClusterWindow::_carica_opzioni() {
             const auto it = p.find(m_app->profilo_attivo->toStdString());
             if (it != p.end()) _opz = carica_opzioni(*it);
         } catch (...) {
+            nota_eccezione(zok_live(), "cluster options from the profile");
         }
     }
     _filtri_banda.clear();
@@ -830,6 +843,7 @@ void DXClusterWindow::_chiudi() {
     try {
         _salva_opzioni();
     } catch (...) {
+        nota_eccezione(zok_live(), "saving the cluster options");
     }
     _disconnetti();
     m_chiuso = true;
