@@ -968,9 +968,9 @@ TEST(DxClusterFinestra, BandmapClicInvecchiamentoEScomparsa) {
     EXPECT_FALSE(w._bmw);  // closes with the cluster window
 }
 
-TEST(DxClusterFinestra, FabbricaEAspettoScuroInEntrambiGliAspetti) {
+TEST(DxClusterFinestra, LanciatoreEAspettoScuroInEntrambiGliAspetti) {
     Banco b("{}", "IK1AAA", false);
-    b.amb.app._installa_fabbriche();
+    b.amb.app._installa_lanciatori();
     b.amb.app.apri_dx_cluster();
     auto* w = qobject_cast<DXClusterWindow*>(b.amb.app._dxc_win.data());
     ASSERT_TRUE(w);
