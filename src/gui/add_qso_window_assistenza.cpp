@@ -10,6 +10,7 @@
 #include "net/lookup.h"
 #include "platform/prompts.h"
 #include "theme.h"
+#include "utils/diagnostica.h"
 #include "utils/dxcc.h"
 
 #include <QComboBox>
@@ -116,6 +117,7 @@ void AddQsoWindow::_aggiorna_qso_before(const QString& call) {
         b4_riepilogo->setVisible(!p.riepilogo.isEmpty());
         b4_lista->addItems(p.righe);
     } catch (...) {
+        nota_eccezione(zok_gui(), "worked-before panel");
     }
 }
 
@@ -133,6 +135,7 @@ void AddQsoWindow::_qb_click(int riga) {
                 return;
             }
     } catch (...) {
+        nota_eccezione(zok_gui(), "opening a worked-before QSO");
     }
 }
 
@@ -183,6 +186,7 @@ void AddQsoWindow::_aq_lookup(const QString& source) {
             if (it != p.end() && it->is_object()) prof = *it;
         }
     } catch (...) {
+        nota_eccezione(zok_gui(), "profile for the lookup");
     }
     auto leggi = [&](const char* k) {
         const auto it = prof.find(k);
