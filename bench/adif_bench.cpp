@@ -11,11 +11,30 @@ using zok::bench::log_realistico;
 
 namespace {
 
+// The log's bytes in memory to records, as File > Open reads them (the
+// records' release is left out of the time).
 void BM_LetturaAdif(benchmark::State& st) {
     const QByteArray dati = adif_bytes(log_realistico(int(st.range(0))));
     for (auto _ : st) {
-        const QsoList q = leggi_adif_sicuro(fix_adif(decodifica_log(dati)));
+        QsoList q = leggi_log_sicuro_byte(dati);
         benchmark::DoNotOptimize(q.size());
+        st.PauseTiming();
+        q.clear();
+        st.ResumeTiming();
+    }
+    st.SetItemsProcessed(st.iterations() * st.range(0));
+    st.SetBytesProcessed(st.iterations() * dati.size());
+}
+
+// The text path for comparison: the whole text decoded, repaired, then parsed.
+void BM_LetturaAdifTesto(benchmark::State& st) {
+    const QByteArray dati = adif_bytes(log_realistico(int(st.range(0))));
+    for (auto _ : st) {
+        QsoList q = leggi_adif_sicuro(fix_adif(decodifica_log(dati)));
+        benchmark::DoNotOptimize(q.size());
+        st.PauseTiming();
+        q.clear();
+        st.ResumeTiming();
     }
     st.SetItemsProcessed(st.iterations() * st.range(0));
     st.SetBytesProcessed(st.iterations() * dati.size());
@@ -32,5 +51,6 @@ void BM_ScritturaAdif(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_LetturaAdif)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LetturaAdifTesto)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScritturaAdif)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
