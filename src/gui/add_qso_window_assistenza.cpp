@@ -11,6 +11,7 @@
 #include "platform/prompts.h"
 #include "theme.h"
 #include "utils/dxcc.h"
+#include "utils/indice_nominativi.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -80,16 +81,7 @@ QWidget* AddQsoWindow::_crea_pannello_b4() {
     return w;
 }
 
-const IndiceNominativi& AddQsoWindow::_indice() {
-    const QsoList& log = m_app.qsos_caricati;
-    if (!m_indice_valido || m_indice_dati != log.constData() || m_indice_n != log.size()) {
-        m_indice.ricostruisci(log);
-        m_indice_valido = true;
-        m_indice_dati = log.constData();
-        m_indice_n = log.size();
-    }
-    return m_indice;
-}
+const IndiceNominativi& AddQsoWindow::_indice() { return IndiceNominativiLog::di(m_app._area).indice(); }
 
 void AddQsoWindow::_aggiorna_qso_before(const QString& call) {
     if (!b4_lista) return;
