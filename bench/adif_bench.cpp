@@ -12,11 +12,13 @@ using zok::bench::log_realistico;
 namespace {
 
 // The log's bytes in memory to records, as File > Open reads them (the
-// records' release is left out of the time).
-void BM_LetturaAdif(benchmark::State& st) {
+// records' release is left out of the time); with `testo` the path it
+// replaced: the whole text decoded, repaired, then parsed.
+template <bool testo>
+void lettura(benchmark::State& st) {
     const QByteArray dati = adif_bytes(log_realistico(int(st.range(0))));
     for (auto _ : st) {
-        QsoList q = leggi_log_sicuro_byte(dati);
+        QsoList q = testo ? leggi_adif_sicuro(fix_adif(decodifica_log(dati))) : leggi_log_sicuro_byte(dati);
         benchmark::DoNotOptimize(q.size());
         st.PauseTiming();
         q.clear();
@@ -25,20 +27,8 @@ void BM_LetturaAdif(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * st.range(0));
     st.SetBytesProcessed(st.iterations() * dati.size());
 }
-
-// The text path for comparison: the whole text decoded, repaired, then parsed.
-void BM_LetturaAdifTesto(benchmark::State& st) {
-    const QByteArray dati = adif_bytes(log_realistico(int(st.range(0))));
-    for (auto _ : st) {
-        QsoList q = leggi_adif_sicuro(fix_adif(decodifica_log(dati)));
-        benchmark::DoNotOptimize(q.size());
-        st.PauseTiming();
-        q.clear();
-        st.ResumeTiming();
-    }
-    st.SetItemsProcessed(st.iterations() * st.range(0));
-    st.SetBytesProcessed(st.iterations() * dati.size());
-}
+void BM_LetturaAdif(benchmark::State& st) { lettura<false>(st); }
+void BM_LetturaAdifTesto(benchmark::State& st) { lettura<true>(st); }
 
 void BM_ScritturaAdif(benchmark::State& st) {
     const QsoList q = log_realistico(int(st.range(0)));

@@ -60,9 +60,34 @@ void BM_PannelloTasto(benchmark::State& st) {
     }
 }
 
-// The first keystroke after a change of the log: 0 a QSO logged, 1 a call
-// edited, 2 a file imported (appended and sorted in), 3 a QSO deleted; the
-// table refresh after it included. The change itself is left out of the time.
+// One change of the log of kind `tipo`: 0 a QSO logged, 1 a call edited, 2 a
+// file imported (appended and sorted in), 3 a QSO deleted.
+void cambia(BrannocApp& app, int tipo, int k, const QsoList& importati, const QString& call) {
+    switch (tipo) {
+    case 0:
+        app._area.aggiungi({nuovo_qso({{"call", call}, {"qso_date", "20260101"}, {"time_on", "1200"}})}, true);
+        break;
+    case 1: {
+        const QsoPtr q = app.qsos_caricati[(k * 7919) % app.qsos_caricati.size()];
+        q->set(u"call", k % 2 ? call : QStringLiteral("IK3ABD"));
+        app._area.modificati({q});
+        break;
+    }
+    case 2:
+        app._area.modifica([&](QsoList& log, QsoList&) -> std::optional<CambioLog> {
+            log.append(importati);
+            ordina_per_data_ora(log);
+            return CambioLog{CambioLog::Tipo::Aggiunta, importati};
+        });
+        break;
+    case 3:
+        app._area.rimuovi({app.qsos_caricati[(k * 7919) % app.qsos_caricati.size()]}, false);
+        break;
+    }
+}
+
+// The first keystroke after each kind of change, the table refresh after the
+// change included; the change itself is left out of the time.
 void BM_PrimoTastoDopo(benchmark::State& st) {
     AddQsoWindow& w = banco().con_log(int(st.range(1)));
     BrannocApp& app = *banco().app;
@@ -73,72 +98,28 @@ void BM_PrimoTastoDopo(benchmark::State& st) {
     int k = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        switch (st.range(0)) {
-        case 0:
-            app._area.aggiungi({nuovo_qso({{"call", call}, {"qso_date", "20260101"}, {"time_on", "1200"}})}, true);
-            break;
-        case 1: {
-            const QsoPtr q = app.qsos_caricati[(k * 7919) % app.qsos_caricati.size()];
-            q->set(u"call", k % 2 ? call : QStringLiteral("IK3ABD"));
-            app._area.modificati({q});
-            break;
-        }
-        case 2:
-            app._area.modifica([&](QsoList& log, QsoList&) -> std::optional<CambioLog> {
-                log.append(importati);
-                ordina_per_data_ora(log);
-                return CambioLog{CambioLog::Tipo::Aggiunta, importati};
-            });
-            break;
-        case 3:
-            app._area.rimuovi({app.qsos_caricati[(k * 7919) % app.qsos_caricati.size()]}, false);
-            break;
-        }
+        cambia(app, int(st.range(0)), k++, importati, call);
         app._aggiorna_tree();
-        ++k;
         st.ResumeTiming();
         w._aq_call->setText(call.left(call.size() - (k % 2)));
         w._su_cambio_call();
-        if (st.range(0) == 2) {  // the same import again next time
-            st.PauseTiming();
-            app._area.rimuovi(importati, false);
-            st.ResumeTiming();
-        }
+        st.PauseTiming();
+        if (st.range(0) == 2) app._area.rimuovi(importati, false);  // the same import again next time
+        st.ResumeTiming();
     }
 }
 
-// What the index's following costs in the change itself (same changes).
+// What following the log costs in the change itself (the same changes).
 void BM_SeguiCambio(benchmark::State& st) {
     banco().con_log(int(st.range(1)));
     BrannocApp& app = *banco().app;
     const QsoList importati = bench::log_realistico(200, 99);
     int k = 0;
     for (auto _ : st) {
-        switch (st.range(0)) {
-        case 0:
-            app._area.aggiungi({nuovo_qso({{"call", "IK3ABD"}, {"qso_date", "20260101"}, {"time_on", "1200"}})}, true);
-            break;
-        case 1: {
-            const QsoPtr q = app.qsos_caricati[(k * 7919) % app.qsos_caricati.size()];
-            q->set(u"call", k % 2 ? QStringLiteral("IK3ABE") : QStringLiteral("IK3ABD"));
-            app._area.modificati({q});
-            break;
-        }
-        case 2:
-            app._area.modifica([&](QsoList& log, QsoList&) -> std::optional<CambioLog> {
-                log.append(importati);
-                ordina_per_data_ora(log);
-                return CambioLog{CambioLog::Tipo::Aggiunta, importati};
-            });
-            st.PauseTiming();
-            app._area.rimuovi(importati, false);
-            st.ResumeTiming();
-            break;
-        case 3:
-            app._area.rimuovi({app.qsos_caricati[(k * 7919) % app.qsos_caricati.size()]}, false);
-            break;
-        }
-        ++k;
+        cambia(app, int(st.range(0)), k++, importati, QStringLiteral("IK3ABE"));
+        st.PauseTiming();
+        if (st.range(0) == 2) app._area.rimuovi(importati, false);
+        st.ResumeTiming();
     }
 }
 
