@@ -4,27 +4,27 @@
 // insertion with the recovery file held back, for comparison.
 #include "utils/area_log.h"
 #include "utils/recupero.h"
-#include "log_generato.h"
+#include "log_realistico.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace zok;
-using zok::bench::log_generato;
+using zok::bench::log_realistico;
 
 namespace {
 
 void inserisci(benchmark::State& st, bool con_recupero) {
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));  // on a real disk, not /tmp
     AreaLog area;
-    area.apri(log_generato(int(st.range(0))), QDir(dir.path()).filePath(QStringLiteral("log.adi")));
+    area.apri(log_realistico(int(st.range(0))), QDir(dir.path()).filePath(QStringLiteral("log.adi")));
     GiornaleRecupero giornale(area, [&] { return QStringList{dir.path()}; });
     giornale.sospendi(!con_recupero);
-    const QsoList nuovi = log_generato(4096);
+    const QsoList nuovi = log_realistico(4096, 7);
     qsizetype i = 0;
     for (auto _ : st) area.aggiungi({nuovi[i++ % nuovi.size()]}, true);
-    st.SetLabel("log generato (bench/log_generato.h), 1 QSO per insertion");
+    st.SetLabel("1 QSO per insertion");
 }
 
 void BM_InserimentoConRecupero(benchmark::State& st) { inserisci(st, true); }

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "platform/clock.h"
+#include "gui/widgets.h"
 #include "platform/pianificatore.h"
 
 #include <QGridLayout>
@@ -58,11 +59,7 @@ CalendarioAq::CalendarioAq(QWidget* finestra, QDate mese, Scelta scelta)
     _costruisci_giorni();
     layout()->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
     // On top of the other windows only at first.
-    after(this, 300, [this] {
-        const bool visibile = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        if (visibile) show();
-    });
+    after(this, 300, [this] { imposta_in_primo_piano(this, false); });
 }
 
 QString CalendarioAq::titolo_mese() const {

@@ -12,6 +12,7 @@
 #include "radio/bandplan.h"
 #include "theme.h"
 #include "utils/chiusura_contest.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include <QApplication>
@@ -169,6 +170,7 @@ void AddQsoWindow::_costruisci() {
                 if (v != it->end() && v->is_string()) modo_salvato = QString::fromStdString(v->get<std::string>());
             }
         } catch (...) {
+            nota_eccezione(zok_gui(), "Add QSO mode from the profile");
         }
     }
     _modo = modo_aq_da_profilo(modo_salvato);
@@ -514,12 +516,14 @@ void AddQsoWindow::_applica_modo(const QString& label) {
             }
         }
     } catch (...) {
+        nota_eccezione(zok_gui(), "Add QSO mode switch");
     }
     // Entering Contest mode reloads the session.
     if (_modo == u"contest" && _contest) _contest->_contest_carica();
     try {
         _aggiorna_qso_before(_aq_call->text());
     } catch (...) {
+        nota_eccezione(zok_gui(), "worked-before panel");
     }
 }
 
@@ -536,6 +540,7 @@ void AddQsoWindow::_su_cambio_banda() {
     try {
         _aggiorna_qso_before(_aq_call->text());
     } catch (...) {
+        nota_eccezione(zok_gui(), "worked-before panel");
     }
     const QString f = _freq_da_banda(_aq_var_banda->get());
     if (!f.isEmpty()) {
@@ -548,6 +553,7 @@ void AddQsoWindow::_su_cambio_modo() {
     try {
         _aggiorna_qso_before(_aq_call->text());
     } catch (...) {
+        nota_eccezione(zok_gui(), "worked-before panel");
     }
     const QString r = rst_default(_aq_var_modo->get());
     e_rst_tx->setText(r);
@@ -577,6 +583,7 @@ void AddQsoWindow::_on_close() {
     try {
         m_app._aq_salva_geometria(this);
     } catch (...) {
+        nota_eccezione(zok_gui(), "saving the Add QSO geometry");
     }
     try {
         if (m_app.profilo_attivo) {
@@ -587,6 +594,7 @@ void AddQsoWindow::_on_close() {
             });
         }
     } catch (...) {
+        nota_eccezione(zok_gui(), "saving the Add QSO mode to the profile");
     }
     if (_calendario) _calendario->close();
 }

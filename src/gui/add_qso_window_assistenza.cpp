@@ -10,6 +10,7 @@
 #include "net/lookup.h"
 #include "platform/prompts.h"
 #include "theme.h"
+#include "utils/diagnostica.h"
 #include "utils/dxcc.h"
 #include "utils/indice_nominativi.h"
 
@@ -108,6 +109,7 @@ void AddQsoWindow::_aggiorna_qso_before(const QString& call) {
         b4_riepilogo->setVisible(!p.riepilogo.isEmpty());
         b4_lista->addItems(p.righe);
     } catch (...) {
+        nota_eccezione(zok_gui(), "worked-before panel");
     }
 }
 
@@ -125,6 +127,7 @@ void AddQsoWindow::_qb_click(int riga) {
                 return;
             }
     } catch (...) {
+        nota_eccezione(zok_gui(), "opening a worked-before QSO");
     }
 }
 
@@ -175,6 +178,7 @@ void AddQsoWindow::_aq_lookup(const QString& source) {
             if (it != p.end() && it->is_object()) prof = *it;
         }
     } catch (...) {
+        nota_eccezione(zok_gui(), "profile for the lookup");
     }
     auto leggi = [&](const char* k) {
         const auto it = prof.find(k);

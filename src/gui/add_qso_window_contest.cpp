@@ -3,6 +3,7 @@
 #include "gui/add_qso_window.h"
 #include "gui/contest/contest_aq.h"
 #include "gui/main_window.h"
+#include "utils/diagnostica.h"
 
 #include <QLineEdit>
 
@@ -30,6 +31,7 @@ void AddQsoWindow::_crea_contest() {
             const auto it = p.find(m_app.profilo_attivo->toStdString());
             if (it != p.end() && it->is_object()) profilo = *it;
         } catch (...) {
+            nota_eccezione(zok_gui(), "contest settings from the profile");
         }
     }
     _contest->leggi_profilo(profilo ? &*profilo : nullptr);

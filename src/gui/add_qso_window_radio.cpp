@@ -9,6 +9,7 @@
 #include "platform/prompts.h"
 #include "radio/rig_control.h"
 #include "radio/servizio_rig.h"
+#include "utils/diagnostica.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -77,6 +78,7 @@ bool disponibile_sicuro(const std::shared_ptr<RigControl>& rig, bool* guasto = n
     try {
         return rig && rig->disponibile();
     } catch (...) {
+        nota_eccezione(zok_rig(), "rig availability check");
         if (guasto) *guasto = true;
         return false;
     }
@@ -100,6 +102,7 @@ void AddQsoWindow::_radio_poll() {
             if (guasto) rc_cat->setText(QStringLiteral("○ CAT: non disponibile"));
             else mostra(esito_poll_offline());
         } catch (...) {
+            nota_eccezione(zok_rig(), "CAT status of Add QSO");
         }
         riarma();
         return;
@@ -116,6 +119,7 @@ void AddQsoWindow::_radio_poll() {
                 // The fill writes its own status line; the poll's stays on the card.
                 if (r.riempi) _leggi_da_radio(true, r.cat);
             } catch (...) {
+                nota_eccezione(zok_rig(), "rig reading of Add QSO");
                 rc_cat->setText(QStringLiteral("○ CAT: non disponibile"));
             }
         }
@@ -130,6 +134,7 @@ void AddQsoWindow::_sync_iniziale(int tentativo) {
         try {
             _leggi_da_radio(true);
         } catch (...) {
+            nota_eccezione(zok_rig(), "first rig reading of Add QSO");
         }
         return;
     }
@@ -173,6 +178,7 @@ void AddQsoWindow::_leggi_da_radio(bool silent, const std::optional<QString>& st
                 _radio_sync_form();
                 if (stato_dopo) rc_cat->setText(*stato_dopo);
             } catch (...) {
+                nota_eccezione(zok_rig(), "fill of Add QSO from the rig");
             }
         },
         TipoComando::legge);

@@ -189,13 +189,7 @@ EditorVecchioWindow::EditorVecchioWindow(QWidget* parent, BrannocApp* app) : QWi
 EditorVecchioWindow::~EditorVecchioWindow() = default;
 
 void EditorVecchioWindow::_porta_avanti() {
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    after(this, 100, [this] {
-        // Changing a window flag hides the window: show it again if it was shown.
-        const bool visibile = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        if (visibile) show();
-    });
+    in_primo_piano_per(this, 100);
 }
 
 void EditorVecchioWindow::_aggiorna_titolo() {

@@ -1,4 +1,5 @@
 #include "gui/main_window.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include "config.h"
@@ -125,6 +126,7 @@ void BrannocApp::_massimizza() {
         if (!isMaximized())
             if (QScreen* s = screen()) setGeometry(QRect(QPoint(0, 0), s->size()));
     } catch (...) {
+        nota_eccezione(zok_gui(), "maximising the main window");
     }
 }
 
@@ -149,6 +151,7 @@ void BrannocApp::_controlla_primo_avvio() {
     try {
         _applica_profilo_avvio();
     } catch (...) {
+        nota_eccezione(zok_gui(), "start-up profile");
     }
 }
 
@@ -179,6 +182,7 @@ void BrannocApp::_applica_profilo_avvio() {
                     return o && o->_avvia_omnirig_exe();
                 });
         } catch (...) {
+            nota_eccezione(zok_rig(), "OmniRig start");
         }
 
         btn_profili->setText(*profilo_attivo);
@@ -210,6 +214,7 @@ void BrannocApp::_applica_profilo_avvio() {
                     if (QFileInfo(ufficiale).isFile()) _carica_adif_da_path(ufficiale);
                     else avviso_stato(QStringLiteral("⚠ Log profilo non trovato: ") + QFileInfo(ufficiale).fileName());
                 } catch (...) {
+                    nota_eccezione(zok_log(), "opening the profile's log at start");
                 }
                 recuperi_all_avvio(*this);
             });
@@ -220,6 +225,7 @@ void BrannocApp::_applica_profilo_avvio() {
                     if (QFileInfo(ultimo).isFile()) _carica_adif_da_path(ultimo);
                     else avviso_stato(QStringLiteral("⚠ Ultimo log non trovato: ") + QFileInfo(ultimo).fileName());
                 } catch (...) {
+                    nota_eccezione(zok_log(), "opening the last log at start");
                     avviso_stato(QStringLiteral("⚠ Impossibile aprire l'ultimo log"));
                 }
                 recuperi_all_avvio(*this);
@@ -288,6 +294,7 @@ void BrannocApp::_set_tema(const QString& tema) {
         try {
             QMetaObject::invokeMethod(w, "_applica_tema", Qt::DirectConnection);
         } catch (...) {
+            nota_eccezione(zok_gui(), "theme of a live window");
         }
     }
 }

@@ -1,9 +1,11 @@
 // The main window's side of the Add QSO window: opening it, its geometry in
 // the profile, and the QSOs other windows add from outside.
 #include "gui/main_window.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include "gui/add_qso_window.h"
+#include "gui/widgets.h"
 #include "utils/qso_da_fuori.h"
 
 #include <QGuiApplication>
@@ -15,18 +17,12 @@ void BrannocApp::apri_aggiungi_qso() {
     if (!_addqso_ultimi) _addqso_ultimi = UltimiAq{};
     auto* w = new AddQsoWindow(*this);
     _aggiungi_qso_dlg = w;  // before the form: fillers may look for it at once
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     w->_costruisci();
+    // On top of the other windows for its first 400 ms only.
+    in_primo_piano_per(w, 400);
     w->show();
     w->raise();
     w->activateWindow();
-    // On top of the other windows for its first 400 ms only.
-    QPointer<AddQsoWindow> p(w);
-    after(400, [p] {
-        if (!p) return;
-        p->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        p->show();
-    });
 }
 
 QString BrannocApp::_aq_geometria_iniziale() {
@@ -41,6 +37,7 @@ QString BrannocApp::_aq_geometria_iniziale() {
             }
         }
     } catch (...) {
+        nota_eccezione(zok_gui(), "Add QSO geometry from the profile");
         geom.clear();
     }
     QSize schermo(1920, 1080);
@@ -57,6 +54,7 @@ void BrannocApp::_aq_salva_geometria(QWidget* finestra) {
         const std::string valore = testo.toStdString();
         aggiorna_profilo(profili_path, *profilo_attivo, [&](ProfileRecord& p) { p["aq_geom"] = valore; });
     } catch (...) {
+        nota_eccezione(zok_gui(), "saving the Add QSO geometry");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "config.h"
 #include "platform/prompts.h"
 #include "utils/arricchimento.h"
+#include "utils/diagnostica.h"
 #include "utils/dottore_sat.h"
 #include "utils/maidenhead.h"
 #include "utils/normalizza.h"
@@ -151,6 +152,7 @@ void BrannocApp::logga_qso_da_satellite(const QString& sat_name) {
             w->raise();
             w->activateWindow();
         } catch (...) {
+            nota_eccezione(zok_gui(), "prefill of Add QSO");
             // the prefill is a convenience: the window stays as it is
         }
     });

@@ -1,5 +1,6 @@
 // The field accessors other windows use and the QSO editor's entry points.
 #include "gui/main_window.h"
+#include "gui/widgets.h"
 
 #include "config.h"
 #include "gui/dialogs/qso_editor.h"
@@ -32,16 +33,10 @@ void BrannocApp::apri_editor_qso(std::optional<int> idx) {
     i = std::clamp(i, 0, int(attiva.size()) - 1);
     auto* ed = new QsoEditorDialog(this, attiva, i);
     // On top for its first moments, so that it does not open behind.
-    ed->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    in_primo_piano_per(ed, 300);
     ed->show();
     ed->raise();
     ed->activateWindow();
-    QPointer<QsoEditorDialog> p(ed);
-    QTimer::singleShot(300, ed, [p] {
-        if (!p) return;
-        p->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        p->show();
-    });
 }
 
 bool BrannocApp::_apri_editor_su_record(const QsoPtr& q) {

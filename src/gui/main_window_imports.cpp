@@ -8,6 +8,7 @@
 #include "platform/prompts.h"
 #include "utils/adif.h"
 #include "utils/db.h"
+#include "utils/diagnostica.h"
 #include "utils/errore.h"
 #include "utils/importa.h"
 
@@ -90,6 +91,7 @@ int BrannocApp::_conferma_campi_import(const QsoList& qsos) {
     try {
         return _conferma_campi_fn(qsos);
     } catch (...) {
+        nota_eccezione(zok_gui(), "confirmation of the imported fields");
         return 0;
     }
 }
@@ -204,12 +206,15 @@ void BrannocApp::_mirror_db_async(const QString& adif_path, const QsoList& qsos)
                 try {
                     esito = esegui_mirror(*lock, *copia, &messo_da_parte);
                 } catch (...) {
+                    nota_eccezione(zok_log(), "safety copy");
                     // Nothing escapes the worker: an unexpected error is a failed copy.
                 }
                 // A copy overtaken by a newer save says nothing: the newer one reports.
                 if (esito == EsitoMirror::Superata) return;
                 const bool ok = esito == EsitoMirror::Ok;
                 const QString db = copia->db_path;
+                if (!ok) nota_guasto(zok_log(), "safety copy", QDir::toNativeSeparators(db));
+                else qCDebug(zok_log).noquote() << "safety copy written:" << QDir::toNativeSeparators(db);
                 if (QCoreApplication* app = QCoreApplication::instance())
                     QMetaObject::invokeMethod(
                         app,
@@ -230,6 +235,7 @@ void BrannocApp::_mirror_db_async(const QString& adif_path, const QsoList& qsos)
             throw;
         }
     } catch (...) {
+        nota_eccezione(zok_log(), "start of the safety copy");
         _mirror_fine(false);
     }
 }
@@ -241,6 +247,7 @@ void BrannocApp::_mirror_fine(bool ok) {
         lbl_status->setText(T(ok ? "db_mirror_ok" : "db_mirror_ko"));
         colora_testo(lbl_status, ok ? theme::TEXT_MUTED : theme::WARN_TEXT, QStringLiteral("font-size: 11px;"));
     } catch (...) {
+        nota_eccezione(zok_gui(), "safety copy status");
     }
 }
 

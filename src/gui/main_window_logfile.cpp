@@ -1,6 +1,7 @@
 // The log file's life cycle in the main window: open, recent files, merge
 // result, save, export, the profile's last log and the post-open check.
 #include "gui/main_window.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include "gui/dialogs/backup_folder_dialog.h"
@@ -71,6 +72,7 @@ bool BrannocApp::_conferma_sostituzione_log() {
     try {
         salva_adif();
     } catch (...) {
+        nota_eccezione(zok_log(), "saving the log at close");
         return false;
     }
     return !_log_modificato;
@@ -279,6 +281,7 @@ QString BrannocApp::_log_ufficiale_attivo() {
         if (it == profili.end() || !it->is_object() || !e_logger(*it)) return {};
         return testo_profilo(*it, "log_path").trimmed();
     } catch (...) {
+        nota_eccezione(zok_log(), "official log path of the profile");
         return {};
     }
 }
@@ -292,6 +295,7 @@ void BrannocApp::_salva_ultimo_log_path(const QString& path) {
         (*it)["ultimo_log_path"] = path.toStdString();
         salva_profili(profili_path, profili);
     } catch (...) {
+        nota_eccezione(zok_log(), "storing the last log path");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "gui/main_window.h"
 
 #include "config.h"
+#include "utils/diagnostica.h"
 #include "utils/struttura_menu.h"
 
 #include <QAbstractButton>
@@ -220,12 +221,14 @@ void BrannocApp::_aggiorna_lingua() {
     try {
         _crea_menubar();
     } catch (...) {
+        nota_eccezione(zok_gui(), "menu bar rebuild");
         return;
     }
     auto passo = [](auto&& f) {
         try {
             f();
         } catch (...) {
+            nota_eccezione(zok_gui(), "language switch step");
         }
     };
     _widget_refs.erase(std::remove_if(_widget_refs.begin(), _widget_refs.end(),
@@ -243,6 +246,7 @@ void BrannocApp::_aggiorna_lingua() {
                 const QString pre = r.prefisso.isEmpty() ? prefisso_emoji(r.chiave) : r.prefisso;
                 scrivi_testo(r.widget, pre + testo + r.suffisso);
             } catch (...) {
+                nota_eccezione(zok_gui(), "relabelling a widget");
             }
         }
     };
@@ -345,7 +349,7 @@ void BrannocApp::_on_main_focus() {
 }
 
 void BrannocApp::_prepara_menu_e_lanciatori() {
-    _installa_fabbriche();
+    _installa_lanciatori();
     // The row context menu's lookups, until their modules provide them.
     if (!_cerca_qsl_manager) _cerca_qsl_manager = [this](const QString&, int) { _non_disponibile("_cerca_qsl_manager"); };
     if (!_cerca_hamqth) _cerca_hamqth = [this](const QString&, int) { _non_disponibile("_cerca_hamqth"); };

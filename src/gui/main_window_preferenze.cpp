@@ -8,6 +8,7 @@
 #include "gui/dialogs/preferenze_profilo_dialog.h"
 #include "gui/dialogs/wizard_dialog.h"
 #include "platform/prompts.h"
+#include "utils/diagnostica.h"
 #include "utils/profilo_legacy.h"
 
 #include <QFileInfo>
@@ -80,6 +81,7 @@ void BrannocApp::carica_profilo() {
     try {
         e = carica_legacy(profilo_path, QFileInfo::exists(profili_path), verso);
     } catch (...) {
+        nota_eccezione(zok_gui(), "legacy settings");
         return;
     }
     if (e.finestra == StatoFinestraLegacy::Normale) _massimizza_avvio = false;

@@ -2,6 +2,7 @@
 // the profile editor and manager, the official log, the default mark, and
 // the export and import of profiles.
 #include "gui/main_window.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include "config.h"
@@ -96,6 +97,7 @@ void BrannocApp::_aggiorna_titolo_modalita(const std::optional<ProfileRecord>& d
                 record = it != l.profili.end() ? *it : ProfileRecord::object();
             }
         } catch (...) {
+            nota_eccezione(zok_gui(), "profile for the window title");
             record.reset();
         }
     }

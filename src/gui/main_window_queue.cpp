@@ -7,6 +7,7 @@
 #include "gui/qso_table_model.h"
 #include "gui/widgets.h"
 #include "platform/prompts.h"
+#include "utils/diagnostica.h"
 #include "utils/errore.h"
 #include "utils/modifica_qso.h"
 
@@ -205,6 +206,7 @@ void BrannocApp::_esporta_con_subset(const QsoList& qsos_subset, const std::func
         s.trattenute = 0;
         prompter().errore(this, T("errore"), testo_errore(e));
     } catch (...) {
+        nota_eccezione(zok_gui(), "export of a QSO subset");
         s.trattenute = 0;
     }
     if (s.trattenute == 0) fine_subset(*this);

@@ -7,6 +7,7 @@
 #include "gui/theme_manager.h"
 #include "radio/barra_radio.h"
 #include "radio/servizio_rig.h"
+#include "utils/diagnostica.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -39,6 +40,7 @@ void mostra_barra(BrannocApp& app, const StatoBarra& s) {
         try {
             f();
         } catch (...) {
+            nota_eccezione(zok_rig(), "rig bar display step");
         }
     };
     passo([&] { stile(app.sb_radio_dot, colore(s.colore_punto) + px(12)); });
@@ -100,6 +102,7 @@ bool disponibile_sicuro(const std::shared_ptr<RigControl>& rig) {
     try {
         return rig && rig->disponibile();
     } catch (...) {
+        nota_eccezione(zok_rig(), "rig availability check");
         return false;
     }
 }
@@ -144,6 +147,7 @@ void riempi_aq(AddQsoWindow& w, const RiempimentoAq& r) {
         if (r.modo && w._aq_var_modo) w._aq_var_modo->set(*r.modo);
         if (w._aq_call) w._aq_call->setFocus(Qt::OtherFocusReason);
     } catch (...) {
+        nota_eccezione(zok_rig(), "fill of Add QSO from the rig");
     }
 }
 
@@ -155,6 +159,7 @@ void applica_barra(BrannocApp& app, const StatoBarra& s) {
     try {
         mostra_barra(app, s);
     } catch (...) {
+        nota_eccezione(zok_rig(), "rig bar display");
     }
 }
 
@@ -178,6 +183,7 @@ void BrannocApp::_aggiorna_barra_radio() {
         try {
             applica_barra(*this, stato_barra(lettura_barra(*this, nullptr)));
         } catch (...) {
+            nota_eccezione(zok_rig(), "rig bar reading");
             _radiobar_ultimo.clear();
         }
         _arma_barra_radio(RADIOBAR_PERIODO_MS);
@@ -192,6 +198,7 @@ void BrannocApp::_aggiorna_barra_radio() {
             try {
                 applica_barra(*this, stato_barra(lettura_barra(*this, &l)));
             } catch (...) {
+                nota_eccezione(zok_rig(), "rig bar reading");
                 _radiobar_ultimo.clear();
             }
         }
@@ -269,6 +276,7 @@ void BrannocApp::_logga_da_display() {
             if (dlg && r) riempi_aq(*dlg, *r);
         });
     } catch (...) {
+        nota_eccezione(zok_rig(), "log from the rig");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/prompts.h"
 #include "gui/tooltip.h"
 #include "gui/wrap_toolbar.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include <QPushButton>
@@ -75,6 +76,7 @@ QStringList ordine(const std::optional<QString>& profilo, const QString& path, c
             if (!out.contains(id)) out << id;
         return out;
     } catch (...) {
+        nota_eccezione(zok_gui(), "toolbar order from the profile");
         return def;
     }
 }
@@ -90,6 +92,7 @@ QStringList nascosti(const std::optional<QString>& profilo, const QString& path,
         for (const auto& v : (*it)[chiave])
             if (v.is_string()) out << QString::fromStdString(v.get<std::string>());
     } catch (...) {
+        nota_eccezione(zok_gui(), "toolbar list from the profile");
     }
     return out;
 }

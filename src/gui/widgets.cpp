@@ -3,6 +3,7 @@
 #include "config.h"
 #include "gui/theme_manager.h"
 #include "platform/clock.h"
+#include "platform/pianificatore.h"
 #include "theme.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zok {
 
@@ -200,6 +202,22 @@ QAction* aggiungi_voce_volante(QMenu* menu, const QString& testo, QObject* conte
         QMetaObject::invokeMethod(contesto, comando, Qt::QueuedConnection);
     });
     return a;
+}
+
+void imposta_in_primo_piano(QWidget* finestra, bool sopra) {
+    if (!finestra || finestra->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == sopra) return;
+    Qt::WindowFlags f = finestra->windowFlags();
+    f.setFlag(Qt::WindowStaysOnTopHint, sopra);
+    // A window not made yet takes the flag when it is; a shown one is told
+    // through its native window, which stays where it is.
+    finestra->overrideWindowFlags(f);
+    if (QWindow* w = finestra->windowHandle()) w->setFlags(finestra->windowFlags());
+}
+
+void in_primo_piano_per(QWidget* finestra, int ms) {
+    imposta_in_primo_piano(finestra, true);
+    const QPointer<QWidget> p(finestra);
+    after(finestra, ms, [p] { imposta_in_primo_piano(p, false); });
 }
 
 void svuota_layout(QLayout* layout) {

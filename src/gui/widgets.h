@@ -47,6 +47,14 @@ private:
 QMenu* nuovo_menu_volante(QWidget* owner);
 QAction* aggiungi_voce_volante(QMenu* menu, const QString& testo, QObject* contesto, std::function<void()> comando);
 
+// Puts a top-level window above the others, or no longer, without hiding it.
+// Changing the flag through the widget re-creates a shown window: it vanishes
+// for a moment, the keys typed meanwhile are lost, and where no window
+// manager gives it back the focus stays lost too.
+void imposta_in_primo_piano(QWidget* finestra, bool sopra);
+// Above the others now, and no longer after `ms` milliseconds.
+void in_primo_piano_per(QWidget* finestra, int ms);
+
 // Whether the application shows its dark appearance (read from its palette).
 bool aspetto_scuro();
 

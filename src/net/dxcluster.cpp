@@ -1,4 +1,5 @@
 #include "net/dxcluster.h"
+#include "utils/diagnostica.h"
 
 #include <QRegularExpression>
 
@@ -151,6 +152,7 @@ std::vector<Nodo> carica_server_custom(const ProfileRecord& profilo) {
             metti_server_custom(out, n);
         }
     } catch (...) {
+        nota_eccezione(zok_live(), "reading the custom cluster nodes");
         return {};
     }
     return out;
@@ -471,6 +473,7 @@ Opzioni carica_opzioni(const ProfileRecord& profilo) {
         if (v.contains("n_last_spot")) o.n_last_spot = testo_json(v.at("n_last_spot"));
         if (v.contains("server")) o.server = testo_json(v.at("server"));
     } catch (...) {
+        nota_eccezione(zok_live(), "reading the cluster options");
     }
     return o;
 }

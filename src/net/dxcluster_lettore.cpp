@@ -2,8 +2,8 @@
 
 #include "config.h"
 #include "platform/clock.h"
+#include "utils/diagnostica.h"
 
-#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTcpSocket>
 #include <QTimer>
@@ -66,15 +66,6 @@ QString accoda_ticker(const QString& ticker, const QString& annuncio) {
 namespace {
 constexpr int kPassoMs = 200;          // how often the login fallback and the request are checked
 constexpr int kTimeoutConnessioneMs = 15000;
-
-qint64 monotono_ms() {
-    static QElapsedTimer t = [] {
-        QElapsedTimer e;
-        e.start();
-        return e;
-    }();
-    return t.elapsed();
-}
 }  // namespace
 
 LettoreCluster::LettoreCluster(QString host, quint16 porta, QString call, QString richiesta,
@@ -109,7 +100,9 @@ LettoreCluster::~LettoreCluster() {
     delete m_ctx;
 }
 
-qint64 LettoreCluster::ora_ms() const { return monotono_ms(); }
+// The login and request waits run on the program's clock, so a test moves
+// them on instead of sleeping through them.
+qint64 LettoreCluster::ora_ms() const { return adesso_utc().toMSecsSinceEpoch(); }
 
 void LettoreCluster::imposta_richiesta(const QString& richiesta) {
     QMutexLocker l(&m_mutex_richiesta);
@@ -132,12 +125,16 @@ void LettoreCluster::avvia() {
         QObject::connect(m_sock, &QTcpSocket::readyRead, m_ctx, [this] { su_dati(); });
         QObject::connect(m_sock, &QTcpSocket::disconnected, m_ctx, [this] {
             su_dati();
+            if (m_running) nota_guasto(zok_live(), "cluster connection", m_host + QStringLiteral(": closed by the node"));
             termina(Fine::Chiusa, {});
         });
         QObject::connect(m_sock, &QTcpSocket::errorOccurred, m_ctx,
                          [this](QAbstractSocket::SocketError e) {
                              if (m_connesso) {
                                  su_dati();
+                                 if (m_running)
+                                     nota_guasto(zok_live(), "cluster connection",
+                                                 m_host + QStringLiteral(": ") + m_sock->errorString());
                                  termina(Fine::Chiusa, {});
                              } else {
                                  termina(Fine::Fallita, testo_errore_connessione(int(e), m_host, m_sock->errorString()));
@@ -156,6 +153,7 @@ void LettoreCluster::su_connesso() {
     m_t0 = ora_ms();
     m_proto = std::make_unique<ProtocolloLettore>(m_t0);
     m_passo->start();
+    qCDebug(zok_live).noquote() << "cluster node" << m_host << m_porta << "connected";
     Q_EMIT connessa(m_host);
 }
 
@@ -215,6 +213,8 @@ void LettoreCluster::su_passo() {
 
 void LettoreCluster::termina(Fine come, const QString& errore) {
     if (m_finita.exchange(true)) return;
+    if (come == Fine::Fallita) nota_guasto(zok_live(), "cluster connection", m_host + QStringLiteral(": ") + errore);
+    else qCDebug(zok_live).noquote() << "cluster node" << m_host << "closed";
     m_running = false;
     if (m_passo) m_passo->stop();
     if (m_timeout) m_timeout->stop();

@@ -23,6 +23,7 @@ EsitoLookup HamQTHClient::cerca(const QString& call, bool rinnova) {
                                           {QStringLiteral("prg"), PRG}});
     const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password, username}, m_forma.radice);
     if (r.errore) return {{}, r.errore};
+    if (!r.non_riconosciuta.isEmpty()) return {{}, r.non_riconosciuta};
     if (r.corpo.contains(QStringLiteral("<error>"))) {
         QString msg = valore_tag(r.corpo, QStringLiteral("error"), false);
         if (msg.isEmpty()) msg = QStringLiteral("Errore sconosciuto");

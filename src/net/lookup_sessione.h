@@ -32,7 +32,7 @@ protected:
         QByteArray user_agent;
         QString tag_sessione, tag_errore;  // matched in their exact case
         QString senza_risposta;    // neither tag in the answer
-        QString radice;            // the answer's root element: opened and never closed, it was cut short
+        QString radice;            // the answer's root element: an answer that never closes it is a failure
     };
     ClientLookupSessione(FormaLogin forma, const QString& username, const QString& password, const QString& base,
                          const QString& base_predefinita, int timeout_ms, ClientHttp* http);

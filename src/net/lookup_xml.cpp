@@ -114,6 +114,24 @@ QString maschera(QString testo, const QStringList& segreti) {
     return testo;
 }
 
+namespace {
+
+// `corpo` opens `radice`, or stops before it could: nothing but blanks, an
+// XML declaration and the start of "<radice".
+bool taglio_prima_della_fine(const QString& corpo, const QString& radice) {
+    const QString apertura = QLatin1Char('<') + radice;
+    if (corpo.contains(apertura, Qt::CaseInsensitive)) return true;
+    QStringView resto = QStringView(corpo).trimmed();
+    if (resto.startsWith(QLatin1String("<?"))) {
+        const qsizetype fine = resto.indexOf(QLatin1String("?>"));
+        if (fine < 0) return true;  // cut inside the declaration
+        resto = resto.mid(fine + 2).trimmed();
+    }
+    return QStringView(apertura).startsWith(resto, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 EsitoGet esegui_get(ClientHttp& http, const QUrl& url, const QByteArray& user_agent, int timeout_ms,
                     const QStringList& segreti, const QString& radice) {
     EsitoGet e;
@@ -122,19 +140,27 @@ EsitoGet esegui_get(ClientHttp& http, const QUrl& url, const QByteArray& user_ag
     if (r.ok) {
         e.corpo = QString::fromUtf8(r.corpo);
         // An answer cut short (a connection closed without a length) would
-        // read as a nearly empty record.
-        if (!radice.isEmpty() && e.corpo.contains(QLatin1Char('<') + radice, Qt::CaseInsensitive) &&
-            !e.corpo.contains(QStringLiteral("</") + radice, Qt::CaseInsensitive)) {
-            e.corpo.clear();
-            e.errore = QStringLiteral("Risposta incompleta da %1: la risposta si interrompe prima della fine "
-                                      "(%2 ricevuti)")
-                           .arg(url.host(), testo_dimensione(r.corpo.size()));
+        // read as a nearly empty record, and so would a page that is not the
+        // service's answer at all.
+        if (!radice.isEmpty() && !e.corpo.contains(QStringLiteral("</") + radice, Qt::CaseInsensitive)) {
+            const QString ricevuti = testo_dimensione(r.corpo.size());
+            if (taglio_prima_della_fine(e.corpo, radice)) {
+                e.corpo.clear();
+                e.errore = QStringLiteral("Risposta incompleta da %1: la risposta si interrompe prima della fine "
+                                          "(%2 ricevuti)")
+                               .arg(url.host(), ricevuti);
+            } else {
+                e.non_riconosciuta = QStringLiteral("Risposta non riconosciuta da %1: manca l'elemento <%2> "
+                                                    "(%3 ricevuti)")
+                                         .arg(url.host(), radice, ricevuti);
+            }
         }
         return e;
     }
     QString testo;
     if (r.stato != 0) {
-        QString corpo = QString::fromUtf8(r.corpo).trimmed();
+        // Masked before the cut: a secret across the cut would show its start.
+        QString corpo = maschera(QString::fromUtf8(r.corpo).trimmed(), segreti);
         if (corpo.size() > 500) corpo = corpo.left(500) + QStringLiteral("…");
         testo = QStringLiteral("HTTP %1: %2").arg(r.stato).arg(corpo);
     } else if (r.tipo == TipoErroreHttp::TimeOut) {

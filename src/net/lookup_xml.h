@@ -30,12 +30,14 @@ QUrl url_con_query(const QString& base, const QList<QPair<QString, QString>>& pa
 
 // The answer's body read as UTF-8 (undecodable bytes replaced), or the failure:
 // "HTTP <status>: <body>", a time-out or a network error in our own words.
-// An answer that opens its `radice` element and never closes it was cut short
-// and is a failure. Every occurrence of a non-empty `segreti` entry in the
+// An answer that stops before or inside its `radice` element was cut short and
+// is a failure; any other answer that never closes that element is not the
+// service's own and comes with `non_riconosciuta` set. Every occurrence of a non-empty `segreti` entry in the
 // text is masked.
 struct EsitoGet {
     QString corpo;
     std::optional<QString> errore;
+    QString non_riconosciuta;  // the failure text for a caller that needs the service's answer
 };
 EsitoGet esegui_get(ClientHttp& http, const QUrl& url, const QByteArray& user_agent, int timeout_ms,
                     const QStringList& segreti, const QString& radice = {});

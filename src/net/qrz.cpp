@@ -20,6 +20,7 @@ EsitoLookup QRZClient::cerca(const QString& call, bool rinnova) {
     const QUrl url = url_con_query(base, {{QStringLiteral("s"), *chiave}, {QStringLiteral("callsign"), call}});
     const EsitoGet r = esegui_get(*m_http, url, USER_AGENT, timeout_ms, {password, username}, m_forma.radice);
     if (r.errore) return {{}, r.errore};
+    if (!r.non_riconosciuta.isEmpty()) return {{}, r.non_riconosciuta};
     if (r.corpo.contains(QStringLiteral("<Error>"))) {
         QString msg = valore_tag(r.corpo, QStringLiteral("Error"), false);
         if (msg.isEmpty()) msg = QStringLiteral("Errore sconosciuto");

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "net/lookup_xml.h"
+#include "utils/diagnostica.h"
 #include <chrono>
 #include <thread>
 
@@ -99,6 +100,7 @@ RisultatiBatch cerca_batch(ClientHttp& http, const QString& sito, const QStringL
             const EsitoManager e = cerca(http, sito, call, user_agent_batch(), TIMEOUT_BATCH_MS);
             if (!e.errore && !e.righe.isEmpty()) riga = e.righe.last();
         } catch (...) {
+            nota_eccezione(zok_net(), "QSL manager lookup");
         }
         out << qMakePair(call, riga);
         if (passo) passo(i, call);

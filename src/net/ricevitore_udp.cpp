@@ -1,4 +1,5 @@
 #include "net/ricevitore_udp.h"
+#include "utils/diagnostica.h"
 
 #include <exception>
 
@@ -46,6 +47,7 @@ void RicevitoreUdp::avvia(std::shared_ptr<SocketUdp> socket, Gestore gestore) {
                 try {
                     gestore(lotto[i]);
                 } catch (...) {
+                    nota_eccezione(zok_live(), "handling of a received datagram");
                     // a datagram that cannot be handled is dropped
                 }
             }
@@ -55,6 +57,7 @@ void RicevitoreUdp::avvia(std::shared_ptr<SocketUdp> socket, Gestore gestore) {
             QMutexLocker l(&m_mutex);
             m_errore = errore.isEmpty() ? QStringLiteral("ricezione interrotta") : errore;
             m_errore_flag = true;
+            nota_guasto(zok_live(), "UDP receiver", m_errore);
         }
         m_attivo = false;
     });

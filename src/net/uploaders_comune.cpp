@@ -155,6 +155,16 @@ QString maschera_segreti(QString testo, const QStringList& segreti) {
     return testo;
 }
 
+QString estratto(const QString& testo, const QStringList& segreti) {
+    QString t = maschera_segreti(testo, segreti);
+    if (t.size() > LUNGHEZZA_ESTRATTO) {
+        qsizetype n = LUNGHEZZA_ESTRATTO;
+        if (t[n - 1].isHighSurrogate()) --n;
+        t = t.left(n) + QStringLiteral("…");
+    }
+    return t;
+}
+
 QString descrizione_fallimento(const RispostaHttp& r, const QUrl& url, const QStringList& segreti) {
     QString testo;
     switch (r.tipo) {

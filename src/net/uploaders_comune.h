@@ -100,6 +100,12 @@ std::optional<QByteArray> corpo_multipart(const QByteArray& boundary, const QLis
 // The answer as text (UTF-8, undecodable bytes replaced).
 inline QString testo_utf8(const QByteArray& b) { return QString::fromUtf8(b); }
 
+// A service's answer quoted in a message: its secrets masked, then at most
+// LUNGHEZZA_ESTRATTO characters of it ("…" after a cut), so an error page of
+// hundreds of KB never fills a box past the screen.
+inline constexpr qsizetype LUNGHEZZA_ESTRATTO = 500;
+QString estratto(const QString& testo, const QStringList& segreti);
+
 // The description of a failure that is not an error status: the time-out, the
 // refused secure connection or the network error, in our own words. Secrets
 // are masked.

@@ -1,6 +1,7 @@
 #include "net/wsjtx_ascolto.h"
 
 #include "net/wsjtx.h"
+#include "utils/diagnostica.h"
 
 namespace zok::wsjtx {
 
@@ -34,7 +35,11 @@ bool AscoltoWsjtx::avvia(qint64 porta, const std::optional<QHostAddress>& gruppo
     o.porta = porta;
     o.gruppo = gruppo;
     std::shared_ptr<SocketUdp> s = apri_socket_udp(o, errore);
-    if (!s) return false;
+    if (!s) {
+        nota_guasto(zok_live(), "WSJT-X listener", errore ? *errore : QString());
+        return false;
+    }
+    qCDebug(zok_live) << "WSJT-X listener on port" << s->porta_locale();
     m_ricevitore.avvia(std::move(s), [this](const DatagrammaUdp& d) {
         if (QsoPtr q = decodifica_listener(d.dati)) m_coda.metti(std::move(q));
     });

@@ -2,6 +2,8 @@
 
 #include "net/wsjtx_ascolto.h"
 #include "utils/contest.h"
+#include "utils/diagnostica.h"
+#include "utils/nominativo.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -83,18 +85,6 @@ QString locator_da_messaggio(const QString& messaggio) {
     return {};
 }
 
-QString call_base(const QString& call) {
-    const QString c = call.trimmed().toUpper();
-    if (!c.contains(u'/')) return c;
-    QString migliore;
-    for (const QString& p : c.split(u'/')) {
-        bool cifra = false;
-        for (const QChar ch : p) cifra |= ch.isDigit();
-        if (cifra && p.size() > migliore.size()) migliore = p;
-    }
-    return migliore.isEmpty() ? c : migliore;
-}
-
 // --- worked-before index ----------------------------------------------------
 
 std::vector<CampoId> IndiceLog::campi() {
@@ -123,7 +113,7 @@ void IndiceLog::metti(const QsoRecord* id, QStringView call, QStringView banda, 
                       QStringView contest) {
     call = call.trimmed();
     if (call.isEmpty()) return;
-    const QString base = call_base(call.toString());
+    const QString base = _call_base(call.toString());
     m_per_base[base].push_back(
         {id, banda.toString().toLower(), modo.toString().toUpper(), contest.trimmed().toString().toUpper()});
     m_base_di.insert(id, base);
@@ -142,7 +132,7 @@ void IndiceLog::rimuovi(const QsoRecord* q) {
 
 Classe IndiceLog::stato(const QString& call, const QString& banda, const QString& modo, bool contest,
                         const QString& nome_contest) const {
-    const auto it = m_per_base.constFind(call_base(call));
+    const auto it = m_per_base.constFind(_call_base(call));
     if (it == m_per_base.cend()) return Classe::New;
     const QString b = banda.toLower(), m = modo.toUpper(), nome = nome_contest.trimmed().toUpper();
     bool vista = false;
@@ -176,9 +166,11 @@ bool Monitor::avvia(const QString& porta_testo) {
     QString errore;
     std::shared_ptr<SocketUdp> s = apri_socket_udp(o, &errore);
     if (!s) {
+        nota_guasto(zok_live(), "ZOK Alert receiver", errore);
         imposta_stato(QStringLiteral("● errore: porta %1: %2").arg(o.porta).arg(errore), colori::ERRORE);
         return false;
     }
+    qCDebug(zok_live) << "ZOK Alert on port" << s->porta_locale();
     m_gruppo = gruppo;
     m_ricevitore.avvia(std::move(s), [this](const DatagrammaUdp& d) {
         decodifica(d.dati, std::make_pair(d.host, d.porta));
@@ -268,6 +260,7 @@ bool Monitor::pompa() {
         try {
             gestisci(eventi[i]);
         } catch (...) {
+            nota_eccezione(zok_live(), "ZOK Alert event");
             // The events left wait for the next tick, in their order.
             std::deque<Evento> resto;
             for (size_t j = i + 1; j < eventi.size(); ++j) resto.push_back(std::move(eventi[j]));
@@ -298,6 +291,7 @@ void Monitor::gestisci(const Evento& e) {
         try {
             nuovo_spot(d);
         } catch (...) {
+            nota_eccezione(zok_live(), "ZOK Alert decode");
             // a decode that fails is dropped
         }
         break;
@@ -318,6 +312,7 @@ QString Monitor::mio_call() const {
     try {
         if (m_ctx.entry_owner) t = m_ctx.entry_owner();
     } catch (...) {
+        nota_eccezione(zok_live(), "ZOK Alert own call");
     }
     const QString c = t ? t->trimmed().toUpper() : QString();
     return c.isEmpty() ? MIO_CALL_RISERVA : c;
@@ -327,6 +322,7 @@ QsoList Monitor::log_corrente() const {
     try {
         if (m_ctx.log) return m_ctx.log();
     } catch (...) {
+        nota_eccezione(zok_live(), "ZOK Alert log reading");
     }
     return {};  // a log that cannot be read counts as empty
 }
@@ -363,6 +359,7 @@ void Monitor::log_cambiato(const CambioLog& c) {
     try {
         ricalcola();
     } catch (...) {
+        nota_eccezione(zok_live(), "ZOK Alert recount");
     }
 }
 
@@ -523,6 +520,7 @@ std::optional<QString> Monitor::contest_path() const {
         const QString cartella = m_ctx.cartella_backup ? m_ctx.cartella_backup() : QString();
         return percorso_contest(cartella, m_contest_id, t.value_or(QString()));
     } catch (...) {
+        nota_eccezione(zok_live(), "ZOK Alert contest file path");
         return std::nullopt;
     }
 }
@@ -551,6 +549,7 @@ void Monitor::registra(const QsoPtr& qso) {
                 try {
                     ricalcola();
                 } catch (...) {
+                    nota_eccezione(zok_live(), "ZOK Alert recount");
                 }
                 return;
             }
@@ -582,6 +581,7 @@ void Monitor::registra(const QsoPtr& qso) {
         try {
             ricalcola();
         } catch (...) {
+            nota_eccezione(zok_live(), "ZOK Alert recount");
         }
     } catch (const std::exception& ex) {
         imposta_stato(QStringLiteral("● Errore AutoLog: %1").arg(QString::fromUtf8(ex.what())), colori::ERRORE);

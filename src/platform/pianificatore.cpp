@@ -1,4 +1,5 @@
 #include "platform/pianificatore.h"
+#include "utils/diagnostica.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,6 +43,7 @@ public:
                 try {
                     if (azione) azione();
                 } catch (...) {
+                    nota_eccezione(zok_gui(), "scheduled action");
                 }
             });
             t->start(std::max(0, ms));
@@ -124,6 +126,7 @@ void PianificatoreManuale::avanza(qint64 ms) {
             if (v.azione) v.azione();
             if (m_dopo) m_dopo();
         } catch (...) {
+            nota_eccezione(zok_gui(), "scheduled action");
         }
     }
     m_adesso = fine;

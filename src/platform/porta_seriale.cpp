@@ -1,4 +1,5 @@
 #include "platform/porta_seriale.h"
+#include "utils/diagnostica.h"
 
 #include <QSerialPort>
 #include <chrono>
@@ -14,9 +15,14 @@ public:
         m_porta.setPortName(nome);
         if (!m_porta.setBaudRate(baud) || !m_porta.setDataBits(QSerialPort::Data8) ||
             !m_porta.setParity(QSerialPort::NoParity) || !m_porta.setStopBits(QSerialPort::OneStop) ||
-            !m_porta.setFlowControl(QSerialPort::NoFlowControl))
+            !m_porta.setFlowControl(QSerialPort::NoFlowControl)) {
+            nota_guasto(zok_rig(), "serial port settings", nome + QStringLiteral(": ") + m_porta.errorString());
             return false;
-        if (!m_porta.open(QIODevice::ReadWrite)) return false;
+        }
+        if (!m_porta.open(QIODevice::ReadWrite)) {
+            nota_guasto(zok_rig(), "opening the serial port", nome + QStringLiteral(": ") + m_porta.errorString());
+            return false;
+        }
         m_porta.clearError();
         return true;
     }

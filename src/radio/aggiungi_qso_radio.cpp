@@ -3,6 +3,7 @@
 #include "radio/bandplan.h"
 #include "radio/omnirig.h"
 #include "utils/aggiungi_qso.h"
+#include "utils/diagnostica.h"
 
 #include <QStringList>
 #include <cstdlib>
@@ -79,6 +80,7 @@ EsitoPoll poll_radio(RigControl* rig, CoppiaRig& ultima, bool live) {
     try {
         disponibile = rig && rig->disponibile();
     } catch (...) {
+        nota_eccezione(zok_rig(), "rig availability check");
         EsitoPoll r;
         r.cat = QStringLiteral("○ CAT: non disponibile");
         return r;

@@ -1,6 +1,7 @@
 #include "radio/cruscotto.h"
 
 #include "platform/shell.h"
+#include "utils/diagnostica.h"
 #include "utils/maidenhead.h"
 #include "utils/scrittura_atomica.h"
 
@@ -39,6 +40,7 @@ void traccia_cruscotto(const QString& messaggio) {
         dati += '\n';
         scrivi_file_atomico(path, dati);
     } catch (...) {
+        nota_eccezione(zok_sat(), "dashboard trace file");
     }
 }
 
@@ -74,6 +76,7 @@ QString locatore_operatore(const nlohmann::ordered_json* profilo, const QString&
         }
         return estrai_locator_da_testo(dettagli).toUpper();
     } catch (...) {
+        nota_eccezione(zok_sat(), "operator's locator");
         return QString();
     }
 }
@@ -210,6 +213,7 @@ bool salva_satelliti_scelti(const QString& cache_dir, const QSet<QString>& scelt
         return scrivi_file_atomico(QDir(cache_dir).filePath(QString::fromLatin1(FILE_SATELLITI_SCELTI)),
                                    testo_satelliti_scelti(scelti));
     } catch (...) {
+        nota_eccezione(zok_sat(), "saving the chosen satellites");
         return false;
     }
 }
@@ -274,6 +278,7 @@ EsitoLoggaQso logga_qso_satellite(const QString& nome_grezzo, const std::functio
     try {
         if (rilascia) rilascia();
     } catch (...) {
+        nota_eccezione(zok_sat(), "release before logging a satellite QSO");
     }
     const QString prefisso = QStringLiteral("Apertura Aggiungi QSO fallita:\n");
     try {

@@ -1,4 +1,5 @@
 #include "radio/lettura_rig.h"
+#include "utils/diagnostica.h"
 
 namespace zok {
 
@@ -7,6 +8,7 @@ LetturaRig leggi_rig(RigControl& rig, bool con_nome) {
     try {
         std::tie(l.a, l.b) = rig.get_freq_ab();
     } catch (...) {
+        nota_eccezione(zok_rig(), "reading the frequency");
         l.a.reset();
         l.b.reset();
         l.guasto_freq = true;
@@ -15,6 +17,7 @@ LetturaRig leggi_rig(RigControl& rig, bool con_nome) {
     try {
         std::tie(l.modo, l.modo_b) = rig.get_modo_ab();
     } catch (...) {
+        nota_eccezione(zok_rig(), "reading the mode");
         l.modo.reset();
         l.modo_b.reset();
         l.guasto_modo = true;
@@ -26,6 +29,7 @@ LetturaRig leggi_rig(RigControl& rig, bool con_nome) {
         try {
             l.nome = rig.nome_radio();
         } catch (...) {
+            nota_eccezione(zok_rig(), "reading the rig name");
             l.nome.reset();
         }
     }
@@ -33,6 +37,7 @@ LetturaRig leggi_rig(RigControl& rig, bool con_nome) {
     try {
         l.split = rig.is_split();
     } catch (...) {
+        nota_eccezione(zok_rig(), "reading the split");
         l.split.reset();
         l.guasto_split = true;
     }

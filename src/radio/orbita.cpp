@@ -4,6 +4,7 @@
 #include "net/http_get.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
+#include "utils/diagnostica.h"
 #include "utils/settings.h"
 
 #include <QDir>
@@ -34,6 +35,7 @@ bool verifica_propagatore() {
         if (sgp4::propaga(s, 360.0, r, v) != 0) return false;
         return std::fabs(r[0] + 7154.03120202) < 1e-3 && std::fabs(v[2] + 2.093935425) < 1e-6;
     } catch (...) {
+        nota_eccezione(zok_sat(), "propagator self-check");
         return false;
     }
 }
@@ -236,6 +238,7 @@ SorgentiTle sorgenti_tle() {
         leggi("tle_host", s.host);
         leggi("tle_host_alt", s.host_alt);
     } catch (...) {
+        nota_eccezione(zok_sat(), "TLE hosts from the settings");
         // defaults stay
     }
     return s;
@@ -308,11 +311,15 @@ EsitoScaricoTle scarica_tle(const QString& cache_dir, double max_age_ore, bool f
             }
             esito.path = path;
             esito.aggiornate = true;
+            qCDebug(zok_sat).noquote() << "TLE downloaded from" << host;
             esito.messaggio = lettura.scartati > 0
                                   ? T("tle_scaricate_scarti", {{"host", host}, {"n", lettura.scartati}})
                                   : T("tle_scaricate", {{"host", host}});
             return esito;
         }
+        // Every source failed: the reason goes to the diagnostics as well.
+        const QString perche = !rifiuto.isEmpty() ? rifiuto : ultimo_errore;
+        nota_guasto(zok_sat(), "TLE download", perche.isEmpty() ? T("tle_rete_assente") : perche);
         if (QFileInfo(path).isFile()) {
             esito.path = path;
             esito.messaggio = rifiuto.isEmpty() ? T("tle_uso_vecchie") : T("tle_uso_vecchie_motivo", {{"motivo", rifiuto}});
@@ -337,6 +344,7 @@ MappaSatelliti carica_satelliti(const QString& tle_path) {
         if (!leggi_testo(tle_path, testo)) return {};
         return satelliti_da_testo(testo);
     } catch (...) {
+        nota_eccezione(zok_sat(), "reading the TLE file");
         return {};
     }
 }
@@ -497,6 +505,7 @@ QList<Passaggio> prossimi_passaggi(const MappaSatelliti& sats, double lat, doubl
         passaggi.reserve(n);
         for (qsizetype i = 0; i < n; ++i) passaggi << trovati[size_t(i)].p;
     } catch (...) {
+        nota_eccezione(zok_sat(), "pass prediction");
         passaggi.clear();
     }
     return passaggi;

@@ -1,4 +1,5 @@
 #include "radio/sdrconsole.h"
+#include "utils/diagnostica.h"
 
 #include <QElapsedTimer>
 #include <limits>
@@ -129,6 +130,7 @@ bool SDRConsoleControl::connetti(bool) {
     std::unique_ptr<PortaSeriale> p = m_fabbrica.crea();
     if (!p || !p->apri(nome, baud)) return false;
     _ser = std::move(p);
+    qCDebug(zok_rig).noquote() << "SDR Console port" << nome << "open at" << baud << "baud";
     return true;
 }
 
@@ -173,7 +175,14 @@ SDRConsoleControl::Scambio SDRConsoleControl::_scambia(const QString& comando) {
     return r;
 }
 
-QString SDRConsoleControl::_invia(const QString& comando) { return _scambia(comando).risposta; }
+QString SDRConsoleControl::_invia(const QString& comando) {
+    const Scambio s = _scambia(comando);
+    // A reading that goes quiet says why, once a minute.
+    if (s.risposta.isEmpty() && !m_interrotto)
+        nota_guasto(zok_rig(), "SDR Console reading",
+                    (s.scritto ? QStringLiteral("no answer to ") : QStringLiteral("could not send ")) + comando);
+    return s.risposta;
+}
 
 HzOpt SDRConsoleControl::get_freq() { return frequenza_da_risposta(_invia(QStringLiteral("FA;")), QStringLiteral("FA")); }
 

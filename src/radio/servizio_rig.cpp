@@ -1,6 +1,7 @@
 #include "radio/servizio_rig.h"
 
 #include "platform/pianificatore.h"
+#include "utils/diagnostica.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -118,6 +119,7 @@ private:
         try {
             m_sorgente->inizio_lavoro();
         } catch (...) {
+            nota_eccezione(zok_rig(), "start of the rig worker");
         }
         for (;;) {
             Lavoro l;
@@ -136,12 +138,14 @@ private:
             try {
                 esito = l.fai(*m_sorgente);
             } catch (...) {
+                nota_eccezione(zok_rig(), "rig command");
             }
             m_posta->consegna({l.id, std::move(esito), nullptr});
         }
         try {
             m_sorgente->fine_lavoro();
         } catch (...) {
+            nota_eccezione(zok_rig(), "end of the rig worker");
         }
         uso.unlock();
         {

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "utils/adif.h"
+#include "utils/diagnostica.h"
 #include "utils/errore.h"
 #include "utils/scrittura_atomica.h"
 
@@ -371,6 +372,7 @@ QsoList leggi_cabrillo_testo(const QString& testo) {
             }
             if (QsoPtr r = riga_in_record(tok, mio_call)) out.append(std::move(r));
         } catch (...) {
+            nota_eccezione(zok_log(), "reading a Cabrillo line");
             // A line that cannot be read is skipped; the others still count.
         }
     }

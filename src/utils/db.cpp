@@ -3,6 +3,7 @@
 #include "utils/db.h"
 
 #include "platform/clock.h"
+#include "utils/diagnostica.h"
 #include "utils/scrittura_atomica.h"
 
 #include <QCryptographicHash>
@@ -428,14 +429,17 @@ LogDB::LogDB(const QString& path) : m_path(path) {
     try {
         m_c.esegui("PRAGMA page_size=16384");
     } catch (const ErroreSqlite&) {
+        nota_eccezione(zok_log(), "PRAGMA page_size of the safety copy");
     }
     try {
         m_c.esegui("PRAGMA journal_mode=WAL");
     } catch (const ErroreSqlite&) {
+        nota_eccezione(zok_log(), "PRAGMA journal_mode of the safety copy");
     }
     try {
         m_c.esegui("PRAGMA synchronous=NORMAL");
     } catch (const ErroreSqlite&) {
+        nota_eccezione(zok_log(), "PRAGMA synchronous of the safety copy");
     }
     // A page cache that holds the indexes of a large log keeps the refill of
     // the whole table quick.
@@ -444,6 +448,7 @@ LogDB::LogDB(const QString& path) : m_path(path) {
         // Worker threads for the sorts that rebuild the indexes.
         m_c.esegui("PRAGMA threads=4");
     } catch (const ErroreSqlite&) {
+        nota_eccezione(zok_log(), "PRAGMA cache_size of the safety copy");
     }
     QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS qso (id INTEGER PRIMARY KEY AUTOINCREMENT");
     for (const QString& c : colonne_qso()) sql += QStringLiteral(", %1 TEXT").arg(c);
@@ -459,6 +464,7 @@ LogDB::LogDB(const QString& path) : m_path(path) {
         try {
             m_c.esegui("ROLLBACK");
         } catch (...) {
+            nota_eccezione(zok_log(), "rollback of the safety copy schema");
         }
         throw;
     }
@@ -591,6 +597,7 @@ auto LogDB::in_transazione(F&& passi) {
         try {
             m_c.esegui("ROLLBACK");
         } catch (...) {
+            nota_eccezione(zok_log(), "rollback of a safety copy transaction");
         }
         throw;
     }
@@ -707,6 +714,7 @@ std::optional<QString> LogDB::backup_rotante(int copie) {
         if (passi_file().sincronizza_cartella(cartella) != 0) return std::nullopt;
         return prima;
     } catch (...) {
+        nota_eccezione(zok_log(), "rotating backup of the safety copy");
         rimuovi_copie_temporanee(m_path);
         return std::nullopt;
     }
@@ -845,6 +853,7 @@ void leggi_extra(const QString& testo, QsoRecord& q) {
             q.set(nome, v);
         }
     } catch (const nlohmann::json::exception&) {
+        nota_eccezione(zok_log(), "extra fields of a safety copy row");
     }
 }
 
@@ -881,6 +890,7 @@ InfoDb info_db(const QString& path) {
         Istruzione s = c.prepara(QStringLiteral("SELECT COUNT(*) FROM qso"));
         if (s.passo()) r.righe = s.intero(0);
     } catch (const ErroreSqlite&) {
+        nota_eccezione(zok_log(), "row count of a safety copy");
     }
     return r;
 }
@@ -955,6 +965,7 @@ bool mirror_db(const QString& db_path, const QsoList& snapshot, QString* messo_d
                 db.close();
                 return ruotato;
             } catch (const ErroreSqlite& e) {
+                nota_eccezione(zok_log(), "safety copy write");
                 // Damage that only the writing met: set aside, then a fresh copy.
                 if (tentativo == 0 && (e.danneggiato() || e.codice() == ErroreSqlite::ESTRANEO) && da_parte())
                     continue;
@@ -962,6 +973,7 @@ bool mirror_db(const QString& db_path, const QsoList& snapshot, QString* messo_d
             }
         }
     } catch (...) {
+        nota_eccezione(zok_log(), "safety copy");
         return false;
     }
 }
@@ -977,6 +989,7 @@ EsitoMirror esegui_mirror(MirrorLock& lock, const CopiaMirror& copia, QString* m
         if (!copia.precedente.isEmpty()) adotta_db(copia.precedente, copia.db_path);
         return mirror_db(copia.db_path, copia.snapshot, messo_da_parte) ? EsitoMirror::Ok : EsitoMirror::Fallito;
     } catch (...) {
+        nota_eccezione(zok_log(), "safety copy run");
         return EsitoMirror::Fallito;
     }
 }

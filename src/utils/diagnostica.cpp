@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <exception>
+#include <utility>
 
 namespace zok {
 
@@ -25,9 +26,20 @@ struct Ripetizioni {
     int taciute = 0;
 };
 
+// Lines of one context in the current minute: a loop whose failures differ
+// each time (a line number, a datagram) still says only a few.
+struct Finestra {
+    qint64 inizio_ms = 0;
+    int righe = 0;
+    int taciute = 0;
+};
+
 QMutex g_mutex;
 QHash<QString, Ripetizioni> g_viste;
+QHash<QString, Finestra> g_finestre;
 constexpr qint64 INTERVALLO_MS = 60 * 1000;
+constexpr int RIGHE_PER_CONTESTO = 10;
+constexpr qsizetype MAX_VISTE = 2000;
 
 QString testo_eccezione() {
     try {
@@ -43,29 +55,55 @@ QString testo_eccezione() {
 
 QString testo_diagnostica(const QString& testo) {
     static const QRegularExpression query(QStringLiteral("([a-zA-Z][a-zA-Z0-9+.-]*://[^\\s?#]*)[?#][^\\s]*"));
+    // Also the JSON form ("qrz_password": "…") of a settings or profiles file.
     static const QRegularExpression segreto(
-        QStringLiteral("((?:pass(?:word)?|pswd|pwd|key|api_?key|token|secret)[a-z_]*\\s*[=:]\\s*)[^\\s&;,]+"),
+        QStringLiteral("((?:pass(?:word)?|pswd|pwd|key|api_?key|token|secret)[a-z_]*\"?\\s*[=:]\\s*\"?)[^\\s&;,\"]+"),
         QRegularExpression::CaseInsensitiveOption);
+    // A JSON parser quotes the text it stopped at, which may be a credential.
+    static const QRegularExpression letto(QStringLiteral("(last read: ).*$"));
     QString t = testo;
     t.replace(query, QStringLiteral("\\1?…"));
     t.replace(segreto, QStringLiteral("\\1…"));
+    t.replace(letto, QStringLiteral("\\1…"));
     return t;
 }
 
+void dimentica_guasti_visti() {
+    QMutexLocker l(&g_mutex);
+    g_viste.clear();
+    g_finestre.clear();
+}
+
 void nota_eccezione(const QLoggingCategory& area, const char* contesto) {
-    const QString cosa = testo_diagnostica(testo_eccezione());
+    nota_guasto(area, contesto, testo_eccezione());
+}
+
+void nota_guasto(const QLoggingCategory& area, const char* contesto, const QString& testo) {
+    const QString cosa = testo_diagnostica(testo);
     const QString chiave = QLatin1String(area.categoryName()) + u'|' + QString::fromUtf8(contesto) + u'|' + cosa;
     int taciute = 0;
     {
         const qint64 ora = QDateTime::currentMSecsSinceEpoch();
         QMutexLocker l(&g_mutex);
-        Ripetizioni& r = g_viste[chiave];
-        if (r.ultima_ms != 0 && ora - r.ultima_ms < INTERVALLO_MS) {
-            ++r.taciute;
+        const auto vista = g_viste.find(chiave);
+        if (vista != g_viste.end() && ora - vista->ultima_ms < INTERVALLO_MS) {
+            ++vista->taciute;
             return;
         }
-        taciute = r.taciute;
-        r = {ora, 0};
+        Finestra& f = g_finestre[QLatin1String(area.categoryName()) + u'|' + QString::fromUtf8(contesto)];
+        if (ora - f.inizio_ms >= INTERVALLO_MS) {
+            f.inizio_ms = ora;
+            f.righe = 0;
+        }
+        if (f.righe >= RIGHE_PER_CONTESTO) {
+            ++f.taciute;
+            return;
+        }
+        ++f.righe;
+        taciute = (vista != g_viste.end() ? vista->taciute : 0) + std::exchange(f.taciute, 0);
+        if (g_viste.size() >= MAX_VISTE)
+            g_viste.removeIf([ora](QHash<QString, Ripetizioni>::iterator v) { return ora - v->ultima_ms >= INTERVALLO_MS; });
+        g_viste.insert(chiave, {ora, 0});
     }
     if (!area.isWarningEnabled()) return;
     if (taciute > 0)

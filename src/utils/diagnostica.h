@@ -25,8 +25,17 @@ Q_DECLARE_LOGGING_CATEGORY(zok_lavori)  // "zok.lavori": work done on worker thr
 // Notes the exception being handled (call it inside a catch block): what was
 // being done and what the exception said, as a warning of `area`. The same
 // failure repeated by a periodic loop is noted once a minute, with how many
-// times it happened meanwhile.
+// times it happened meanwhile; one context says at most a few different
+// failures a minute.
 void nota_eccezione(const QLoggingCategory& area, const char* contesto);
+
+// The same for a failure that is no exception: a time-out, a refused
+// connection, an error answer. `cosa` may come from outside: it is cleaned
+// as testo_diagnostica does.
+void nota_guasto(const QLoggingCategory& area, const char* contesto, const QString& cosa);
+
+// Forgets which failures were noted (for tests: each starts with none held back).
+void dimentica_guasti_visti();
 
 // A text fit for a log line: the query of every address in it is hidden
 // ("https://host/path?…"), and so is any "password=", "key=" or similar value.

@@ -1,5 +1,6 @@
 #include "utils/file_log.h"
 
+#include "utils/diagnostica.h"
 #include "utils/recupero.h"
 
 #include "platform/adif_strict.h"
@@ -105,6 +106,7 @@ QStringList carica_storico(const QString& file) {
         for (const auto& v : j)
             if (v.is_string()) out << QString::fromStdString(v.get<std::string>());
     } catch (...) {
+        nota_eccezione(zok_log(), "reading the recent files list");
         out.clear();
     }
     return out;
@@ -144,6 +146,7 @@ bool carica_flag_apertura(const QString& file) {
         if (v.is_string()) return !v.get<std::string>().empty();
         return false;
     } catch (...) {
+        nota_eccezione(zok_log(), "reading the post-open check flag");
         return false;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "utils/adif.h"
 #include "utils/db.h"
+#include "utils/diagnostica.h"
 
 #include <QFile>
 #include <QHash>
@@ -514,6 +515,7 @@ LetturaDb leggi_log4om(const QString& path) {
                 Istruzione s = c.prepara(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quota_identificatore(t)));
                 if (s.passo()) n = s.intero(0);
             } catch (const ErroreSqlite&) {
+                nota_eccezione(zok_log(), "row count of a table being imported");
                 n = 0;
             }
             r.diagnosi << QStringLiteral("  %1: %2 righe, %3 colonne").arg(t).arg(n).arg(minuscole.size()) +
@@ -523,6 +525,7 @@ LetturaDb leggi_log4om(const QString& path) {
                 righe_scelta = n;
             }
         } catch (const ErroreSqlite&) {
+            nota_eccezione(zok_log(), "columns of a table being imported");
         }
     }
     completa_lettura(r, c, scelta, true, [](const QStringList& colonne) {

@@ -1,6 +1,7 @@
 #include "utils/indice_nominativi.h"
 
 #include "utils/aggiungi_qso.h"
+#include "utils/nominativo.h"
 
 #include <QSet>
 #include <utility>

@@ -1,4 +1,5 @@
 #include "utils/lavori.h"
+#include "utils/diagnostica.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,8 +16,6 @@
 namespace zok {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLavori, "zok.lavori")
 
 thread_local detail::StatoLavoro* tl_stato = nullptr;
 
@@ -115,17 +114,13 @@ void concludi(const std::shared_ptr<detail::StatoLavoro>& s) {
     s->attivo = false;
     try {
         if (da_consegnare && consegna) consegna();
-    } catch (const std::exception& e) {
-        qCWarning(lcLavori) << "the delivery of a job failed:" << e.what();
     } catch (...) {
-        qCWarning(lcLavori) << "the delivery of a job failed";
+        nota_eccezione(zok_lavori(), "the delivery of a job");
     }
     try {
         if (al_termine) al_termine();
-    } catch (const std::exception& e) {
-        qCWarning(lcLavori) << "the end of a job failed:" << e.what();
     } catch (...) {
-        qCWarning(lcLavori) << "the end of a job failed";
+        nota_eccezione(zok_lavori(), "the end of a job");
     }
 }
 
@@ -145,10 +140,8 @@ void ContestoLavoro::al_thread_ui(std::function<void()> fn) const {
         if (!consegnabile(*s)) return;
         try {
             fn();
-        } catch (const std::exception& e) {
-            qCWarning(lcLavori) << "a job's step on the UI thread failed:" << e.what();
         } catch (...) {
-            qCWarning(lcLavori) << "a job's step on the UI thread failed";
+            nota_eccezione(zok_lavori(), "a job's step on the UI thread");
         }
     });
 }
@@ -172,11 +165,12 @@ std::shared_ptr<StatoLavoro> nuovo_stato(QObject* destinatario) {
 void avvia(const std::shared_ptr<StatoLavoro>& stato, std::function<void(const ContestoLavoro&)> corpo) {
     if (!QCoreApplication::instance()) {
         // No event loop to deliver to: the job runs here and now.
-        qCWarning(lcLavori) << "a job started without an application runs on the calling thread";
+        qCWarning(zok_lavori) << "a job started without an application runs on the calling thread";
         ContestoLavoro c(stato);
         try {
             corpo(c);
         } catch (...) {
+            nota_eccezione(zok_lavori(), "a job run without an application");
             stato->fallito = true;
         }
         concludi(stato);
@@ -192,12 +186,9 @@ void avvia(const std::shared_ptr<StatoLavoro>& stato, std::function<void(const C
                 // The job's captures go with it, here on the worker.
                 auto f = std::move(corpo);
                 f(c);
-            } catch (const std::exception& e) {
-                stato->fallito = true;
-                qCWarning(lcLavori) << "a job failed:" << e.what();
             } catch (...) {
                 stato->fallito = true;
-                qCWarning(lcLavori) << "a job failed";
+                nota_eccezione(zok_lavori(), "a job");
             }
         }
         tl_stato = nullptr;
@@ -232,7 +223,7 @@ bool attendi_lavori(int ms) {
 bool chiudi_lavori(int ms) {
     annulla_lavori();
     const bool fatto = attendi_lavori(ms);
-    if (!fatto) qCWarning(lcLavori) << lavori_in_corso() << "jobs still running at close";
+    if (!fatto) qCWarning(zok_lavori) << lavori_in_corso() << "jobs still running at close";
     return fatto;
 }
 

@@ -1,5 +1,6 @@
 #include "utils/qso_da_fuori.h"
 
+#include "utils/diagnostica.h"
 #include "utils/importa.h"
 
 #include <QMutex>
@@ -85,6 +86,7 @@ bool aggiungi_qso_da_fuori(QsoList& log, QsoList& filtrati, bool& modificato, co
     try {
         arricchisci_country(QsoList{qso});
     } catch (...) {
+        nota_eccezione(zok_log(), "country fill of a QSO from outside");
         // the QSO is added without it
     }
     if (ordinato) {

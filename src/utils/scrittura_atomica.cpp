@@ -1,6 +1,7 @@
 #include "utils/scrittura_atomica.h"
 
 #include "config.h"
+#include "utils/diagnostica.h"
 
 #include <QDir>
 #include <QFile>
@@ -347,6 +348,7 @@ void pulisci_temporanei_in_sottofondo(const QStringList& cartelle) {
             try {
                 pulisci_temporanei(c);
             } catch (...) {
+                nota_eccezione(zok_log(), "clean-up of temporary files");
             }
         }
     });

@@ -30,7 +30,8 @@ namespace {
 
 const char* const VAR_STATO = "ZOK_TASTI_STATO";
 
-// The child's last line: "pronto" with the points to click, then "log=N banda=B modo=M popup=P".
+// The child's last line: the points to click and what the window holds, with
+// the line's number `n` and the object name of the focus widget `fuoco`.
 QHash<QString, QString> leggi_stato(const QString& file) {
     QFile f(file);
     QHash<QString, QString> out;
@@ -86,17 +87,21 @@ struct Figlio {
     // The list gets the focus from the entry beside it (Shift+Tab: a click
     // on the list itself would open and, on a loaded machine, maybe close it
     // again), then F4 opens it.
-    void apri_lista(const char* nome) {
+    bool apri_lista(const char* nome) {
         clic(QByteArray(nome) == "banda" ? "freq" : "sat");
         tasti({QStringLiteral("shift+Tab")});
-        fermo();
+        const QString lista = QByteArray(nome) == "banda" ? QStringLiteral("aq_banda") : QStringLiteral("aq_modo");
+        if (!attendi([&] { return s().value(QStringLiteral("fuoco")) == lista; })) return false;
         tasti({QStringLiteral("F4")});
+        return true;
     }
     void tasti(const QStringList& k) { xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + k); }
     void scrivi(const QString& t) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), t}); }
-    // The state once the window has had its time to react.
+    // The state once the window has taken what was sent to it: three more
+    // turns of the child's loop, each of which handles every pending event.
     QHash<QString, QString> fermo() {
-        test::attendi([&] { return false; }, 400);
+        const int da = s().value(QStringLiteral("n")).toInt();
+        attendi([&] { return s().value(QStringLiteral("n")).toInt() >= da + 3; });
         return s();
     }
     ~Figlio() {
@@ -117,7 +122,7 @@ TEST(AddQsoTastiReali, InvioInUnaListaApertaSceglieSoltanto) {
 
     f.clic("call");
     f.scrivi(QStringLiteral("DL1ABC/P"));
-    ASSERT_TRUE(f.attendi([&] { return f.s().value("call") == "DL1ABC/P"; }));
+    ASSERT_TRUE(f.attendi([&] { return f.s().value("call") == "DL1ABC/P"; })) << "the call reads " << f.v("call");
 
     struct Caso {
         const char* lista;
@@ -133,7 +138,7 @@ TEST(AddQsoTastiReali, InvioInUnaListaApertaSceglieSoltanto) {
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(std::string(c.lista) + " list, " + c.tasto);
-        f.apri_lista(c.lista);
+        ASSERT_TRUE(f.apri_lista(c.lista)) << "the list did not get the focus: " << f.v("fuoco");
         ASSERT_TRUE(f.attendi([&] { return f.s().value("popup") == "1"; })) << "the list did not open";
         f.fermo();
         f.tasti({QString::fromLatin1(c.sposta), QString::fromLatin1(c.tasto)});
@@ -150,6 +155,7 @@ TEST(AddQsoTastiReali, InvioInUnaListaApertaSceglieSoltanto) {
     f.fermo();
     EXPECT_EQ(f.v("ultimo"), "DL1ABC/P,40m,FT8");
     f.scrivi(QStringLiteral("SV1ABC"));
+    ASSERT_TRUE(f.attendi([&] { return f.s().value("call") == "SV1ABC"; })) << "the call reads " << f.v("call");
     f.clic("rst");
     f.tasti({QStringLiteral("KP_Enter")});
     ASSERT_TRUE(f.attendi([&] { return f.s().value("log") == "2"; }));
@@ -174,6 +180,7 @@ TEST(AddQsoTastiReali, DISABLED_FinestraDelFiglio) {
     const auto centro = [](QWidget* x) { return x->mapToGlobal(x->rect().center()); };
     QElapsedTimer t;
     t.start();
+    int n = 0;
     while (!QFile::exists(stato + QStringLiteral(".fine")) && t.elapsed() < 120000) {
         const QPoint c = centro(w->_aq_call), b = centro(w->_aq_freq), m = centro(w->_aq_sat), r = centro(w->e_rst_tx);
         QString ultimo;
@@ -183,12 +190,13 @@ TEST(AddQsoTastiReali, DISABLED_FinestraDelFiglio) {
         }
         const QString riga =
             QStringLiteral("call_x=%1 call_y=%2 freq_x=%3 freq_y=%4 sat_x=%5 sat_y=%6 rst_x=%7 rst_y=%8 "
-                           "log=%9 banda=%10 modo=%11 popup=%12 call=%13 ultimo=%14\n")
+                           "log=%9 banda=%10 modo=%11 popup=%12 call=%13 ultimo=%14 n=%15 fuoco=%16\n")
                 .arg(c.x()).arg(c.y()).arg(b.x()).arg(b.y()).arg(m.x()).arg(m.y()).arg(r.x()).arg(r.y())
                 .arg(amb.app.qsos_caricati.size())
                 .arg(w->_aq_var_banda->get(), w->_aq_var_modo->get(),
                      QApplication::activePopupWidget() ? QStringLiteral("1") : QStringLiteral("0"),
-                     w->_aq_call->text(), ultimo);
+                     w->_aq_call->text(), ultimo, QString::number(++n),
+                     QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("-"));
         QFile f(stato + QStringLiteral(".tmp"));
         if (f.open(QIODevice::WriteOnly)) {
             f.write(riga.toUtf8());

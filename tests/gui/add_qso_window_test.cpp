@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -131,6 +132,39 @@ TEST(AddQsoWindow, DueFinestreEUnaChiusa) {
     b.sched.avanza(5000);  // the closed window's timers are gone
     AddQsoWindow* terza = b.apri();
     EXPECT_EQ(b.app._aggiungi_qso_dlg.data(), terza);
+}
+
+// The window is on top for its first 400 ms; when that ends it neither
+// vanishes for a moment nor loses its focus, and the call being typed keeps
+// every key.
+TEST(AddQsoWindow, FinitoIlPrimoPianoLaFinestraNonSparisceENonPerdeTasti) {
+    Banco b;
+    AddQsoWindow* w = b.apri();
+    ASSERT_TRUE(w);
+    struct ContaNascoste : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide) ++n;
+            return false;
+        }
+    } nascoste;
+    w->installEventFilter(&nascoste);
+    QWindow* nativa = w->windowHandle();
+    ASSERT_TRUE(nativa);
+    ASSERT_TRUE(test::attendi([&] { return QGuiApplication::focusWindow() == nativa; }));
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(nativa->flags() & Qt::WindowStaysOnTopHint);
+    QTest::keyClicks(QApplication::focusWidget(), "DL1");
+    b.sched.avanza(400);
+    QTest::keyClicks(QApplication::focusWidget(), "ABC");
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->windowHandle(), nativa);
+    EXPECT_FALSE(nativa->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(nascoste.n, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(QGuiApplication::focusWindow(), nativa);
+    EXPECT_EQ(w->_aq_call->text(), "DL1ABC");
+    w->removeEventFilter(&nascoste);
 }
 
 TEST(AddQsoWindow, ModoSalvatoNelProfiloEScrittoAllaChiusura) {

@@ -2,10 +2,12 @@
 #include "net/dxcluster_lettore.h"
 
 #include "config.h"
+#include "platform/clock.h"
 #include "attendi.h"
 #include "fake_cluster_node.h"
+#include "guardie.h"
+#include "messaggi_qt.h"
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -40,9 +42,20 @@ std::unique_ptr<LettoreCluster> avvia(quint16 porta, CodeCluster* code, Esiti* e
     return l;
 }
 
+// The reader's waits run on the program's clock: a test clock that stands
+// still until moved, installed for the test.
+struct OrologioDiProva {
+    OrologioFisso ora{QDateTime(QDate(2026, 12, 27), QTime(21, 0), Qt::UTC)};
+    zok::test::OrologioInstallato guardia{&ora};
+};
+
+// Long enough for the reader to look at the clock twice (it does every 200 ms).
+void lascia_girare() { attendi([] { return false; }, 450); }
+
 }  // namespace
 
 TEST(DxClusterLettoreRete, LoginRichiestaSpotEComandi) {
+    OrologioDiProva orologio;
     FakeClusterNode nodo;
     nodo.imposta_benvenuto("Welcome to the test node\r\nlogin: ");
     CodeCluster code;
@@ -51,14 +64,18 @@ TEST(DxClusterLettoreRete, LoginRichiestaSpotEComandi) {
     auto l = avvia(nodo.porta(), &code, &esiti, &ctx);
 
     ASSERT_TRUE(attendi([&] { return nodo.ricevuto() == "IK1ABC\r\n"; }));
-    QElapsedTimer t;
-    t.start();
     EXPECT_EQ(esiti.connessa, 1);
-    ASSERT_TRUE(attendi([&] { return nodo.ricevuto().size() > 8; }, 4000));
-    const qint64 ritardo = t.elapsed();
+    // The last-spots request leaves once more than 1.5 s have passed since the login.
+    orologio.ora.avanza_ms(1500);
+    lascia_girare();
+    EXPECT_EQ(nodo.ricevuto(), "IK1ABC\r\n");
+    orologio.ora.avanza_ms(1);
+    // Well before 1.5 s of real time: the wait follows the clock.
+    ASSERT_TRUE(attendi([&] { return nodo.ricevuto().size() > 8; }, 900));
     EXPECT_EQ(nodo.ricevuto(), "IK1ABC\r\nSH/DX 10\r\n");
-    EXPECT_GE(ritardo, 1400);
-    EXPECT_LE(ritardo, 2600);
+    orologio.ora.avanza_ms(60000);
+    lascia_girare();
+    EXPECT_EQ(nodo.ricevuto(), "IK1ABC\r\nSH/DX 10\r\n");  // once per connection
 
     // The prompt line, once ended, and real-node line forms.
     nodo.invia(" IK1ABC\r\n"
@@ -112,20 +129,30 @@ TEST(DxClusterLettoreRete, AnnunciInCoda) {
     EXPECT_EQ(code.spot_in_coda(), 0u);
 }
 
+// A node without a recognisable prompt gets the own call once more than 3 s
+// have passed since the connect, then the request 1.5 s after that.
 TEST(DxClusterLettoreRete, LoginDopoTreSecondiSenzaPrompt) {
+    OrologioDiProva orologio;
     FakeClusterNode nodo;
     nodo.imposta_benvenuto("Welcome\r\n");
     CodeCluster code;
     Esiti esiti;
     QObject ctx;
-    QElapsedTimer t;
-    t.start();
     auto l = avvia(nodo.porta(), &code, &esiti, &ctx);
-    ASSERT_TRUE(attendi([&] { return !nodo.ricevuto().isEmpty(); }, 6000));
-    const qint64 dopo = t.elapsed();
+    ASSERT_TRUE(attendi([&] { return esiti.connessa == 1; }));
+    orologio.ora.avanza_ms(2000);
+    nodo.invia("Cluster node ready\r\n");  // lines without a prompt do not log in
+    lascia_girare();
+    orologio.ora.avanza_ms(1000);
+    lascia_girare();
+    EXPECT_TRUE(nodo.ricevuto().isEmpty());
+    orologio.ora.avanza_ms(1);
+    // Well before 3 s of real time: the wait follows the clock.
+    ASSERT_TRUE(attendi([&] { return !nodo.ricevuto().isEmpty(); }, 1500));
     EXPECT_EQ(nodo.ricevuto(), "IK1ABC\r\n");
-    EXPECT_GE(dopo, 2900);
-    EXPECT_LE(dopo, 4500);
+    orologio.ora.avanza_ms(1501);
+    ASSERT_TRUE(attendi([&] { return nodo.ricevuto().size() > 8; }));
+    EXPECT_EQ(nodo.ricevuto(), "IK1ABC\r\nSH/DX 10\r\n");
 }
 
 TEST(DxClusterLettoreRete, ChiusuraDelNodoERifiuto) {
@@ -158,6 +185,53 @@ TEST(DxClusterLettoreRete, ChiusuraDelNodoERifiuto) {
         EXPECT_EQ(esiti.come, LettoreCluster::Fine::Fallita);
         EXPECT_EQ(esiti.errore, T("dxc_err_rifiutata"));
         EXPECT_EQ(esiti.connessa, 0);
+    }
+}
+
+// A connection that the node drops or refuses leaves a warning to read; one
+// the operator ends says nothing.
+TEST(DxClusterLettoreRete, UnaConnessioneCadutaLasciaUnAvviso) {
+    FakeClusterNode nodo;
+    nodo.imposta_benvenuto("login: ");
+    {
+        zok::test::MessaggiQt m;
+        CodeCluster code;
+        Esiti esiti;
+        QObject ctx;
+        auto l = avvia(nodo.porta(), &code, &esiti, &ctx);
+        ASSERT_TRUE(attendi([&] { return nodo.ricevuto() == "IK1ABC\r\n"; }));
+        l->ferma();
+        ASSERT_TRUE(attendi([&] { return esiti.finite == 1; }));
+        EXPECT_TRUE(m.visti.isEmpty()) << m.visti.join(u'\n').toStdString();
+    }
+    {
+        zok::test::MessaggiQt m;
+        CodeCluster code;
+        Esiti esiti;
+        QObject ctx;
+        auto l = avvia(nodo.porta(), &code, &esiti, &ctx);
+        ASSERT_TRUE(attendi([&] { return esiti.connessa == 1; }));
+        nodo.chiudi_client();
+        ASSERT_TRUE(attendi([&] { return esiti.finite == 1; }));
+        ASSERT_EQ(m.visti.size(), 1) << m.visti.join(u'\n').toStdString();
+        EXPECT_TRUE(m.visti[0].startsWith(QStringLiteral("cluster connection failed: 127.0.0.1: "))) << m.visti[0].toStdString();
+        EXPECT_EQ(m.categorie[0], QStringLiteral("zok.live"));
+    }
+    {
+        quint16 porta;
+        {
+            QTcpServer s;
+            s.listen(QHostAddress::LocalHost, 0);
+            porta = s.serverPort();
+        }
+        zok::test::MessaggiQt m;
+        CodeCluster code;
+        Esiti esiti;
+        QObject ctx;
+        auto l = avvia(porta, &code, &esiti, &ctx);
+        ASSERT_TRUE(attendi([&] { return esiti.finite == 1; }));
+        ASSERT_EQ(m.visti.size(), 1) << m.visti.join(u'\n').toStdString();
+        EXPECT_EQ(m.visti[0], QStringLiteral("cluster connection failed: 127.0.0.1: ") + T("dxc_err_rifiutata"));
     }
 }
 

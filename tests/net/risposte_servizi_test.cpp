@@ -191,9 +191,21 @@ TEST(RisposteServizi, LookupTroncatoEUnFallimento) {
     const QByteArray qrz_chiave = "<QRZDatabase><Session><Key>k1</Key></Session></QRZDatabase>";
     const QByteArray qrz = "<QRZDatabase><Callsign><call>DL1AB</call><fname>Hans</fname><country>Germany</country>"
                            "</Callsign><Session><Key>k1</Key></Session></QRZDatabase>";
+    // Where the cut falls: before any byte, inside the XML declaration,
+    // inside the root's name, two thirds in.
+    const auto taglio = [](const QByteArray& corpo, int caso) -> qsizetype {
+        switch (caso) {
+        case 0: return 0;
+        case 1: return corpo.startsWith("<?xml") ? 10 : 3;
+        case 2: return corpo.indexOf('>', corpo.indexOf("<H") >= 0 ? corpo.indexOf("<H") : 0) - 2;
+        default: return corpo.size() * 2 / 3;
+        }
+    };
+    for (int caso = 0; caso < 4; ++caso)
     for (bool tronca_login : {false, true}) {
         for (bool hamqth : {true, false}) {
-            SCOPED_TRACE(std::string(hamqth ? "hamqth" : "qrz") + (tronca_login ? " login" : " lookup"));
+            SCOPED_TRACE(std::string(hamqth ? "hamqth" : "qrz") + (tronca_login ? " login" : " lookup") +
+                         " taglio " + std::to_string(caso));
             const QByteArray login = hamqth ? hq_sessione : qrz_chiave;
             const QByteArray record = hamqth ? hq : qrz;
             ServerHttpLoopback srv([&](const Richiesta& r) {
@@ -201,7 +213,7 @@ TEST(RisposteServizi, LookupTroncatoEUnFallimento) {
                 const QByteArray corpo = e_login ? login : record;
                 Risposta x{200, "OK", {}, corpo};
                 x.senza_lunghezza = true;
-                if (e_login == tronca_login) x.taglia_dopo = corpo.size() * 2 / 3;
+                if (e_login == tronca_login) x.taglia_dopo = taglio(corpo, caso);
                 return x;
             });
             const EsitoLookup r = hamqth ? HamQTHClient("IK1ABC", PASSWORD, srv.base()).lookup("DL1AB")
@@ -210,6 +222,21 @@ TEST(RisposteServizi, LookupTroncatoEUnFallimento) {
             EXPECT_TRUE(r.second.value_or("").startsWith(QStringLiteral("Risposta incompleta da 127.0.0.1")))
                 << r.second.value_or("").toStdString();
         }
+    }
+    // A page that is not the service's answer (a portal's, a proxy's) is no record either.
+    for (bool hamqth : {true, false}) {
+        SCOPED_TRACE(hamqth ? "hamqth, pagina estranea" : "qrz, pagina estranea");
+        ServerHttpLoopback srv([&](const Richiesta& r) {
+            const bool e_login = r.query.contains("p=") || r.query.contains("password=");
+            if (e_login) return Risposta{200, "OK", {}, hamqth ? hq_sessione : qrz_chiave};
+            return Risposta{200, "OK", {}, "<html><body>Accedi alla rete Wi-Fi</body></html>"};
+        });
+        const EsitoLookup r = hamqth ? HamQTHClient("IK1ABC", PASSWORD, srv.base()).lookup("DL1AB")
+                                     : QRZClient("IK1ABC", PASSWORD, srv.base()).lookup("DL1AB");
+        EXPECT_EQ(r.second.value_or(""),
+                  QStringLiteral("Risposta non riconosciuta da 127.0.0.1: manca l'elemento <%1> (48 byte ricevuti)")
+                      .arg(hamqth ? "HamQTH" : "QRZDatabase"));
+        EXPECT_TRUE(r.first.isEmpty());
     }
     // The same answers whole are records.
     ServerHttpLoopback intero([&](const Richiesta& r) {
@@ -232,5 +259,27 @@ TEST(RisposteServizi, CorpoInterrottoConLunghezzaDichiarata) {
         EXPECT_TRUE(msg.startsWith(QStringLiteral("Risposta incompleta da 127.0.0.1: la connessione si è interrotta "
                                                   "dopo 100 byte di 3 KB annunciati")))
             << msg.toStdString();
+    }
+}
+
+TEST(RisposteServizi, UnaPaginaDiErroreLungaEQuotataInBreve) {
+    // A proxy's error page of hundreds of KB, a secret echoed across the
+    // point where the quote is cut: the text stays short and shows no part of it.
+    for (const QString& segreto : {PASSWORD, CHIAVE}) {
+        const QByteArray pagina = QByteArray(495, 'a') + segreto.toUtf8() + QByteArray(300 * 1024, 'b');
+        ServerHttpLoopback srv([&](const Richiesta&) { return Risposta{502, "Bad Gateway", {}, pagina}; });
+        for (const Client& c : con_credenziali()) {
+            const std::string nome = c.nome;
+            // Which secrets each client sends.
+            const bool suo = segreto == CHIAVE ? (nome == "qo100" || nome == "cloudlog" || nome.rfind("clublog", 0) == 0)
+                                               : (nome != "qo100" && nome != "cloudlog");
+            if (!suo) continue;
+            SCOPED_TRACE(nome + (segreto == CHIAVE ? ", chiave" : ", password"));
+            const auto [ok, msg] = c.chiama(srv.base());
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(msg.contains(QStringLiteral("502"))) << msg.left(200).toStdString();
+            EXPECT_LE(msg.size(), 600);
+            EXPECT_FALSE(msg.contains(segreto.left(5))) << msg.toStdString();
+        }
     }
 }

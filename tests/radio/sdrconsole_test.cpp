@@ -5,6 +5,7 @@
 
 #include "cat_peer.h"
 #include "coppia_socat.h"
+#include "messaggi_qt.h"
 #include "temp_dir.h"
 
 #include <QDir>
@@ -474,4 +475,28 @@ TEST(SdrConsoleSocat, EmulatoreTs2000DiHamlib) {
     EXPECT_EQ(sdr.get_freq(), 2'400'250'000LL);
     emulatore.kill();
     emulatore.waitForFinished(3000);
+}
+
+// ---- diagnostics ------------------------------------------------------------------
+
+// A rig bar that goes quiet leaves the reason on standard error: once a
+// minute, not once a poll.
+TEST(SdrConsoleDiagnostica, UnaLetturaMutaLasciaUnAvvisoAlMinuto) {
+    test::MessaggiQt m;
+    BancoFinto b;
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(b.sdr.get_freq_ab().first);
+    ASSERT_EQ(m.visti.size(), 2) << m.visti.join(u'\n').toStdString();
+    EXPECT_EQ(m.visti[0], QStringLiteral("SDR Console reading failed: no answer to FA;"));
+    EXPECT_EQ(m.visti[1], QStringLiteral("SDR Console reading failed: no answer to FB;"));
+    EXPECT_EQ(m.categorie, QStringList({"zok.rig", "zok.rig"}));
+}
+
+TEST(SdrConsoleDiagnostica, UnaPortaCheNonSiApreDiceIlPerche) {
+    test::MessaggiQt m;
+    SDRConsoleControl manca(QStringLiteral("/nonexistent/ttyZOK0"));
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(manca.get_freq());
+    ASSERT_EQ(m.visti.size(), 2) << m.visti.join(u'\n').toStdString();
+    EXPECT_TRUE(m.visti[0].startsWith(QStringLiteral("opening the serial port failed: /nonexistent/ttyZOK0: ")))
+        << m.visti[0].toStdString();
+    EXPECT_EQ(m.visti[1], QStringLiteral("SDR Console reading failed: could not send FA;"));
 }

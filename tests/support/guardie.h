@@ -1,6 +1,7 @@
 #pragma once
 // Global seams a test installs, put back to the program's own on any exit of
 // the test (a failed assertion included).
+#include "platform/clock.h"
 #include "platform/udp.h"
 #include "radio/omnirig.h"
 
@@ -22,6 +23,14 @@ struct FabbricaUdpInstallata {
     ~FabbricaUdpInstallata() { imposta_fabbrica_socket_udp({}); }
     FabbricaUdpInstallata(const FabbricaUdpInstallata&) = delete;
     FabbricaUdpInstallata& operator=(const FabbricaUdpInstallata&) = delete;
+};
+
+// "Now" of the whole program.
+struct OrologioInstallato {
+    explicit OrologioInstallato(const Orologio* o) { imposta_orologio(o); }
+    ~OrologioInstallato() { imposta_orologio(nullptr); }
+    OrologioInstallato(const OrologioInstallato&) = delete;
+    OrologioInstallato& operator=(const OrologioInstallato&) = delete;
 };
 
 }  // namespace zok::test

@@ -1,5 +1,8 @@
 #pragma once
-// Collects every Qt message while alive (one at a time).
+// Collects every Qt message while alive (one at a time). The diagnostics start
+// afresh: no failure an earlier test noted is held back as a repeat.
+#include "utils/diagnostica.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -8,10 +11,16 @@ namespace zok::test {
 
 struct MessaggiQt {
     static inline QStringList visti;
+    static inline QStringList categorie;  // each message's logging category, beside it
     QtMessageHandler prima;
     MessaggiQt() {
         visti.clear();
-        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { visti << m; });
+        categorie.clear();
+        dimentica_guasti_visti();
+        prima = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
+            visti << m;
+            categorie << QString::fromLatin1(c.category ? c.category : "");
+        });
     }
     ~MessaggiQt() { qInstallMessageHandler(prima); }
 };

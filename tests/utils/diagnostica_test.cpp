@@ -43,3 +43,28 @@ TEST(Diagnostica, UnGuastoRipetutoSiDiceUnaVoltaAlMinuto) {
     fallisce("rig bar poll", "altro guasto");
     EXPECT_EQ(m.visti.size(), 2);
 }
+
+// A JSON parser's message quotes what it stopped at: in a profiles file that
+// may be a password, in either form.
+TEST(Diagnostica, UnTestoJsonNonMostraCredenziali) {
+    const QString a = testo_diagnostica(QStringLiteral(
+        "[json.exception.parse_error.101] parse error at line 3, column 20: syntax error while parsing object - "
+        "invalid string: control character must be escaped; last read: '\"segreto"));
+    EXPECT_FALSE(a.contains(QStringLiteral("segreto"))) << a.toStdString();
+    EXPECT_TRUE(a.contains(QStringLiteral("line 3, column 20"))) << a.toStdString();
+    const QString b = testo_diagnostica(QStringLiteral("{\"qrz_password\": \"segreto\", \"eqsl_api_key\":\"ABCD\"}"));
+    EXPECT_FALSE(b.contains(QStringLiteral("segreto"))) << b.toStdString();
+    EXPECT_FALSE(b.contains(QStringLiteral("ABCD"))) << b.toStdString();
+}
+
+// A loop whose failures differ each time (a line number, a datagram) says a
+// few and then how many more, not one line per failure.
+TEST(Diagnostica, GuastiDiversiNelloStessoContestoSonoPochiAlMinuto) {
+    test::MessaggiQt m;
+    for (int i = 0; i < 40; ++i) nota_guasto(zok_live(), "datagram handling", QStringLiteral("bad field %1").arg(i));
+    EXPECT_EQ(m.visti.size(), 10);
+    // Another context is not held back by this one.
+    nota_guasto(zok_live(), "cluster connection", QStringLiteral("connection refused"));
+    ASSERT_EQ(m.visti.size(), 11);
+    EXPECT_EQ(m.visti.last(), QStringLiteral("cluster connection failed: connection refused"));
+}

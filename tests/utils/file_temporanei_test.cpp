@@ -69,6 +69,12 @@ bool uccidi_durante(const QString& cartella, const std::function<void()>& scrivi
     return visto && !temporanei_in(cartella).isEmpty();
 }
 
+void eta_file(const QString& path, const QDateTime& quando) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(f.setFileTime(quando, QFileDevice::FileModificationTime)) << path.toStdString();
+}
+
 }  // namespace
 
 TEST(FileTemporanei, UnoSchemaPerTuttiIScrittori) {
@@ -115,6 +121,10 @@ TEST(FileTemporanei, AvanziPiuVecchiDellAvvioTolti) {
         tmp.scrivi(QFileInfo(in_corso.path()).fileName(), "in scrittura");
         nuovo_avvio();
         tmp.scrivi(".altro.adi.zok-tmp-c", "di questo avvio");
+        // File times come from a coarse clock: set them well apart from the start.
+        for (const QString& v : vecchi) eta_file(tmp.path(v), avvio_programma().addSecs(-60));
+        eta_file(tmp.path(".altro.adi.zok-tmp-c"), avvio_programma().addSecs(1));
+        eta_file(in_corso.path(), avvio_programma().addSecs(-60));
 
         if (c.per_scrittura)
             ASSERT_TRUE(scrivi_file_atomico(tmp.path("impostazioni.json"), "{}")) << c.nome;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "utils/diagnostica.h"
 #include "utils/scrittura_atomica.h"
 #include "utils/destinazione.h"
 
@@ -603,6 +604,7 @@ void AwardsWindow::_aggiorna_diploma() {
         m_diploma->setPixmap(QPixmap::fromImage(img));
         m_diploma->setFixedSize(img.size());
     } catch (...) {
+        nota_eccezione(zok_awards(), "sample diploma preview");
     }
 }
 

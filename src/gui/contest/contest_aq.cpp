@@ -6,6 +6,7 @@
 #include "gui/widgets.h"
 #include "platform/prompts.h"
 #include "utils/adif.h"
+#include "utils/diagnostica.h"
 #include "utils/errore.h"
 #include "utils/destinazione.h"
 
@@ -65,6 +66,7 @@ void ContestAq::leggi_profilo(const ProfileRecord* profilo) {
                                              testo_json(*profilo, "contest_scambio"),
                                              testo_json(*profilo, "contest_fisso"));
         } catch (...) {
+            nota_eccezione(zok_gui(), "contest state from the profile");
             m_stato = StatoContest{};
         }
     }
@@ -304,6 +306,7 @@ void ContestAq::_contest_panel(const QString& call) {
         if (p.righe) *p.righe = ordinata;
         p.lista->scrollToBottom();
     } catch (...) {
+        nota_eccezione(zok_gui(), "contest QSO list");
         p.lista->setUpdatesEnabled(true);
     }
     p.lista->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,6 +6,7 @@
 #include "gui/widgets.h"
 #include "platform/pianificatore.h"
 #include "platform/prompts.h"
+#include "utils/diagnostica.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -209,15 +210,9 @@ void DuplicatiDialog::_porta_avanti() {
         activateWindow();
         setFocus();
         // Above the other windows for a moment only.
-        if (isVisible()) {
-            setWindowFlag(Qt::WindowStaysOnTopHint, true);
-            show();
-            after(this, 150, [this] {
-                setWindowFlag(Qt::WindowStaysOnTopHint, false);
-                show();
-            });
-        }
+        if (isVisible()) in_primo_piano_per(this, 150);
     } catch (...) {
+        nota_eccezione(zok_gui(), "showing the duplicates window");
     }
 }
 

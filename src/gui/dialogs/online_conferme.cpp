@@ -4,6 +4,7 @@
 #include "gui/dialogs/online_conferme_revisione.h"
 #include "gui/dialogs/online_conferme_stile.h"
 #include "gui/main_window.h"
+#include "utils/diagnostica.h"
 #include "utils/lavori.h"
 #include "gui/widgets.h"
 #include "platform/clock.h"
@@ -267,6 +268,7 @@ void EqslDownloadDialog::_carica_ultima_data() {
     try {
         ultima = testo_profilo(profilo_corrente(*app_ref), "eqsl_last_download").trimmed();
     } catch (const std::exception&) {
+        nota_eccezione(zok_net(), "last eQSL download date");
         ultima.clear();
     }
     if (!ultima.isEmpty()) {
@@ -289,6 +291,7 @@ void EqslDownloadDialog::_salva_ultima_data() {
         p[nome]["eqsl_last_download"] = data.toStdString();
         app._salva_profili(p);  // shows its own box on failure
     } catch (const std::exception&) {
+        nota_eccezione(zok_net(), "storing the last eQSL download date");
         // Storing the date never interrupts the download.
     }
 }

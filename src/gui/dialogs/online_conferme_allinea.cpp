@@ -3,6 +3,7 @@
 #include "config.h"
 #include "gui/dialogs/online_conferme_stile.h"
 #include "gui/main_window.h"
+#include "utils/diagnostica.h"
 #include "utils/lavori.h"
 #include "platform/prompts.h"
 #include "utils/log_profili.h"
@@ -153,6 +154,7 @@ AllineaLotwDialog::Preset AllineaLotwDialog::_carica_preset() {
                     p.politiche.insert(QString::fromStdString(x.key()), QString::fromStdString(x->get<std::string>()));
         p.last_qsl = testo_profilo(rec, "last_qsl");
     } catch (const std::exception&) {
+        nota_eccezione(zok_net(), "LoTW alignment preset");
         return Preset{campi_default(), politiche_default(), {}};
     }
     return p;
@@ -176,6 +178,7 @@ void AllineaLotwDialog::_salva_preset(const QString& last_qsl) {
         if (!last_qsl.isEmpty()) rec["last_qsl"] = last_qsl.toStdString();
         app_ref->_salva_profili(profili);  // shows its own box on failure
     } catch (const std::exception&) {
+        nota_eccezione(zok_net(), "storing the LoTW alignment preset");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "net/uploaders.h"
 #include "platform/pianificatore.h"
 #include "platform/prompts.h"
+#include "utils/diagnostica.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -185,6 +186,7 @@ void FinestraUpload::prossimo_qso(const std::shared_ptr<Corsa>& c) {
                      scrivi_log(QStringLiteral("✓ ") + call + QStringLiteral(" — caricato"));
                  } else {
                      ++c->n.err;
+                     nota_guasto(zok_net(), "QSO upload", r.msg);
                      c->n.errori << call + QStringLiteral(": ") + r.msg;
                      scrivi_log(QStringLiteral("✗ ") + call + QStringLiteral(" — ERRORE: ") + r.msg);
                  }

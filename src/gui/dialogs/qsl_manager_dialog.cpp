@@ -8,6 +8,7 @@
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "theme.h"
+#include "utils/diagnostica.h"
 #include "utils/settings.h"
 
 #include <QApplication>
@@ -283,6 +284,7 @@ void RicercaManagerBatch::avvia() {
                     },
                     pausa);
             } catch (...) {
+                nota_eccezione(zok_net(), "QSL manager batch");
             }
             return ris;
         },
@@ -418,6 +420,7 @@ void RevisioneManagerDialog::_applica() {
         try {
             m_app->_aggiorna_tree();
         } catch (...) {
+            nota_eccezione(zok_gui(), "table refresh after the QSL managers");
         }
     }
     if (m_dopo_applica) m_dopo_applica();

@@ -5,7 +5,7 @@
 #include "gui/main_window.h"
 #include "gui/top_bar.h"
 #include "gui/widgets.h"
-#include "pdf/qsl_etichette_pdf.h"
+#include "qsl/qsl_etichette_pdf.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"

@@ -6,6 +6,7 @@
 #include "radio/bandplan.h"
 #include "radio/barra_radio.h"
 #include "radio/servizio_rig.h"
+#include "utils/diagnostica.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -157,6 +158,7 @@ void RadioDisplayWindow::_mostra(const LetturaRig& l) {
             _stato(T("rdisp_no_radio"), theme::DANGER.per(_scuro));
         }
     } catch (...) {
+        nota_eccezione(zok_rig(), "live display reading");
     }
     QPointer<RadioDisplayWindow> io(this);
     _job = after(this, 1000, [io] {

@@ -6,6 +6,7 @@
 #include "platform/prompts.h"
 #include "radio/omnirig.h"
 #include "radio/servizio_rig.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include <QButtonGroup>
@@ -84,6 +85,7 @@ RadioSettingsDialog::RadioSettingsDialog(BrannocApp& app) : QWidget(&app, Qt::Wi
             if (it != tutti.end() && it->is_object()) p = *it;
         }
     } catch (...) {
+        nota_eccezione(zok_rig(), "radio settings from the profile");
     }
 
     auto* col = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "radio/orbita.h"
+#include "utils/diagnostica.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -382,6 +383,7 @@ QString SatellitiDialog::_locatore_operatore() const {
         const QString dettagli = m_ctx.dettagli ? m_ctx.dettagli() : QString();
         return locatore_operatore(profilo ? &*profilo : nullptr, dettagli);
     } catch (...) {
+        nota_eccezione(zok_sat(), "operator's locator");
         return QString();
     }
 }
@@ -433,6 +435,7 @@ void SatellitiDialog::avvia_worker(bool forza) {
                     if (auto c = cache_da_mostrare(cache, forza))
                         ctx.al_thread_ui([self, c = std::move(*c)] { self->installa(c, false); });
                 } catch (...) {
+                    nota_eccezione(zok_sat(), "TLE cache shown first");
                     // Nothing shown meanwhile; the load below says what went wrong.
                 }
             }
@@ -464,6 +467,7 @@ void SatellitiDialog::installa(const EsitoCaricamentoTle& esito, bool finale) {
             _aggiorna_live(true);
         }
     } catch (...) {
+        nota_eccezione(zok_sat(), "satellite results");
     }
     if (!finale) return;
     if (const auto prossimo = m_coda.concluso()) avvia_worker(*prossimo);
@@ -545,6 +549,7 @@ void SatellitiDialog::_aggiorna_live(bool riavvia) {
         m_modello.var_loc = m_loc->text();
         _mostra_riquadri(riquadri(m_modello.tick(adesso_utc())));
     } catch (...) {
+        nota_eccezione(zok_sat(), "live satellite update");
     }
     m_live_job = after(this, INTERVALLO_LIVE_MS, [this] {
         m_live_job = 0;
@@ -576,6 +581,7 @@ void SatellitiDialog::_aggiorna_puntamento(const Puntamento& p) {
         m_punt_sub->setText(p.sotto);
         m_punt_sub->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(p.colore));
     } catch (...) {
+        nota_eccezione(zok_sat(), "pointing box");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "gui/dxcluster/dxcluster_modello.h"
 #include "gui/dxcluster/dxcluster_window.h"
 #include "platform/clock.h"
+#include "utils/diagnostica.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -161,6 +162,7 @@ void disegna_bandmap(QPainter& p, Bandmap& bm, const QStringList& bande, int alt
             p.setBrush(Qt::NoBrush);
         }
     } catch (...) {
+        nota_eccezione(zok_live(), "band map drawing");
     }
 }
 
@@ -260,6 +262,7 @@ void BandmapWindow::ridisegna() {
         _bmw_canvas->resize(kColonnaBandmap * std::max(n, 1) + 12, h);
         _bmw_canvas->update();
     } catch (...) {
+        nota_eccezione(zok_live(), "band map size");
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "radio/omnirig.h"
 #include "radio/servizio_rig.h"
+#include "utils/diagnostica.h"
 #include "utils/errore.h"
 
 #include <QCheckBox>
@@ -416,6 +417,7 @@ void DXClusterWindow::_aggiungi_qso_da_spot() {
         try {
             _qsy_da_spot();
         } catch (...) {
+            nota_eccezione(zok_live(), "QSY from a spot");
         }
     }
     _apri_valori(v, false);
@@ -455,6 +457,7 @@ void DXClusterWindow::_precompila(const QStringList& valori) {
         if (!valori[3].isEmpty() && w->_aq_var_banda) w->_aq_var_banda->set(valori[3].toLower());
         if (!valori[4].isEmpty() && w->_aq_var_modo) w->_aq_var_modo->set(valori[4].toUpper());
     } catch (...) {
+        nota_eccezione(zok_live(), "prefill of Add QSO from a spot");
     }
 }
 
@@ -479,6 +482,7 @@ void DXClusterWindow::_bandmap_tick() {
     try {
         if (_bmw) _bmw->ridisegna();
     } catch (...) {
+        nota_eccezione(zok_live(), "band map refresh");
     }
     m_job_bandmap = after(this, 20000, [this] { _bandmap_tick(); });
 }
@@ -490,6 +494,7 @@ void DXClusterWindow::_bandmap_apri(const VoceBandmap& v) {
         try {
             _qsy_v(v.freq_khz, v.modo, v.dx, khz);
         } catch (...) {
+            nota_eccezione(zok_live(), "QSY from the band map");
         }
     }
     _apri_valori(valori, false);

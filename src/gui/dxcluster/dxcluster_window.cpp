@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "utils/diagnostica.h"
 #include "utils/log_profili.h"
 
 #include <QApplication>
@@ -35,6 +36,11 @@ const char* const GRIGIO = "#A0AEC0";
 const char* const ARANCIO = "#F6AD55";
 const char* const VERDE_BOT = "#276749";
 const char* const VERDE_BOT_HOVER = "#2F855A";
+
+// A drain shows at most this many spots (some tens of milliseconds); a flood
+// goes on in the passes that follow at once, so the window never stalls on it.
+constexpr int SPOT_PER_PASSATA = 1000;
+constexpr int PASSATA_SEGUENTE_MS = 10;
 
 const QStringList& sequenza_modi() {
     static const QStringList s = {"Tutti", "FT8", "FT4", "CW", "SSB", "RTTY", "PSK"};
@@ -266,6 +272,7 @@ void DXClusterWindow::_applica_tema() {
         _aggiorna_box_bande();
         _aggiorna_watch_chips();
     } catch (...) {
+        nota_eccezione(zok_live(), "cluster window theme");
     }
 }
 
@@ -289,6 +296,7 @@ void DXClusterWindow::_carica_server_custom() {
         const auto it = p.find(m_app->profilo_attivo->toStdString());
         if (it != p.end()) _server_custom = carica_server_custom(*it);
     } catch (...) {
+        nota_eccezione(zok_live(), "custom nodes from the profile");
         _server_custom.clear();
     }
 }
@@ -327,6 +335,7 @@ QString DXClusterWindow::_own_call() const {
             const auto it = p.find(m_app->profilo_attivo->toStdString());
             if (it != p.end()) call = testo_profilo(*it, "callsign").trimmed().toUpper();
         } catch (...) {
+            nota_eccezione(zok_live(), "own call from the profile");
         }
     }
     if (call.isEmpty() && m_app && m_app->entry_owner) call = m_app->entry_owner->text().trimmed().toUpper();
@@ -461,18 +470,23 @@ void DXClusterWindow::_passo_countdown(int s, int k) {
 // ---- drain and display -------------------------------------------------------------
 
 void DXClusterWindow::_processa_coda() {
+    after_cancel(m_job_coda);
     m_job_coda = 0;
     if (m_chiuso) return;
+    bool altri = false;
     // While the worked index of a large log is being taken, spots wait in
     // their queue: marked against no index they would all look new.
     if (!_paused && !_indice.in_costruzione()) {
         std::vector<ModelloSpot::Riga> blocco;
         m_blocco = &blocco;
         const Opzioni o = _opzioni_correnti();
-        while (auto s = _code.prendi_spot()) {
+        for (int n = 0; n < SPOT_PER_PASSATA; ++n) {
+            auto s = _code.prendi_spot();
+            if (!s) break;
             try {
                 _mostra_spot(*s, o);
             } catch (...) {
+                nota_eccezione(zok_live(), "showing a spot");
                 break;  // that spot alone is lost
             }
         }
@@ -480,11 +494,21 @@ void DXClusterWindow::_processa_coda() {
         try {
             modello->inserisci_blocco(blocco);
         } catch (...) {
+            nota_eccezione(zok_live(), "inserting spots in the table");
         }
         if (!blocco.empty()) lbl_count->setText(T("dxc_spot_count", {{"n", _n_spot}}));
+        altri = _code.spot_in_coda() > 0;
+        // A flood of new prefixes rings once, at its end, and shows the
+        // newest: a toast replaces the one before, so one for each would
+        // only stall the window.
+        if (m_notifica_blocco && !altri) {
+            const auto [spot, prefisso] = std::move(*m_notifica_blocco);
+            m_notifica_blocco.reset();
+            _notifica_dxcc_nuovo(spot, prefisso);
+        }
     }
     for (const QString& a : _code.prendi_annunci()) _ticker_full = accoda_ticker(_ticker_full, a);
-    m_job_coda = after(this, 400, [this] { _processa_coda(); });
+    m_job_coda = after(this, altri ? PASSATA_SEGUENTE_MS : 400, [this] { _processa_coda(); });
 }
 
 QStringList DXClusterWindow::_bande_accese() const {
@@ -523,7 +547,10 @@ void DXClusterWindow::_mostra_spot(const DxSpot& s) { _mostra_spot(s, _opzioni_c
 void DXClusterWindow::_mostra_spot(const DxSpot& s, const Opzioni& o) {
     if (!spot_visibile(s, o)) return;
     const EsitoMarca m = marca_spot(_indice.indice(), _dxcc_gia_notificati, s, o);
-    if (m.notifica) _notifica_dxcc_nuovo(s, m.prefisso);
+    if (m.notifica) {
+        if (m_blocco) m_notifica_blocco = std::make_pair(s, m.prefisso);
+        else _notifica_dxcc_nuovo(s, m.prefisso);
+    }
     VoceBandmap v;
     const qint64 adesso = adesso_utc().toSecsSinceEpoch();
     if (voce_da_spot(s, m.marca, adesso, &v)) _bandmap[chiave_bandmap(s.dx, s.banda)] = v;
@@ -601,6 +628,7 @@ void DXClusterWindow::_rimarca(const QSet<QString>& prefissi) {
         for (const auto& [chiave, status] : nuovi) _bandmap.imposta_status(chiave, status);
         if (!nuovi.empty() && _bmw) _bmw->ridisegna();
     } catch (...) {
+        nota_eccezione(zok_live(), "worked-before marks of the band map");
     }
 }
 
@@ -665,6 +693,7 @@ void DXClusterWindow::_aggiorna_watch_chips() {
         m_chip_watch->addStretch();
         if (m_lettore) m_lettore->imposta_richiesta(cmd_ultimi(om_n_last->currentText(), _opz.filtro_call));
     } catch (...) {
+        nota_eccezione(zok_live(), "watch list chips");
     }
 }
 
@@ -697,6 +726,7 @@ void DXClusterWindow::_aggiorna_box_bande() {
         m_chip_bande->addWidget(c);
         m_chip_bande->addStretch();
     } catch (...) {
+        nota_eccezione(zok_live(), "band chips");
     }
 }
 
@@ -734,6 +764,7 @@ void DXClusterWindow::_ticker_tick() {
             lbl_ticker->setStyleSheet(QStringLiteral("color: #5A6672; background: transparent;"));
         }
     } catch (...) {
+        nota_eccezione(zok_live(), "ticker");
     }
     m_job_ticker = after(this, 200, [this] { _ticker_tick(); });
 }
@@ -744,11 +775,13 @@ void DXClusterWindow::_notifica_dxcc_nuovo(const DxSpot& s, const QString& prefi
             try {
                 shell().suono();
             } catch (...) {
+                nota_eccezione(zok_live(), "notification sound");
                 QApplication::beep();
             }
         }
         if (_opz.notifica_dxcc) _mostra_toast(s, prefisso);
     } catch (...) {
+        nota_eccezione(zok_live(), "new DXCC notification");
     }
 }
 
@@ -780,6 +813,7 @@ void DXClusterWindow::_carica_opzioni() {
             const auto it = p.find(m_app->profilo_attivo->toStdString());
             if (it != p.end()) _opz = carica_opzioni(*it);
         } catch (...) {
+            nota_eccezione(zok_live(), "cluster options from the profile");
         }
     }
     _filtri_banda.clear();
@@ -809,6 +843,7 @@ void DXClusterWindow::_chiudi() {
     try {
         _salva_opzioni();
     } catch (...) {
+        nota_eccezione(zok_live(), "saving the cluster options");
     }
     _disconnetti();
     m_chiuso = true;

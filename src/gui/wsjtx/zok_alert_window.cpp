@@ -5,6 +5,7 @@
 #include "gui/widgets.h"
 #include "platform/clock.h"
 #include "utils/cty.h"
+#include "utils/diagnostica.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -246,6 +247,7 @@ ZOKAlertWindow::ZOKAlertWindow(QWidget* parent, BrannocApp* app_ref) : QWidget(p
     try {
         if (!cty::lettore().caricato()) cty::carica(cty::percorsi_cty());
     } catch (...) {
+        nota_eccezione(zok_live(), "loading cty.dat");
     }
     _avvia();
     m_pompa_job = after(this, 300, [this] { _pompa(); });
@@ -532,6 +534,7 @@ void ZOKAlertWindow::_doppio_click_box(const QString& call) {
             }
         });
     } catch (...) {
+        nota_eccezione(zok_live(), "call to Add QSO from ZOK Alert");
     }
 }
 

@@ -1,5 +1,6 @@
-#include "utils/qsl_etichette.h"
+#include "qsl/qsl_etichette.h"
 
+#include "utils/diagnostica.h"
 #include "utils/filtri.h"
 #include "utils/scrittura_atomica.h"
 #include "utils/settings.h"
@@ -160,6 +161,7 @@ bool _salva_formati_qsl(const QString& path, const FormatiQsl& formati, QObject*
                 if (!formato_da_json(it.value()) && !out.contains(it.key())) out[it.key()] = it.value();
         return scrivi_conservando(path, json_in_testo(out), vecchio.illeggibile, parent).ok;
     } catch (...) {
+        nota_eccezione(zok_pdf(), "saving the QSL label formats");
         return false;
     }
 }
