@@ -1,7 +1,7 @@
 // QSL labels: the PDF of 1,000 labels, and the label window over 100k QSOs
 // (filled, one click with its counter, select all).
 #include "gui/dialogs/qsl_master.h"
-#include "pdf/qsl_etichette_pdf.h"
+#include "qsl/qsl_etichette_pdf.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The QSL card PDF: 1,000 QSOs four to a sheet (target: under 3 s), with
 // and without a background image.
-#include "pdf/qsl_card_pdf.h"
+#include "qsl/qsl_card_pdf.h"
 
 #include <QGuiApplication>
 #include <QImage>

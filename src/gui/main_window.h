@@ -416,16 +416,16 @@ public:
     // The merge window's answer (utils/unisci.h), or no value when closed without one.
     std::optional<RisultatoUnione> _esegui_unisci();
 
-    // --- menu bar, language, launchers (main_window_menu.cpp, main_window_launchers.cpp) ---
-    // Window factories (gui/lanciatori.h) and the windows the launchers remember.
-    FabbricheFinestre fabbriche;
+    // --- menu bar, language, launchers (main_window_menu.cpp, main_window_lanciatori.cpp) ---
+    // The launchers' window builders (gui/lanciatori.h) and the windows they remember.
+    Lanciatori lanciatori;
     QPointer<QWidget> _zok_alert_win, _dxc_win, _wsjtx_win, _awards_win, _qsl_master_dlg, _display_radio_win;
     // Runs `azione` once on the UI thread after `ms` (dropped if this window
     // goes first); after_cancel forgets a pending handle (0 is none).
     AfterHandle after(int ms, std::function<void()> azione) { return zok::after(this, ms, std::move(azione)); }
     void after_cancel(AfterHandle h) { zok::after_cancel(h); }
     bool winfo_exists() const { return true; }
-    // The box of a command whose window or logic has not arrived yet.
+    // The box of a launcher or lookup with nothing to open.
     void _non_disponibile(const char* comando);
     void _crea_menubar();
     QMenuBar* _menubar = nullptr;
@@ -433,12 +433,12 @@ public:
     // Every command reachable from the menus, bars and buttons, by name.
     static const QHash<QString, void (BrannocApp::*)()>& _comandi();
     void _esegui_comando(const QString& nome);
-    // Factories, placeholders of the lookups, menu bar and focus hook (constructor).
+    // Launchers, stand-ins of the lookups, menu bar and focus hook (constructor).
     void _prepara_menu_e_lanciatori();
     void _aggiorna_lingua();
     void _on_main_focus();
     AfterHandle _focus_job = 0;
-    void _installa_fabbriche();
+    void _installa_lanciatori();
     void apri_wsjtx();
     void apri_satelliti();
     void apri_display_radio();

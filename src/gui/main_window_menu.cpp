@@ -349,7 +349,7 @@ void BrannocApp::_on_main_focus() {
 }
 
 void BrannocApp::_prepara_menu_e_lanciatori() {
-    _installa_fabbriche();
+    _installa_lanciatori();
     // The row context menu's lookups, until their modules provide them.
     if (!_cerca_qsl_manager) _cerca_qsl_manager = [this](const QString&, int) { _non_disponibile("_cerca_qsl_manager"); };
     if (!_cerca_hamqth) _cerca_hamqth = [this](const QString&, int) { _non_disponibile("_cerca_hamqth"); };

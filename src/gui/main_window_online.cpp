@@ -25,9 +25,9 @@ QString valore(const ProfileRecord& p, const char* chiave) { return testo_profil
 
 void rifiuta(BrannocApp& app, const char* chiave) { prompter().avviso(&app, T("attenzione"), T(chiave)); }
 
-// Builds a window through its factory and shows it; an empty slot says the
+// Builds a window through its launcher's slot and shows it; an empty slot says the
 // window is not there yet, a failure reaches the operator as an error box.
-void apri_da_fabbrica(BrannocApp& app, const FabbricheFinestre::Fabbrica& f, const char* nome) {
+void apri_da_lanciatore(BrannocApp& app, const Lanciatori::Costruttore& f, const char* nome) {
     if (!f) {
         app._non_disponibile(nome);
         return;
@@ -251,17 +251,17 @@ void BrannocApp::apri_qo100_upload() {
 
 void BrannocApp::apri_lotw_download() {
     if (!login_lotw(*this).completo()) return rifiuta(*this, "lwd_no_config");
-    apri_da_fabbrica(*this, fabbriche.lotw_download, "apri_lotw_download");
+    apri_da_lanciatore(*this, lanciatori.lotw_download, "apri_lotw_download");
 }
 
 void BrannocApp::apri_lotw_allinea() {
     if (!login_lotw(*this).completo()) return rifiuta(*this, "lwd_no_config");
-    apri_da_fabbrica(*this, fabbriche.lotw_allinea, "apri_lotw_allinea");
+    apri_da_lanciatore(*this, lanciatori.lotw_allinea, "apri_lotw_allinea");
 }
 
 void BrannocApp::apri_eqsl_download() {
     if (!login_eqsl(*this).completo()) return rifiuta(*this, "eqd_no_config");
-    apri_da_fabbrica(*this, fabbriche.eqsl_download, "apri_eqsl_download");
+    apri_da_lanciatore(*this, lanciatori.eqsl_download, "apri_eqsl_download");
 }
 
 // --- Full sync ---

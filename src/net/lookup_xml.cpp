@@ -159,7 +159,8 @@ EsitoGet esegui_get(ClientHttp& http, const QUrl& url, const QByteArray& user_ag
     }
     QString testo;
     if (r.stato != 0) {
-        QString corpo = QString::fromUtf8(r.corpo).trimmed();
+        // Masked before the cut: a secret across the cut would show its start.
+        QString corpo = maschera(QString::fromUtf8(r.corpo).trimmed(), segreti);
         if (corpo.size() > 500) corpo = corpo.left(500) + QStringLiteral("…");
         testo = QStringLiteral("HTTP %1: %2").arg(r.stato).arg(corpo);
     } else if (r.tipo == TipoErroreHttp::TimeOut) {

@@ -25,15 +25,15 @@ EsitoUploadSwl upload_swl_log(const QString& user, const QString& password, cons
                                        corpo, TIMEOUT_UPLOAD_SWL_MS);
     const QString pagina = uploaders::testo_utf8(r.corpo);
     if (r.tipo == TipoErroreHttp::Stato) {
-        out.messaggio = uploaders::maschera_segreti(
-            QStringLiteral("HTTP %1: %2").arg(r.stato).arg(uploaders::pulisci_html(pagina)), segreti);
+        out.messaggio =
+            QStringLiteral("HTTP %1: %2").arg(r.stato).arg(uploaders::estratto(uploaders::pulisci_html(pagina), segreti));
         return out;
     }
     if (!r.ok) {
         out.messaggio = uploaders::descrizione_fallimento(r, url, segreti);
         return out;
     }
-    out.risposta = uploaders::maschera_segreti(uploaders::pulisci_html(pagina), segreti);
+    out.risposta = uploaders::estratto(uploaders::pulisci_html(pagina), segreti);
     // Judged as the eQSL import judges its answer: a refusal is a failure.
     const EsitoImportEqsl giudizio = EqslUploader::leggi_risposta(pagina);
     out.ok = giudizio.ok;

@@ -41,13 +41,11 @@ UploadResult ClublogUploader::upload_qso_realtime(const QsoRecord& qso) {
         } else if (alto.contains(QLatin1String("QSO OK")) || alto.contains(QLatin1String("QSO MODIFIED"))) {
             u.ok = true;
         }
-        u.msg = testo.isEmpty() ? QStringLiteral("Risposta non riconosciuta") : testo;
-        u.msg = uploaders::maschera_segreti(u.msg, segreti());
+        u.msg = testo.isEmpty() ? QStringLiteral("Risposta non riconosciuta") : uploaders::estratto(testo, segreti());
         return u;
     }
     if (r.tipo == TipoErroreHttp::Stato)
-        u.msg = uploaders::maschera_segreti(
-            QStringLiteral("HTTP %1: %2").arg(r.stato).arg(uploaders::testo_utf8(r.corpo)), segreti());
+        u.msg = QStringLiteral("HTTP %1: %2").arg(r.stato).arg(uploaders::estratto(uploaders::testo_utf8(r.corpo), segreti()));
     else
         u.msg = uploaders::descrizione_fallimento(r, url, segreti());
     return u;
@@ -64,11 +62,12 @@ EsitoServizio ClublogUploader::upload_bulk_adif(const QString& adif_text, const 
     if (r.ok) {
         const QString testo = uploaders::testo_utf8(r.corpo).trimmed();
         return {true, testo.isEmpty() ? QStringLiteral("Upload completato (nessun messaggio dal server).")
-                                      : uploaders::maschera_segreti(testo, segreti())};
+                                      : uploaders::estratto(testo, segreti())};
     }
     if (r.tipo == TipoErroreHttp::Stato)
-        return {false, uploaders::maschera_segreti(
-                           QStringLiteral("HTTP %1: %2").arg(r.stato).arg(uploaders::testo_utf8(r.corpo)), segreti())};
+        return {false, QStringLiteral("HTTP %1: %2")
+                           .arg(r.stato)
+                           .arg(uploaders::estratto(uploaders::testo_utf8(r.corpo), segreti()))};
     return {false, uploaders::descrizione_fallimento(r, url, segreti())};
 }
 

@@ -113,10 +113,11 @@ EsitoImportEqsl EqslUploader::upload_adif(const QString& adif_text) {
         e.msg = uploaders::maschera_segreti(e.msg, segreti);
         return e;
     }
-    QString msg = r.tipo == TipoErroreHttp::Stato
-                      ? QStringLiteral("HTTP %1: %2").arg(r.stato).arg(uploaders::testo_utf8(r.corpo))
-                      : uploaders::descrizione_fallimento(r, url, segreti);
-    return {false, uploaders::maschera_segreti(msg, segreti), std::nullopt, std::nullopt};
+    const QString msg =
+        r.tipo == TipoErroreHttp::Stato
+            ? QStringLiteral("HTTP %1: %2").arg(r.stato).arg(uploaders::estratto(uploaders::testo_utf8(r.corpo), segreti))
+            : uploaders::descrizione_fallimento(r, url, segreti);
+    return {false, msg, std::nullopt, std::nullopt};
 }
 
 }  // namespace zok

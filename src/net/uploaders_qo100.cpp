@@ -89,13 +89,13 @@ EsitoServizio QO100Uploader::upload_qso(const QsoRecord& qso) {
                                         corpo(qso), timeout_prova_ms > 0 ? timeout_prova_ms : TIMEOUT_MS);
     if (r.ok) {
         const QString t = uploaders::testo_utf8(r.corpo).trimmed();
-        return {true, t.isEmpty() ? QStringLiteral("HTTP %1 OK").arg(r.stato) : uploaders::maschera_segreti(t, segreti)};
+        return {true, t.isEmpty() ? QStringLiteral("HTTP %1 OK").arg(r.stato) : uploaders::estratto(t, segreti)};
     }
     if (r.tipo == TipoErroreHttp::Stato) {
         // The service names its reasons in an "errors" list; any other body stands as it is.
         QString motivo = motivi_qo100(r.corpo);
         if (motivo.isEmpty()) motivo = uploaders::testo_utf8(r.corpo).trimmed();
-        return {false, uploaders::maschera_segreti(QStringLiteral("HTTP %1: %2").arg(r.stato).arg(motivo), segreti)};
+        return {false, QStringLiteral("HTTP %1: %2").arg(r.stato).arg(uploaders::estratto(motivo, segreti))};
     }
     return {false, uploaders::descrizione_fallimento(r, url, segreti)};
 }

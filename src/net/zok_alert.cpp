@@ -3,6 +3,7 @@
 #include "net/wsjtx_ascolto.h"
 #include "utils/contest.h"
 #include "utils/diagnostica.h"
+#include "utils/nominativo.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -84,18 +85,6 @@ QString locator_da_messaggio(const QString& messaggio) {
     return {};
 }
 
-QString call_base(const QString& call) {
-    const QString c = call.trimmed().toUpper();
-    if (!c.contains(u'/')) return c;
-    QString migliore;
-    for (const QString& p : c.split(u'/')) {
-        bool cifra = false;
-        for (const QChar ch : p) cifra |= ch.isDigit();
-        if (cifra && p.size() > migliore.size()) migliore = p;
-    }
-    return migliore.isEmpty() ? c : migliore;
-}
-
 // --- worked-before index ----------------------------------------------------
 
 std::vector<CampoId> IndiceLog::campi() {
@@ -124,7 +113,7 @@ void IndiceLog::metti(const QsoRecord* id, QStringView call, QStringView banda, 
                       QStringView contest) {
     call = call.trimmed();
     if (call.isEmpty()) return;
-    const QString base = call_base(call.toString());
+    const QString base = _call_base(call.toString());
     m_per_base[base].push_back(
         {id, banda.toString().toLower(), modo.toString().toUpper(), contest.trimmed().toString().toUpper()});
     m_base_di.insert(id, base);
@@ -143,7 +132,7 @@ void IndiceLog::rimuovi(const QsoRecord* q) {
 
 Classe IndiceLog::stato(const QString& call, const QString& banda, const QString& modo, bool contest,
                         const QString& nome_contest) const {
-    const auto it = m_per_base.constFind(call_base(call));
+    const auto it = m_per_base.constFind(_call_base(call));
     if (it == m_per_base.cend()) return Classe::New;
     const QString b = banda.toLower(), m = modo.toUpper(), nome = nome_contest.trimmed().toUpper();
     bool vista = false;

@@ -49,9 +49,6 @@ QString dx_call_da_messaggio(const QString& messaggio);
 // The first blank-separated token of the upper-cased message that is a
 // four-character locator, else empty text.
 QString locator_da_messaggio(const QString& messaggio);
-// Trimmed, upper-cased; with "/" the longest part holding a digit (the first
-// of equal length), else the whole call.
-QString call_base(const QString& call);
 
 enum class Classe { Dupe, NewSlot, New };
 

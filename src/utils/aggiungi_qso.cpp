@@ -98,17 +98,6 @@ std::optional<GeometriaAq> leggi_geometria(const QString& testo) {
 
 // --- call assistance ---
 
-QString _call_base(const QString& call) {
-    const QString c = call.trimmed().toUpper();
-    if (!c.contains(u'/')) return c;
-    QString migliore;
-    for (const QString& parte : c.split(u'/')) {
-        const bool cifra = std::any_of(parte.begin(), parte.end(), [](QChar ch) { return ch.isDigit(); });
-        if (cifra && parte.size() > migliore.size()) migliore = parte;
-    }
-    return migliore.isEmpty() ? c : migliore;
-}
-
 void IndiceNominativi::ricostruisci(const QsoList& log) {
     m_per_base.clear();
     m_per_base.reserve(log.size() / 2 + 1);

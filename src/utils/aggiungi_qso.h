@@ -1,10 +1,11 @@
 #pragma once
 // The logic of the Add QSO window, apart from its widgets: the tables of the
-// form, the geometry at open, the base callsign, the previous-QSO panel, the
+// form, the geometry at open, the station index, the previous-QSO panel, the
 // zones of a country, the satellite check and the record an insertion makes.
 // The rig card's poll and reading are in radio/aggiungi_qso_radio.h.
 
 #include "radio/sat_db.h"
+#include "utils/nominativo.h"
 #include "utils/qso_record.h"
 
 #include <QHash>
@@ -53,10 +54,6 @@ struct GeometriaAq {
 std::optional<GeometriaAq> leggi_geometria(const QString& testo);
 
 // --- call assistance ---
-// The base of a callsign: upper-cased and trimmed; with "/", the longest part
-// holding a digit (the first of equal length); otherwise the whole text.
-QString _call_base(const QString& call);
-
 // The log by base callsign, so that a keystroke finds a station's QSOs
 // without walking the log.
 class IndiceNominativi {

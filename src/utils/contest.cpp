@@ -1,10 +1,10 @@
 #include "utils/contest.h"
 
 #include "config.h"
-#include "net/zok_alert.h"
 #include "platform/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/db.h"
+#include "utils/nominativo.h"
 #include "utils/qso_da_fuori.h"
 #include "utils/settings.h"
 
@@ -431,11 +431,11 @@ QsoList sessione_ordinata(const QsoList& sessione) {
 SlotContest slot_contest(const QsoList& sessione, const QString& call, const QString& banda, const QString& modo) {
     const QString c = call.trimmed().toUpper();
     if (c.size() < 3) return SlotContest::Niente;
-    const QString base = zok_alert::call_base(c);
+    const QString base = _call_base(c);
     const QString b = banda.trimmed().toLower(), m = modo.trimmed().toUpper();
     for (const QsoPtr& q : sessione)
         if (q->get(campi::BAND).trimmed().toLower() == b && q->get(campi::MODE).trimmed().toUpper() == m &&
-            zok_alert::call_base(q->get(campi::CALL)) == base)
+            _call_base(q->get(campi::CALL)) == base)
             return SlotContest::Doppione;
     if (b.isEmpty() || m.isEmpty()) return SlotContest::Niente;
     return SlotContest::Nuovo;

@@ -38,7 +38,7 @@ QMutex g_mutex;
 QHash<QString, Ripetizioni> g_viste;
 QHash<QString, Finestra> g_finestre;
 constexpr qint64 INTERVALLO_MS = 60 * 1000;
-constexpr int RIGHE_PER_CONTESTO = 5;
+constexpr int RIGHE_PER_CONTESTO = 10;
 constexpr qsizetype MAX_VISTE = 2000;
 
 QString testo_eccezione() {

@@ -189,7 +189,7 @@ TEST(ArricchimentoFinestra, RowEditorPicksAndEmpties) {
 
 TEST(ArricchimentoFinestra, ImportReviewSeamInstalled) {
     AmbienteFinestra a;
-    a.app._installa_fabbriche();  // the environment leaves the review out
+    a.app._installa_lanciatori();  // the environment leaves the review out
     QsoList l{rec({{"call", "IK2ABC"}})};
     quando_aperto<ConfermaCampiDialog>([](ConfermaCampiDialog* d) { d->btn_applica->click(); });
     EXPECT_EQ(a.app._conferma_campi_import(l), 1);
@@ -290,6 +290,13 @@ TEST(ArricchimentoFinestra, Phase2NoLocatorInDetails) {
     EXPECT_EQ(d->valori[3]->text(), "");
     EXPECT_FALSE(d->spunte[3]->isChecked());
     d->close();
+}
+
+TEST(ArricchimentoFinestra, PostOpenCheckOfAnEmptyLogAsksNothing) {
+    AmbienteFinestra a;
+    QsoList l;
+    EXPECT_EQ(a.app._normalizza_fase1_omogenizza(l, nullptr, nullptr), 0);
+    EXPECT_TRUE(a.prompt.domande.isEmpty());
 }
 
 TEST(ArricchimentoFinestra, PostOpenCheckFillsFrequencies) {

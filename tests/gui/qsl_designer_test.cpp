@@ -4,7 +4,7 @@
 
 #include "ambiente_finestra.h"
 #include "config.h"
-#include "utils/qsl_template.h"
+#include "qsl/qsl_template.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -277,6 +277,12 @@ TEST(EditorQso, LookupSenzaCallOLoginOClient) {
     EXPECT_TRUE(f.prompt.domande[0].testo.contains(QStringLiteral("QRZClient")));
 }
 
+TEST(PannelloModifica, SenzaSelezioneNonChiedeNulla) {
+    test::AmbienteFinestra amb;
+    amb.app._ep_on_select();
+    EXPECT_TRUE(amb.prompt.domande.isEmpty());
+}
+
 TEST(PannelloModifica, CaricaCampiEApplica) {
     const QsoList log = log_prova();
     Finestra f(log);

@@ -6,6 +6,7 @@
 #include "attendi.h"
 #include "fake_cluster_node.h"
 #include "guardie.h"
+#include "messaggi_qt.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -184,6 +185,53 @@ TEST(DxClusterLettoreRete, ChiusuraDelNodoERifiuto) {
         EXPECT_EQ(esiti.come, LettoreCluster::Fine::Fallita);
         EXPECT_EQ(esiti.errore, T("dxc_err_rifiutata"));
         EXPECT_EQ(esiti.connessa, 0);
+    }
+}
+
+// A connection that the node drops or refuses leaves a warning to read; one
+// the operator ends says nothing.
+TEST(DxClusterLettoreRete, UnaConnessioneCadutaLasciaUnAvviso) {
+    FakeClusterNode nodo;
+    nodo.imposta_benvenuto("login: ");
+    {
+        zok::test::MessaggiQt m;
+        CodeCluster code;
+        Esiti esiti;
+        QObject ctx;
+        auto l = avvia(nodo.porta(), &code, &esiti, &ctx);
+        ASSERT_TRUE(attendi([&] { return nodo.ricevuto() == "IK1ABC\r\n"; }));
+        l->ferma();
+        ASSERT_TRUE(attendi([&] { return esiti.finite == 1; }));
+        EXPECT_TRUE(m.visti.isEmpty()) << m.visti.join(u'\n').toStdString();
+    }
+    {
+        zok::test::MessaggiQt m;
+        CodeCluster code;
+        Esiti esiti;
+        QObject ctx;
+        auto l = avvia(nodo.porta(), &code, &esiti, &ctx);
+        ASSERT_TRUE(attendi([&] { return esiti.connessa == 1; }));
+        nodo.chiudi_client();
+        ASSERT_TRUE(attendi([&] { return esiti.finite == 1; }));
+        ASSERT_EQ(m.visti.size(), 1) << m.visti.join(u'\n').toStdString();
+        EXPECT_TRUE(m.visti[0].startsWith(QStringLiteral("cluster connection failed: 127.0.0.1: "))) << m.visti[0].toStdString();
+        EXPECT_EQ(m.categorie[0], QStringLiteral("zok.live"));
+    }
+    {
+        quint16 porta;
+        {
+            QTcpServer s;
+            s.listen(QHostAddress::LocalHost, 0);
+            porta = s.serverPort();
+        }
+        zok::test::MessaggiQt m;
+        CodeCluster code;
+        Esiti esiti;
+        QObject ctx;
+        auto l = avvia(porta, &code, &esiti, &ctx);
+        ASSERT_TRUE(attendi([&] { return esiti.finite == 1; }));
+        ASSERT_EQ(m.visti.size(), 1) << m.visti.join(u'\n').toStdString();
+        EXPECT_EQ(m.visti[0], QStringLiteral("cluster connection failed: 127.0.0.1: ") + T("dxc_err_rifiutata"));
     }
 }
 

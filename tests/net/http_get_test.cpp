@@ -98,6 +98,37 @@ TEST(HttpGet, RinviiSeguitiSoloVersoLaStessaOrigine) {
     }
 }
 
+TEST(HttpGet, CatenaDiRinviiNellaStessaOrigine) {
+    // Up to ten redirects are followed, with relative and absolute targets;
+    // 307 and 308 send the form again, the others go on as a GET.
+    for (int stato : {301, 302, 303, 307, 308}) {
+        for (int lunghezza : {1, 2, 3, 10, 11}) {
+            SCOPED_TRACE(std::to_string(stato) + ", " + std::to_string(lunghezza) + " rinvii");
+            QString qui;
+            ServerHttpLoopback srv([&](const Richiesta& r) {
+                const int k = r.percorso.mid(2).toInt();
+                if (k >= lunghezza) return RispostaSrv{200, "OK", {}, "arrivato " + r.metodo + " " + r.corpo};
+                const QByteArray dopo = "/a" + QByteArray::number(k + 1) + "?s=1";
+                return RispostaSrv{stato, "Moved", {{"Location", k % 2 ? qui.toUtf8() + dopo : dopo}}, "spostato"};
+            });
+            qui = srv.base();
+            const RispostaHttp r = ClientHttpQt().post(QUrl(srv.base() + "/a0"),
+                                                       {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                                       "x=1", 5000, OpzioniHttp{true});
+            if (lunghezza <= 10) {
+                EXPECT_TRUE(r.ok) << r.errore.toStdString();
+                EXPECT_EQ(r.stato, 200);
+                EXPECT_EQ(r.corpo, stato == 307 || stato == 308 ? "arrivato POST x=1" : "arrivato GET ");
+                EXPECT_EQ(srv.numero_richieste(), lunghezza + 1);
+            } else {
+                EXPECT_EQ(r.tipo, TipoErroreHttp::Rinvio);
+                EXPECT_EQ(r.errore, QStringLiteral("127.0.0.1 rinvia la richiesta più di 10 volte"));
+                EXPECT_EQ(srv.numero_richieste(), 11);
+            }
+        }
+    }
+}
+
 TEST(HttpGet, RinvioVersoUnAltroHostONonCifrato) {
     struct Caso {
         const char* verso;

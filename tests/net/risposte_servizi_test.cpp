@@ -261,3 +261,25 @@ TEST(RisposteServizi, CorpoInterrottoConLunghezzaDichiarata) {
             << msg.toStdString();
     }
 }
+
+TEST(RisposteServizi, UnaPaginaDiErroreLungaEQuotataInBreve) {
+    // A proxy's error page of hundreds of KB, a secret echoed across the
+    // point where the quote is cut: the text stays short and shows no part of it.
+    for (const QString& segreto : {PASSWORD, CHIAVE}) {
+        const QByteArray pagina = QByteArray(495, 'a') + segreto.toUtf8() + QByteArray(300 * 1024, 'b');
+        ServerHttpLoopback srv([&](const Richiesta&) { return Risposta{502, "Bad Gateway", {}, pagina}; });
+        for (const Client& c : con_credenziali()) {
+            const std::string nome = c.nome;
+            // Which secrets each client sends.
+            const bool suo = segreto == CHIAVE ? (nome == "qo100" || nome == "cloudlog" || nome.rfind("clublog", 0) == 0)
+                                               : (nome != "qo100" && nome != "cloudlog");
+            if (!suo) continue;
+            SCOPED_TRACE(nome + (segreto == CHIAVE ? ", chiave" : ", password"));
+            const auto [ok, msg] = c.chiama(srv.base());
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(msg.contains(QStringLiteral("502"))) << msg.left(200).toStdString();
+            EXPECT_LE(msg.size(), 600);
+            EXPECT_FALSE(msg.contains(segreto.left(5))) << msg.toStdString();
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
 #include "guardie.h"
+#include "messaggi_qt.h"
 #include "qso_util.h"
 #include "rete_isolata.h"
 #include "wsjtx_datagrammi.h"
@@ -69,11 +70,14 @@ TEST(WsjtxAscolto, RiceveSoloQsoLoggedInteriInUnicast) {
 }
 
 TEST(WsjtxAscolto, PortaImpossibileFallisceAllApertura) {
+    test::MessaggiQt m;
     AscoltoWsjtx a;
     QString errore;
     EXPECT_FALSE(a.avvia(70000, std::nullopt, &errore));
     EXPECT_FALSE(errore.isEmpty());
     EXPECT_FALSE(a.in_ascolto());
+    // ... and says so on standard error too.
+    EXPECT_EQ(m.visti, QStringList({QStringLiteral("WSJT-X listener failed: ") + errore}));
 }
 
 namespace {
@@ -93,12 +97,14 @@ public:
 
 TEST(WsjtxAscolto, ErroreDiRicezioneFermaIlThreadEVieneDetto) {
     const test::FabbricaUdpInstallata fabbrica([](const OpzioniSocketUdp&, QString*) { return std::make_shared<SocketGuasto>(); });
+    test::MessaggiQt m;
     AscoltoWsjtx a;
     QString errore;
     ASSERT_TRUE(a.avvia(2237, std::nullopt, &errore));
     EXPECT_TRUE(test::attendi([&] { return !a.in_ascolto(); }));
     EXPECT_TRUE(a.terminato_per_errore());
     EXPECT_EQ(a.errore(), QStringLiteral("connessione rifiutata"));
+    EXPECT_EQ(m.visti, QStringList({QStringLiteral("UDP receiver failed: connessione rifiutata")}));
 }
 
 TEST(WsjtxAscolto, UnaRigaEntraNelLogUnaVolta) {

@@ -7,6 +7,7 @@
 #include "utils/area_log.h"
 #include "utils/contest.h"
 #include "utils/db.h"
+#include "utils/nominativo.h"
 #include "utils/qso_da_fuori.h"
 #include "attendi.h"
 #include "guardie.h"
@@ -68,7 +69,7 @@ TEST(ZokAlertRegole, LocatorEBaseDelCall) {
         {" ik1abc ", "IK1ABC"}, {"PJ4/K1ABC", "K1ABC"}, {"K1ABC/P", "K1ABC"}, {"IK1ABC/IS0", "IK1ABC"},
         {"F/G4AB", "G4AB"},     {"AB1/CD2", "AB1"},     {"ABC/DEF", "ABC/DEF"}, {"", ""},
     };
-    for (const Caso& c : casi) EXPECT_EQ(call_base(c.call), QString::fromLatin1(c.base)) << c.call;
+    for (const Caso& c : casi) EXPECT_EQ(_call_base(c.call), QString::fromLatin1(c.base)) << c.call;
 }
 
 TEST(ZokAlertRegole, ClassiNelLogENelContest) {

@@ -62,9 +62,9 @@ TEST(Diagnostica, UnTestoJsonNonMostraCredenziali) {
 TEST(Diagnostica, GuastiDiversiNelloStessoContestoSonoPochiAlMinuto) {
     test::MessaggiQt m;
     for (int i = 0; i < 40; ++i) nota_guasto(zok_live(), "datagram handling", QStringLiteral("bad field %1").arg(i));
-    EXPECT_EQ(m.visti.size(), 5);
+    EXPECT_EQ(m.visti.size(), 10);
     // Another context is not held back by this one.
     nota_guasto(zok_live(), "cluster connection", QStringLiteral("connection refused"));
-    ASSERT_EQ(m.visti.size(), 6);
+    ASSERT_EQ(m.visti.size(), 11);
     EXPECT_EQ(m.visti.last(), QStringLiteral("cluster connection failed: connection refused"));
 }

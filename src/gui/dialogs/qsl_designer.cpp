@@ -2,7 +2,7 @@
 
 #include "config.h"
 #include "gui/widgets.h"
-#include "pdf/qsl_card_pdf.h"
+#include "qsl/qsl_card_pdf.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "theme.h"

@@ -4,7 +4,7 @@
 // template file, and the card PDF (one card per page or 2 × 2 on A4).
 
 #include "reports/report_settings.h"
-#include "utils/qsl_template.h"
+#include "qsl/qsl_template.h"
 #include "utils/qso_record.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 // and the commands that print labels and record the QSL-sent marks.
 
 #include "reports/report_settings.h"
-#include "utils/qsl_etichette.h"
+#include "qsl/qsl_etichette.h"
 
 #include <QDialog>
 #include <functional>
@@ -111,7 +111,7 @@ private:
 namespace zok {
 
 // The label window on the main window's active list, with the own call and
-// the custom formats of the formats file (the launcher's factory).
+// the custom formats of the formats file (the launcher's slot).
 QSLMasterDialog* crea_qsl_master(BrannocApp& app);
 
 }  // namespace zok

@@ -2,7 +2,7 @@
 // The custom label-format dialog of the label window: a name and the nine
 // values of a sheet; Apply hands the format to the window and closes.
 
-#include "utils/qsl_etichette.h"
+#include "qsl/qsl_etichette.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "utils/qsl_template.h"
+#include "qsl/qsl_template.h"
 
 #include "support/fake_prompter.h"
 #include "support/temp_dir.h"

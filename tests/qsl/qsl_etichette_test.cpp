@@ -1,4 +1,4 @@
-#include "utils/qsl_etichette.h"
+#include "qsl/qsl_etichette.h"
 
 #include "fake_prompter.h"
 #include "temp_dir.h"

@@ -1,4 +1,4 @@
-#include "pdf/qsl_card_pdf.h"
+#include "qsl/qsl_card_pdf.h"
 
 #include "pdf/caratteri_pdf.h"
 

@@ -2,7 +2,7 @@
 // The QSL card PDF: one 140 × 90 mm card per page (`1per`) or four cards on
 // a landscape A4 sheet with cut lines (`4per`), one card per QSO.
 
-#include "utils/qsl_template.h"
+#include "qsl/qsl_template.h"
 
 #include <QByteArray>
 #include <QImage>

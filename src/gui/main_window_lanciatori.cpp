@@ -1,13 +1,30 @@
-// The launchers of the live and secondary windows, the user manual and the
-// About box. Windows arrive through the factories of gui/lanciatori.h.
+// The launchers of the live and secondary windows (gui/lanciatori.h): where
+// each window's module installs the builder of its launcher, one assignment
+// per window on its own line below its comment; the launchers themselves; the
+// box of a command with nothing to open; the user manual and the About box.
 #include "gui/main_window.h"
 
 #include "config.h"
+#include "gui/awards/awards_window.h"
+#include "gui/dialogs/charts.h"
+#include "gui/dialogs/dupe_check.h"
+#include "gui/dialogs/online_conferme.h"
+#include "gui/dialogs/online_conferme_allinea.h"
+#include "gui/dialogs/qsl_manager_dialog.h"
+#include "gui/dialogs/qsl_master.h"
+#include "gui/dialogs/radio_display.h"
+#include "gui/dialogs/satellite_dialog.h"
+#include "gui/dxcluster/dxcluster_window.h"
+#include "gui/main_window_online.h"
+#include "gui/wsjtx/wsjtx_listener.h"
+#include "gui/wsjtx/zok_alert_window.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
+#include "utils/arricchimento.h"
 #include "utils/diagnostica.h"
 #include "utils/errore.h"
+#include "utils/qso_da_fuori.h"
 #include "utils/settings.h"
 
 #include <QDir>
@@ -23,7 +40,7 @@ void mostra(QWidget* w) {
     w->activateWindow();
 }
 
-// Builds a window through its factory: the window, or the failure's text.
+// Builds a window through its launcher's slot: the window, or the failure's text.
 struct Esito {
     QWidget* w = nullptr;
     QString errore;
@@ -31,7 +48,7 @@ struct Esito {
     bool fallito = false;
 };
 
-Esito costruisci(BrannocApp& app, const FabbricheFinestre::Fabbrica& f) {
+Esito costruisci(BrannocApp& app, const Lanciatori::Costruttore& f) {
     Esito e;
     try {
         e.w = f(app);
@@ -51,7 +68,7 @@ Esito costruisci(BrannocApp& app, const FabbricheFinestre::Fabbrica& f) {
 }
 
 // A single-instance window: raise the open one, else build and remember it.
-void singola(BrannocApp& app, QPointer<QWidget>& slot, const FabbricheFinestre::Fabbrica& f, const char* nome,
+void singola(BrannocApp& app, QPointer<QWidget>& slot, const Lanciatori::Costruttore& f, const char* nome,
              const QString& titolo_errore) {
     if (winfo_exists(slot)) {
         mostra(slot);
@@ -69,16 +86,66 @@ void singola(BrannocApp& app, QPointer<QWidget>& slot, const FabbricheFinestre::
 
 }  // namespace
 
+void BrannocApp::_installa_lanciatori() {
+    // Country enrichment of QSOs from outside, and the imports' field review:
+    imposta_arricchisci_country(arricchisci_country_qsos);
+    _conferma_campi_fn = [this](const QsoList& qsos) { return _conferma_campi(qsos); };
+
+    // ZOK Alert:
+    lanciatori.zok_alert = [](BrannocApp& app) -> QWidget* { return new ZOKAlertWindow(&app, &app); };
+
+    // DX cluster:
+    lanciatori.dx_cluster = [](BrannocApp& app) -> QWidget* { return new DXClusterWindow(&app, &app); };
+
+    // WSJT-X listener:
+    lanciatori.wsjtx = [](BrannocApp& app) -> QWidget* { return new WSJTXListener(&app, &app); };
+
+    // Live radio display:
+    lanciatori.display_radio = [](BrannocApp& app) -> QWidget* { return new RadioDisplayWindow(app, app._omnirig); };
+
+    // QSL labels:
+    lanciatori.qsl_card = [](BrannocApp& app) -> QWidget* { return crea_qsl_master(app); };
+
+    // QSL-manager lookups: the table's context menu, the label window's Manager button:
+    _cerca_qsl_manager = [this](const QString& call, int idx) { cerca_qsl_manager(*this, call, idx); };
+    QSLMasterDialog::azione_manager = [](QSLMasterDialog& d) { cerca_manager_label(d); };
+
+    // Satellites:
+    lanciatori.satelliti = [](BrannocApp& app) -> QWidget* { return new SatellitiDialog(&app, &app); };
+
+    // Awards:
+    lanciatori.awards = [](BrannocApp& app) -> QWidget* { return new AwardsWindow(&app, &app.qsos_caricati); };
+
+    // Duplicate finder:
+    lanciatori.duplicati = [](BrannocApp& app) -> QWidget* { return new DuplicatiDialog(&app, &app); };
+
+    // HamQTH and QRZ lookups of the row context menu:
+    _cerca_hamqth = [this](const QString& call, int qso) { cerca_hamqth(*this, call, qso); };
+    _cerca_qrz = [this](const QString& call, int qso) { cerca_qrz(*this, call, qso); };
+
+    // LoTW and eQSL confirmation downloads, LoTW alignment:
+    lanciatori.lotw_download = [](BrannocApp& app) -> QWidget* { const LoginLotw l = login_lotw(app); return new LotwDownloadDialog(&app, l.username, l.password, l.callsign); };
+    lanciatori.eqsl_download = [](BrannocApp& app) -> QWidget* { const LoginEqsl l = login_eqsl(app); return new EqslDownloadDialog(&app, l.username, l.password, l.nickname); };
+    lanciatori.lotw_allinea = [](BrannocApp& app) -> QWidget* { const LoginLotw l = login_lotw(app); return new AllineaLotwDialog(&app, l.username, l.password, l.callsign, l.profilo.isEmpty() ? std::nullopt : std::optional<QString>(l.profilo)); };
+
+    // Activity charts:
+    lanciatori.grafici = [](BrannocApp& app) -> QWidget* { return new GraficiDialog(&app, app._qsos_attivi(), app.colori_pdf); };
+}
+
+void BrannocApp::_non_disponibile(const char* comando) {
+    prompter().informazione(this, APP_TITOLO, T("cmd_non_disponibile", {{"comando", comando}}));
+}
+
 void BrannocApp::apri_zok_alert() {
-    singola(*this, _zok_alert_win, fabbriche.zok_alert, "apri_zok_alert", QStringLiteral("ZOK ALERT"));
+    singola(*this, _zok_alert_win, lanciatori.zok_alert, "apri_zok_alert", QStringLiteral("ZOK ALERT"));
 }
 
 void BrannocApp::apri_dx_cluster() {
-    singola(*this, _dxc_win, fabbriche.dx_cluster, "apri_dx_cluster", QStringLiteral("DX Cluster"));
+    singola(*this, _dxc_win, lanciatori.dx_cluster, "apri_dx_cluster", QStringLiteral("DX Cluster"));
 }
 
 void BrannocApp::apri_wsjtx() {
-    singola(*this, _wsjtx_win, fabbriche.wsjtx, "apri_wsjtx", QStringLiteral("WSJT-X"));
+    singola(*this, _wsjtx_win, lanciatori.wsjtx, "apri_wsjtx", QStringLiteral("WSJT-X"));
 }
 
 void BrannocApp::apri_display_radio() {
@@ -93,7 +160,7 @@ void BrannocApp::apri_display_radio() {
         prompter().avviso(this, T("dxc_omnirig_no"), T("dxc_omnirig_assente"));
         return;
     }
-    singola(*this, _display_radio_win, fabbriche.display_radio, "apri_display_radio", QStringLiteral("Radio"));
+    singola(*this, _display_radio_win, lanciatori.display_radio, "apri_display_radio", QStringLiteral("Radio"));
 }
 
 void BrannocApp::apri_qsl_card() {
@@ -101,7 +168,7 @@ void BrannocApp::apri_qsl_card() {
         prompter().avviso(this, QStringLiteral("Attenzione"), T("warn_carica_prima"));
         return;
     }
-    singola(*this, _qsl_master_dlg, fabbriche.qsl_card, "apri_qsl_card", T("errore"));
+    singola(*this, _qsl_master_dlg, lanciatori.qsl_card, "apri_qsl_card", T("errore"));
 }
 
 void BrannocApp::_apri_awards() {
@@ -109,11 +176,11 @@ void BrannocApp::_apri_awards() {
         prompter().informazione(this, QStringLiteral("Award"), QStringLiteral("Nessun log caricato."));
         return;
     }
-    if (!fabbriche.awards) {
+    if (!lanciatori.awards) {
         _non_disponibile("_apri_awards");
         return;
     }
-    const Esito e = costruisci(*this, fabbriche.awards);
+    const Esito e = costruisci(*this, lanciatori.awards);
     if (e.fallito) {
         prompter().errore(this, QStringLiteral("Award"), QStringLiteral("Errore nell'apertura Award:\n") + e.errore);
         return;
@@ -126,11 +193,11 @@ void BrannocApp::_apri_awards() {
 }
 
 void BrannocApp::apri_satelliti() {
-    if (!fabbriche.satelliti) {
+    if (!lanciatori.satelliti) {
         _non_disponibile("apri_satelliti");
         return;
     }
-    const Esito e = costruisci(*this, fabbriche.satelliti);
+    const Esito e = costruisci(*this, lanciatori.satelliti);
     if (!e.fallito) return;
     // The report: when, which step failed, the kind of failure and its text.
     QString diagnosi = QStringLiteral("apri_satelliti  %1 UTC\n").arg(adesso_utc().toString(Qt::ISODate));
@@ -154,11 +221,11 @@ void BrannocApp::apri_duplicati() {
         prompter().avviso(this, QStringLiteral("Attenzione"), T("warn_carica_prima"));
         return;
     }
-    if (!fabbriche.duplicati) {
+    if (!lanciatori.duplicati) {
         _non_disponibile("apri_duplicati");
         return;
     }
-    const Esito e = costruisci(*this, fabbriche.duplicati);
+    const Esito e = costruisci(*this, lanciatori.duplicati);
     if (e.fallito) prompter().errore(this, T("errore"), e.errore);
 }
 
@@ -167,11 +234,11 @@ void BrannocApp::apri_grafici() {
         prompter().avviso(this, QStringLiteral("Attenzione"), T("warn_carica_prima"));
         return;
     }
-    if (!fabbriche.grafici) {
+    if (!lanciatori.grafici) {
         _non_disponibile("apri_grafici");
         return;
     }
-    const Esito e = costruisci(*this, fabbriche.grafici);
+    const Esito e = costruisci(*this, lanciatori.grafici);
     if (e.fallito) prompter().errore(this, T("errore"), e.errore);
 }
 

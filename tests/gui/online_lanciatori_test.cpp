@@ -36,17 +36,17 @@ ProfileRecord completo() {
 struct Scaricamento {
     const char* nome;
     void (BrannocApp::*lancia)();
-    FabbricheFinestre::Fabbrica FabbricheFinestre::*slot;
+    Lanciatori::Costruttore Lanciatori::*slot;
     const char* chiave_mancante;
     const char* rifiuto;
 };
 
 const Scaricamento SCARICAMENTI[] = {
-    {"apri_lotw_download", &BrannocApp::apri_lotw_download, &FabbricheFinestre::lotw_download, "lotw_password",
+    {"apri_lotw_download", &BrannocApp::apri_lotw_download, &Lanciatori::lotw_download, "lotw_password",
      "lwd_no_config"},
-    {"apri_lotw_allinea", &BrannocApp::apri_lotw_allinea, &FabbricheFinestre::lotw_allinea, "lotw_username",
+    {"apri_lotw_allinea", &BrannocApp::apri_lotw_allinea, &Lanciatori::lotw_allinea, "lotw_username",
      "lwd_no_config"},
-    {"apri_eqsl_download", &BrannocApp::apri_eqsl_download, &FabbricheFinestre::eqsl_download, "eqsl_password",
+    {"apri_eqsl_download", &BrannocApp::apri_eqsl_download, &Lanciatori::eqsl_download, "eqsl_password",
      "eqd_no_config"},
 };
 
@@ -60,7 +60,7 @@ TEST(LanciatoriOnline, ScaricamentiRifiutanoSenzaLoginEApronoLaFinestraDopoICont
             p[s.chiave_mancante] = "   ";
             Banco b(p);
             int fatte = 0;
-            b.app.fabbriche.*s.slot = [&fatte](BrannocApp&) -> QWidget* { ++fatte; return nullptr; };
+            b.app.lanciatori.*s.slot = [&fatte](BrannocApp&) -> QWidget* { ++fatte; return nullptr; };
             (b.app.*s.lancia)();
             ASSERT_EQ(b.amb.prompt.domande.size(), 1);
             EXPECT_EQ(b.amb.prompt.domande[0].tipo, QStringLiteral("avviso"));
@@ -71,7 +71,7 @@ TEST(LanciatoriOnline, ScaricamentiRifiutanoSenzaLoginEApronoLaFinestraDopoICont
         {  // complete, no log needed: the window from its slot
             Banco b(completo(), false);
             QPointer<QWidget> aperta;
-            b.app.fabbriche.*s.slot = [&aperta](BrannocApp& app) -> QWidget* {
+            b.app.lanciatori.*s.slot = [&aperta](BrannocApp& app) -> QWidget* {
                 aperta = new QWidget(&app, Qt::Window);
                 return aperta;
             };
@@ -84,7 +84,7 @@ TEST(LanciatoriOnline, ScaricamentiRifiutanoSenzaLoginEApronoLaFinestraDopoICont
         }
         {  // complete, the window not there yet: said once, nothing else
             Banco b(completo());
-            b.app.fabbriche.*s.slot = {};
+            b.app.lanciatori.*s.slot = {};
             (b.app.*s.lancia)();
             ASSERT_EQ(b.amb.prompt.domande.size(), 1);
             EXPECT_EQ(b.amb.prompt.domande[0].testo, T("cmd_non_disponibile", {{"comando", s.nome}}));

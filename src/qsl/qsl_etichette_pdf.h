@@ -3,7 +3,7 @@
 // place on the label sheets, every text inside its label and clear of the
 // others. Needs a QGuiApplication (fonts).
 
-#include "utils/qsl_etichette.h"
+#include "qsl/qsl_etichette.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 // The QSL card PDF read back with poppler: pages and sizes, where each card
 // and each text lands (word boxes in points from the page's top left), the
 // cut lines and colours from rendered pixels.
-#include "pdf/qsl_card_pdf.h"
+#include "qsl/qsl_card_pdf.h"
 
 #include "support/poppler.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "pdf/qsl_etichette_pdf.h"
+#include "qsl/qsl_etichette_pdf.h"
 
 #include "pdf/caratteri_pdf.h"
 #include "utils/scrittura_atomica.h"

@@ -1,4 +1,4 @@
-#include "utils/qsl_template.h"
+#include "qsl/qsl_template.h"
 
 #include "platform/shell.h"
 #include "utils/settings.h"

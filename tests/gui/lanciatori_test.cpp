@@ -1,6 +1,6 @@
-// The launchers over test factories, the placeholders of commands whose
-// windows have not arrived, the satellite error report, the About box, the
-// appearance switch reaching the live windows, and the focus recolour.
+// The launchers over test window builders, the box of a launcher with nothing
+// to open, the satellite error report, the About box, the appearance switch
+// reaching the live windows, and the focus recolour.
 #include "config.h"
 #include "gui/main_window.h"
 #include "gui/theme_manager.h"
@@ -25,7 +25,7 @@ struct Contatore {
     int creati = 0;
 };
 
-FabbricheFinestre::Fabbrica fabbrica(Contatore& c, const char* nome = "finestra") {
+Lanciatori::Costruttore costruttore(Contatore& c, const char* nome = "finestra") {
     return [&c, nome](BrannocApp& app) -> QWidget* {
         ++c.creati;
         auto* w = new QWidget(&app, Qt::Window);
@@ -34,7 +34,7 @@ FabbricheFinestre::Fabbrica fabbrica(Contatore& c, const char* nome = "finestra"
     };
 }
 
-FabbricheFinestre::Fabbrica che_fallisce(const char* testo) {
+Lanciatori::Costruttore che_fallisce(const char* testo) {
     return [testo](BrannocApp&) -> QWidget* { throw ErroreZok(QString::fromUtf8(testo)); };
 }
 
@@ -46,19 +46,19 @@ QsoPtr qso(const char* call) {
 
 struct Singola {
     const char* nome;
-    FabbricheFinestre::Fabbrica FabbricheFinestre::*slot;
+    Lanciatori::Costruttore Lanciatori::*slot;
     void (BrannocApp::*lancia)();
     QPointer<QWidget> BrannocApp::*ricordo;
     const char* titolo_errore;
 };
 
 const Singola SINGOLE[] = {
-    {"zok_alert", &FabbricheFinestre::zok_alert, &BrannocApp::apri_zok_alert, &BrannocApp::_zok_alert_win, "ZOK ALERT"},
-    {"dx_cluster", &FabbricheFinestre::dx_cluster, &BrannocApp::apri_dx_cluster, &BrannocApp::_dxc_win, "DX Cluster"},
-    {"wsjtx", &FabbricheFinestre::wsjtx, &BrannocApp::apri_wsjtx, &BrannocApp::_wsjtx_win, "WSJT-X"},
-    {"display_radio", &FabbricheFinestre::display_radio, &BrannocApp::apri_display_radio,
+    {"zok_alert", &Lanciatori::zok_alert, &BrannocApp::apri_zok_alert, &BrannocApp::_zok_alert_win, "ZOK ALERT"},
+    {"dx_cluster", &Lanciatori::dx_cluster, &BrannocApp::apri_dx_cluster, &BrannocApp::_dxc_win, "DX Cluster"},
+    {"wsjtx", &Lanciatori::wsjtx, &BrannocApp::apri_wsjtx, &BrannocApp::_wsjtx_win, "WSJT-X"},
+    {"display_radio", &Lanciatori::display_radio, &BrannocApp::apri_display_radio,
      &BrannocApp::_display_radio_win, "Radio"},
-    {"qsl_card", &FabbricheFinestre::qsl_card, &BrannocApp::apri_qsl_card, &BrannocApp::_qsl_master_dlg, "Errore"},
+    {"qsl_card", &Lanciatori::qsl_card, &BrannocApp::apri_qsl_card, &BrannocApp::_qsl_master_dlg, "Errore"},
 };
 
 }  // namespace
@@ -71,7 +71,7 @@ TEST(Lanciatori, UnaSolaIstanzaPoiUnaNuovaDopoLaChiusura) {
         w._omnirig = std::make_shared<test::RigControlFinto>();  // the live display needs an available rig
         w.qsos_caricati << qso("IK1AAA");                           // the label window needs a log
         Contatore c;
-        w.fabbriche.*s.slot = fabbrica(c, s.nome);
+        w.lanciatori.*s.slot = costruttore(c, s.nome);
         (w.*s.lancia)();
         QPointer<QWidget> prima = w.*s.ricordo;
         ASSERT_TRUE(prima);
@@ -93,14 +93,14 @@ TEST(Lanciatori, UnaSolaIstanzaPoiUnaNuovaDopoLaChiusura) {
     }
 }
 
-TEST(Lanciatori, UnaFabbricaCheFallisceDaIlSuoRiquadro) {
+TEST(Lanciatori, UnCostruttoreCheFallisceDaIlSuoRiquadro) {
     for (const Singola& s : SINGOLE) {
         SCOPED_TRACE(s.nome);
         test::AmbienteFinestra amb;
         BrannocApp& w = amb.app;
         w._omnirig = std::make_shared<test::RigControlFinto>();  // the live display needs an available rig
         w.qsos_caricati << qso("IK1AAA");                           // the label window needs a log
-        w.fabbriche.*s.slot = che_fallisce("porta occupata");
+        w.lanciatori.*s.slot = che_fallisce("porta occupata");
         (w.*s.lancia)();
         const auto* d = amb.prompt.ultima("errore");
         ASSERT_TRUE(d);
@@ -109,9 +109,26 @@ TEST(Lanciatori, UnaFabbricaCheFallisceDaIlSuoRiquadro) {
         EXPECT_FALSE(w.*s.ricordo);
         // The operator can retry.
         Contatore c;
-        w.fabbriche.*s.slot = fabbrica(c);
+        w.lanciatori.*s.slot = costruttore(c);
         (w.*s.lancia)();
         EXPECT_EQ(c.creati, 1);
+    }
+}
+
+TEST(Lanciatori, UnoSlotVuotoDiceCheLaFinestraNonCE) {
+    for (const Singola& s : SINGOLE) {
+        SCOPED_TRACE(s.nome);
+        test::AmbienteFinestra amb;
+        BrannocApp& w = amb.app;
+        w._omnirig = std::make_shared<test::RigControlFinto>();
+        w.qsos_caricati << qso("IK1AAA");
+        w.lanciatori.*s.slot = {};
+        (w.*s.lancia)();
+        ASSERT_EQ(amb.prompt.domande.size(), 1);
+        EXPECT_EQ(amb.prompt.domande[0].tipo, QStringLiteral("info"));
+        EXPECT_EQ(amb.prompt.domande[0].titolo, APP_TITOLO);
+        EXPECT_EQ(amb.prompt.domande[0].testo, T("cmd_non_disponibile", {{"comando", QStringLiteral("apri_") + QString::fromLatin1(s.nome)}}));
+        EXPECT_FALSE(w.*s.ricordo);
     }
 }
 
@@ -119,10 +136,10 @@ TEST(Lanciatori, FinestreNuoveAdOgniChiamataELogVuoto) {
     test::AmbienteFinestra amb;
     BrannocApp& w = amb.app;
     Contatore aw, dup, gr, sat;
-    w.fabbriche.awards = fabbrica(aw);
-    w.fabbriche.duplicati = fabbrica(dup);
-    w.fabbriche.grafici = fabbrica(gr);
-    w.fabbriche.satelliti = fabbrica(sat);
+    w.lanciatori.awards = costruttore(aw);
+    w.lanciatori.duplicati = costruttore(dup);
+    w.lanciatori.grafici = costruttore(gr);
+    w.lanciatori.satelliti = costruttore(sat);
 
     // Empty log: the award window says so, the charts and the duplicate finder warn.
     w._apri_awards();
@@ -160,7 +177,7 @@ TEST(Lanciatori, AwardCheFallisce) {
     test::AmbienteFinestra amb;
     BrannocApp& w = amb.app;
     w.qsos_caricati << qso("IK0AAA");
-    w.fabbriche.awards = che_fallisce("tabella mancante");
+    w.lanciatori.awards = che_fallisce("tabella mancante");
     w._apri_awards();
     const auto* d = amb.prompt.ultima("errore");
     ASSERT_TRUE(d);
@@ -171,7 +188,7 @@ TEST(Lanciatori, AwardCheFallisce) {
 TEST(Lanciatori, RapportoDellaFinestraSatelliti) {
     test::AmbienteFinestra amb;
     BrannocApp& w = amb.app;
-    w.fabbriche.satelliti = che_fallisce("elementi orbitali illeggibili");
+    w.lanciatori.satelliti = che_fallisce("elementi orbitali illeggibili");
     w.apri_satelliti();
     const QString path = QDir(amb.tmp.shell.cartella_home()).filePath(QStringLiteral("adif_zok_errore_satelliti.txt"));
     const QString rapporto = QString::fromUtf8(test::CartellaTemp::leggi(path));
@@ -198,7 +215,7 @@ TEST(Lanciatori, RapportoSatellitiNonSalvabile) {
     sh.home = file + QStringLiteral("/home");
     imposta_shell(&sh);
     static const std::string lungo(3000, 'e');
-    w.fabbriche.satelliti = che_fallisce(lungo.c_str());
+    w.lanciatori.satelliti = che_fallisce(lungo.c_str());
     w.apri_satelliti();
     imposta_shell(&amb.tmp.shell);
     const auto* d = amb.prompt.ultima("errore");
@@ -296,4 +313,4 @@ TEST(Lanciatori, VentiCambiDiFuocoUnaSolaRicolorazione) {
     EXPECT_FALSE(w.tree->styleSheet().isEmpty());
 }
 
-#include "launchers_test.moc"
+#include "lanciatori_test.moc"

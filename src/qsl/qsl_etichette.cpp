@@ -1,4 +1,4 @@
-#include "utils/qsl_etichette.h"
+#include "qsl/qsl_etichette.h"
 
 #include "utils/diagnostica.h"
 #include "utils/filtri.h"
