@@ -1,7 +1,7 @@
 #include "utils/recupero.h"
 
 #include "config.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "platform/clock.h"
 #include "utils/adif.h"
 #include "utils/area_log.h"

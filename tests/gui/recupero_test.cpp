@@ -4,7 +4,7 @@
 #include "gui/recupero_log.h"
 
 #include "config.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/contest.h"
 #include "utils/recupero.h"
