@@ -241,3 +241,28 @@ TEST(Recupero, AllAvvioIQsoDiContestTornanoNelLoroFile) {
     EXPECT_FALSE(QFileInfo::exists(file_recupero_contest(cartelle[0], contest)));
     EXPECT_TRUE(app.qsos_caricati.isEmpty());  // the log is not where they belong
 }
+
+// A Logger profile whose official log is not there yet: the QSOs of the new log
+// saved into it are on disk, and neither the new log's recovery file nor the
+// official log's is left to offer them again.
+TEST(Recupero, SalvatoSulLogUfficialeNonResta) {
+    test::AmbienteFinestra amb;
+    BrannocApp& app = amb.app;
+    const QString ufficiale = amb.tmp.path(QStringLiteral("ufficiale.adi"));
+    ProfileRecord casa = ProfileRecord::object();
+    casa["tipo"] = "Logger";
+    casa["log_path"] = ufficiale.toStdString();
+    Profili p = Profili::object();
+    p["Casa"] = casa;
+    ASSERT_TRUE(amb.usa_profili(p, QStringLiteral("Casa")));
+    ASSERT_TRUE(app.filepath.isEmpty());  // a new log
+    ASSERT_TRUE(app._aggiungi_qso_da_fuori(
+        nuovo_qso({{"call", "K1NEW"}, {"qso_date", "20240302"}, {"time_on", "1300"}, {"band", "20m"}, {"mode", "FT8"}})));
+    const QString backup = app._cartella_backup();
+    ASSERT_TRUE(QFileInfo::exists(file_recupero(backup, QString())));
+    amb.prompt.si_no << true;  // onto the official log
+    app.salva_adif();
+    EXPECT_EQ(test::chiamate(leggi(ufficiale)), QStringList({"K1NEW"}));
+    EXPECT_FALSE(app._log_modificato);
+    EXPECT_EQ(QDir(backup).entryList({QStringLiteral("recupero_*")}, QDir::Files), QStringList());
+}
