@@ -42,6 +42,19 @@ QStringList righe(int n) {
     return out;
 }
 
+// A contest hour of skimmer spots: every call of a prefix of its own, most
+// never logged, on ten bands.
+QStringList righe_prefissi_nuovi(int n) {
+    static const int bande[] = {1830, 3530, 7030, 10120, 14030, 18080, 21030, 24900, 28030, 50100};
+    QStringList out;
+    for (int i = 0; i < n; ++i) {
+        const QString prefisso = QString(QChar(u'A' + i % 26)) + QChar(u'A' + (i / 26) % 26);
+        out << QStringLiteral("DX de SK%1ABC-#:  %2.0  %3%4XY   CW 12 dB  %5Z")
+                   .arg(i % 10).arg(bande[i % 10] + i % 20).arg(prefisso).arg(i % 10).arg(1000 + i % 59);
+    }
+    return out;
+}
+
 void drena(DXClusterWindow& win, const QStringList& linee) {
     const QDateTime adesso = QDateTime::currentDateTimeUtc();
     for (const QString& r : linee) {
@@ -49,17 +62,22 @@ void drena(DXClusterWindow& win, const QStringList& linee) {
         if (a.tipo == RigaAnalizzata::Tipo::Spot) win._code.metti_spot(a.spot);
         else if (a.tipo == RigaAnalizzata::Tipo::Annuncio) win._code.metti_annuncio(a.annuncio);
     }
-    win._processa_coda();
-    QCoreApplication::processEvents();
+    // The passes of a flood, one after the other (each is one stretch of the UI thread).
+    do {
+        win._processa_coda();
+        QCoreApplication::processEvents();
+    } while (win._code.spot_in_coda() > 0);
 }
 
-// range(0): with the band map open on 20,000 entries.
+// range(0): with the band map open on 20,000 entries; range(1): a flood of
+// 20,000 spots of new prefixes, with the pop-up and the sound for a possible
+// new DXCC on (the program's default).
 void BM_DrenaggioNellaTabella(benchmark::State& st) {
     bench::BancoGui b(false);
     b.w->qsos_caricati = bench::log_realistico(2000);
     DXClusterWindow win(b.w.get(), b.w.get());
     win._opz.evidenzia_nuovi = true;
-    win._opz.notifica_dxcc = win._opz.suono_dxcc = false;
+    win._opz.notifica_dxcc = win._opz.suono_dxcc = st.range(1) != 0;
     win._carica_dxcc_log();
     win.resize(980, 620);
     win.show();
@@ -68,17 +86,20 @@ void BM_DrenaggioNellaTabella(benchmark::State& st) {
         win.apri_bandmap_finestra()->resize(1100, 720);
         QCoreApplication::processEvents();
     }
-    const QStringList linee = righe(10000);
+    const QStringList linee = st.range(1) ? righe_prefissi_nuovi(20000) : righe(10000);
     int spot = 0;
     for (const QString& r : linee) spot += parse_riga(r, QDateTime::currentDateTimeUtc()).tipo == RigaAnalizzata::Tipo::Spot;
     for (auto _ : st) {
+        // Each pass is a new snapshot, so the new prefixes notify again.
+        win._dxcc_gia_notificati.clear();
         drena(win, linee);
         benchmark::DoNotOptimize(win.modello->rowCount());
     }
     st.SetItemsProcessed(st.iterations() * spot);
-    st.SetLabel(st.range(0) ? "band map open, 20,000 entries" : "band map closed");
+    st.SetLabel(std::string(st.range(0) ? "band map open, 20,000 entries" : "band map closed") +
+                (st.range(1) ? ", pop-up and sound" : ""));
 }
-BENCHMARK(BM_DrenaggioNellaTabella)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrenaggioNellaTabella)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 // range(0) entries; range(1): 0 the whole canvas, 1 what the window shows at
 // its opening size (1100 x 720), 2 a small exposed part (a box's worth).

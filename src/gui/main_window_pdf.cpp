@@ -73,7 +73,9 @@ void BrannocApp::_apri_dialog_genera_pdf() {
     _checkbox_widgets.clear();
     for (auto it = d->tick.cbegin(); it != d->tick.cend(); ++it) _checkbox_widgets.insert(it.key(), it.value());
     _registra_widget(u"dxcc_page"_s, d->cb_dxcc);
-    connect(d, &QObject::destroyed, this, [this] { _checkbox_widgets.clear(); });
+    // Emptied when the dialog ends, not when it is destroyed: a dialog still
+    // open when the main window goes is destroyed after this window's members.
+    connect(d, &QDialog::finished, this, [this] { _checkbox_widgets.clear(); });
     connect(d, &GeneraPdfDialog::apri_colori, this, &BrannocApp::apri_colori);
     connect(d, &GeneraPdfDialog::apri_opzioni, this, &BrannocApp::apri_opzioni_registro_pdf);
     // Queued, so the options dialog is gone before the run's own windows open.

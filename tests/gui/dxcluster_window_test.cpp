@@ -468,6 +468,63 @@ TEST(DxClusterFinestra, LeMarcheSeguonoIlLog) {
     EXPECT_EQ(b.amb.tmp.shell.suoni, 1);
 }
 
+// A flood of never-logged prefixes in one drain rings once and shows the
+// newest of them, instead of a toast for each; every prefix and band still
+// counts as notified.
+TEST(DxClusterFinestra, UnaPienaDiPrefissiNuoviNotificaUnaVolta) {
+    Banco b(R"({"evidenzia_nuovi": true})");
+    DXClusterWindow& w = *b.win;
+    for (const char* c : {"ZL2AA", "VK9AA", "3B8CF", "5R8AB", "VP8XY"}) w._code.metti_spot(spot(c, "14074", "20M", "FT8"));
+    b.pian.avanza(400);
+    ASSERT_EQ(b.righe(), 5);
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(w.modello->riga(r).marca, Marca::NuovoDxcc) << r;
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 1);
+    EXPECT_EQ(w.findChildren<ToastDxcc*>().size(), 1);
+    ASSERT_TRUE(w._toast);
+    EXPECT_TRUE(w._toast->testo().contains(QStringLiteral("VP8XY  ·  20M  FT8")));
+
+    w._code.metti_spot(spot("ZL2AB", "14075", "20M"));  // notified in the drain before
+    b.pian.avanza(400);
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 1);
+    w._code.metti_spot(spot("ZL2AA", "7074", "40M"));  // another band
+    b.pian.avanza(400);
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 2);
+    EXPECT_TRUE(w._toast->testo().contains(QStringLiteral("ZL2AA  ·  40M")));
+}
+
+// A flood is shown over short passes that follow one another, in arrival
+// order, rather than in one pass that stalls the window; the newest possible
+// new DXCC of the whole flood is notified once, at its end.
+TEST(DxClusterFinestra, UnaPienaSiMostraAPassateBrevi) {
+    Banco b(R"({"evidenzia_nuovi": true})");
+    DXClusterWindow& w = *b.win;
+    for (int i = 0; i < 2500; ++i)
+        w._code.metti_spot(spot(QStringLiteral("K%1AA").arg(i).toLatin1().constData(), "14074", "20M", "CW"));
+    w._code.metti_spot(spot("VP8XY", "14080", "20M", "CW"));
+    w._code.metti_annuncio(QStringLiteral("WWV de W0MU <18>: SFI=150"));
+    b.pian.avanza(400);
+    EXPECT_EQ(w._n_spot, 1000);
+    EXPECT_EQ(b.dx(0), "K999AA");
+    EXPECT_TRUE(w._ticker_full.contains(QStringLiteral("SFI=150")));  // announcements do not wait
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 0);
+    b.pian.avanza(10);
+    EXPECT_EQ(w._n_spot, 2000);
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 0);
+    b.pian.avanza(10);
+    EXPECT_EQ(w._n_spot, 2501);
+    EXPECT_EQ(b.dx(0), "VP8XY");
+    EXPECT_EQ(b.dx(1), "K2499AA");
+    EXPECT_EQ(b.amb.tmp.shell.suoni, 1);
+    ASSERT_TRUE(w._toast);
+    EXPECT_TRUE(w._toast->testo().contains(QStringLiteral("VP8XY")));
+    // Then the ordinary pace again.
+    w._code.metti_spot(spot("JA1ABC", "14074", "20M", "CW"));
+    b.pian.avanza(10);
+    EXPECT_EQ(w._n_spot, 2501);
+    b.pian.avanza(390);
+    EXPECT_EQ(w._n_spot, 2502);
+}
+
 // Another log opened: a large one is indexed in the background, and spots
 // wait in the queue meanwhile rather than be marked against no index.
 TEST(DxClusterFinestra, UnLogGrandeIndicizzatoInSottofondo) {

@@ -100,7 +100,7 @@ TEST(LotwDownloadDialog, UnisceSegnaModificatoEOffreINonAbbinati) {
     EXPECT_FALSE(altro->contiene(u"lotw_qsl_rcvd"));
     EXPECT_TRUE(app._log_modificato);  // the confirmations are not lost at close
     EXPECT_EQ(app._undo_stack.size(), 0);
-    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(guardia.isNull() || !guardia->isVisible());  // closed, and maybe gone already
 
     const test::Domanda* q = amb.prompt.ultima("si_no");
     ASSERT_TRUE(q);

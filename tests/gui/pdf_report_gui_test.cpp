@@ -114,6 +114,27 @@ TEST(ReportPdfFinestra, DialogoOpzioniEGenerazioneCompleta) {
     EXPECT_TRUE(attendi([&] { return a.app.findChildren<ProgressoPdfDialog*>().isEmpty(); }, 5000));
 }
 
+TEST(ReportPdfFinestra, LeOpzioniChiuseOLasciateAperteAllaChiusura) {
+    // Cancelled: the main window forgets the dialog's ticks.
+    {
+        AmbientePdf a;
+        a.app.qsos_caricati = log_anni(3);
+        a.app.processa_e_salva();
+        auto* d = a.app.findChild<GeneraPdfDialog*>();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(a.app._checkbox_widgets.size(), 13);
+        d->reject();
+        EXPECT_TRUE(a.app._checkbox_widgets.isEmpty());
+    }
+    // Still open when the main window goes: taken down with it, touching
+    // nothing of the window already gone (a sanitized build sees any read).
+    auto a = std::make_unique<AmbientePdf>();
+    a->app.qsos_caricati = log_anni(3);
+    a->app.processa_e_salva();
+    ASSERT_TRUE(a->app.findChild<GeneraPdfDialog*>());
+    a.reset();
+}
+
 TEST(ReportPdfFinestra, InvioGenera) {
     AmbientePdf a;
     a.app.qsos_caricati = log_anni(3);

@@ -264,6 +264,16 @@ TEST(QslMaster, GeneraMarcaSoloISpuntati) {
     EXPECT_EQ(q->testo, u"Il formato non entra nel foglio A4: 10 dei 24 posti di ogni foglio escono dal bordo "
                         "(controlla il formato e i margini Top/Sin).\nIn questa stampa 1 etichette su 1 uscirebbero "
                         "tagliate: i loro QSO non verranno segnati come QSL_SENT=Y.\n\nStampare comunque?"_s);
+    // The same question in English.
+    imposta_lingua(u"EN"_s);
+    b.amb.prompt.si_no.enqueue(false);
+    b.dlg->_genera();
+    imposta_lingua(u"IT"_s);
+    EXPECT_EQ(b.amb.prompt.ultima("si_no")->titolo, u"Format off the sheet"_s);
+    EXPECT_EQ(b.amb.prompt.ultima("si_no")->testo,
+              u"The format does not fit the A4 sheet: 10 of the 24 places on each sheet run off its edge (check the "
+              "format and the Top/Left margins).\nIn this print 1 of 1 labels would come out cut: their QSOs will not "
+              "be marked QSL_SENT=Y.\n\nPrint anyway?"_s);
     const QString pdf = b.amb.tmp.path("QSL_IK1ABC_P_etichette.pdf");
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(b.amb.prompt.conta("scelta"), 0);

@@ -17,7 +17,7 @@
 #include "support/testi_tagliati.h"
 
 #include <QApplication>
-
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -121,12 +121,19 @@ TEST_P(InEntrambeLeLingue, FinestraAwardSuOgniAwardEScheda) {
             QApplication::processEvents();
             const auto tagli = testi_tagliati(&w);
             EXPECT_TRUE(tagli.isEmpty()) << descrivi(tagli);
-            // The column names the header paints: whole, or cut with their tooltip.
+            // The column names the header paints: whole, or cut with their
+            // tooltip, and at least 3 pixels clear of the column's edges so
+            // that neighbours never read as one word.
             for (const QString& c : w.vista().colonne) {
                 const QString visto = AwardsWindow::nome_colonna_visibile(c);
                 EXPECT_TRUE(visto == c || visto.endsWith(u'…')) << c.toStdString();
+                EXPECT_LE(QFontMetrics(AwardsWindow::font_colonna(c)).horizontalAdvance(visto), AwardsWindow::COL_W - 6)
+                    << c.toStdString();
             }
         }
+    // Six-letter satellite names stay whole.
+    for (const char* n : {"IO-117", "QO-100", "TEVEL1"})
+        EXPECT_EQ(AwardsWindow::nome_colonna_visibile(QString::fromLatin1(n)), QString::fromLatin1(n));
     // A satellite without a name: its chip and its column header are cut,
     // and say the whole name in their tooltips (as plain text).
     w._select_award(QStringLiteral("DXCC"));

@@ -618,6 +618,63 @@ TEST(WsjtxDueFinestre, GruppoMulticastConUnAltroProgramma) {
               QStringLiteral("● multicast 239.255.0.0 non più ricevuto: l'ascolto WSJT-X si è fermato (Riconnetti)"));
 }
 
+// The ZOK Alert opens first and listens at once, on the port alone; the
+// listener then asks for the group on that port: the monitor makes room,
+// the group is joined, and the monitor listens again beside it. Every window
+// hears the group, and a QSO both hear reaches the log once.
+TEST(WsjtxDueFinestre, MonitorPrimaPoiGruppoSullaStessaPorta) {
+    ZOK_IN_RETE_ISOLATA();
+    test::AmbienteFinestra amb;
+    PianificatoreManuale pian;
+    const QHostAddress gruppo("239.255.0.0");
+    ZOKAlertWindow m(&amb.app, &amb.app);
+    amb.app._zok_alert_win = &m;
+    ASSERT_TRUE(m.monitor().in_ascolto());
+    ASSERT_FALSE(m.monitor().gruppo_ascoltato());
+    WSJTXListener l(&amb.app, &amb.app);
+    l.entry_indirizzo()->setText(gruppo.toString());
+    l.check_auto()->setChecked(true);
+    l.bottone_avvia()->click();
+    ASSERT_TRUE(l._running());
+    EXPECT_FALSE(amb.prompt.ultima("errore"));
+    ASSERT_TRUE(m.monitor().in_ascolto());
+    EXPECT_EQ(m.monitor().gruppo_ascoltato(), gruppo);
+    pian.avanza(300);
+    EXPECT_EQ(m.etichetta_stato()->text(), QStringLiteral("● in ascolto… (multicast 239.255.0.0 dell'ascolto WSJT-X)"));
+    QUdpSocket altro;
+    ASSERT_TRUE(altro.bind(QHostAddress::AnyIPv4, 2237, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    ASSERT_TRUE(altro.joinMulticastGroup(gruppo));
+
+    QUdpSocket wsjtx;
+    wsjtx.bind(QHostAddress::AnyIPv4, 0);
+    wsjtx.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    CampiDecode d;
+    d.messaggio = QStringLiteral("CQ IK1ABC JN45");
+    wsjtx.writeDatagram(test::decode_completo(d).bytes(), gruppo, 2237);
+    wsjtx.writeDatagram(test::logged_completo({}).bytes(), gruppo, 2237);
+    int all_altro = 0;
+    EXPECT_TRUE(test::attendi([&] {
+        pian.avanza(400);
+        while (altro.hasPendingDatagrams()) altro.receiveDatagram(), ++all_altro;
+        return l.tabella()->rowCount() == 1 && m.box("IK1ABC") && all_altro == 2;
+    })) << l.tabella()->rowCount() << " " << all_altro << " " << m.etichetta_stato()->text().toStdString();
+    pian.avanza(400);
+    EXPECT_EQ(test::chiamate(amb.app.qsos_caricati), QStringList({"IK1ABC"}));
+
+    // A unicast listener on the monitor's port is still refused, and the monitor keeps listening.
+    l.bottone_avvia()->click();
+    altro.close();
+    m._riconnetti();
+    pian.avanza(200);
+    ASSERT_TRUE(m.monitor().in_ascolto());
+    ASSERT_FALSE(m.monitor().gruppo_ascoltato());
+    l.entry_indirizzo()->clear();
+    l.bottone_avvia()->click();
+    EXPECT_FALSE(l._running());
+    ASSERT_TRUE(amb.prompt.ultima("errore"));
+    EXPECT_TRUE(m.monitor().in_ascolto());
+}
+
 namespace {
 // A socket that opens on any port and group and hears nothing.
 class SocketMuto : public SocketUdp {

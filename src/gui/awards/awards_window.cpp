@@ -483,9 +483,9 @@ void AwardsWindow::_draw_header(QPainter& p) const {
     p.setPen(col("muted"));
     p.setFont(mono(10, true));
     p.drawText(QRect(12, 0, ST_W - 12, HDR_H), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Riga"));
-    p.setFont(mono(9, true));
     for (qsizetype c = 0; c < m_vista.colonne.size(); ++c) {
         const QString& n = m_vista.colonne[c];
+        p.setFont(font_colonna(n));
         p.setPen(m_col_filter && *m_col_filter != n ? col("grid") : col("muted"));
         p.drawText(QRect(ST_W + int(c) * COL_W, 0, COL_W, HDR_H), Qt::AlignCenter, nome_colonna_visibile(n));
     }
@@ -541,8 +541,19 @@ void AwardsWindow::_draw_body(QPainter& p, const QRect& area) {
     }
 }
 
+namespace {
+// Room for a column name, with a gap a side so that neighbours never touch.
+constexpr int POSTO_NOME_COLONNA = AwardsWindow::COL_W - 6;
+}  // namespace
+
+QFont AwardsWindow::font_colonna(const QString& nome) {
+    const QFont f = mono(9, true);
+    if (QFontMetrics(f).horizontalAdvance(nome) <= POSTO_NOME_COLONNA) return f;
+    return mono(8, true);  // a six-letter satellite name stays whole
+}
+
 QString AwardsWindow::nome_colonna_visibile(const QString& nome) {
-    return QFontMetrics(mono(9, true)).elidedText(nome, Qt::ElideRight, COL_W - 2);
+    return QFontMetrics(font_colonna(nome)).elidedText(nome, Qt::ElideRight, POSTO_NOME_COLONNA);
 }
 
 QString AwardsWindow::testo_tip_intestazione(QPoint p) const {

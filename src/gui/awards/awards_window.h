@@ -71,9 +71,12 @@ public:
     const DatiTabella& vista() const { return m_vista; }
     // The tooltip text at a point of the body canvas (empty: hidden).
     QString testo_tip(QPoint canvas) const;
-    // A column name as the header draws it: whole, or cut with "…" to its
-    // column; the whole name under a point of the header where it is cut.
+    // A column name as the header draws it, in its font: whole (a point
+    // smaller where that keeps it whole), or cut with "…", always a few pixels
+    // clear of its neighbours; the whole name under a point of the header where
+    // it is cut.
     static QString nome_colonna_visibile(const QString& nome);
+    static QFont font_colonna(const QString& nome);
     QString testo_tip_intestazione(QPoint header) const;
     // The tooltip window (null until first shown).
     QWidget* finestra_tip() const;

@@ -509,15 +509,12 @@ void QSLMasterDialog::_genera() {
     const int posti_fuori = etichette_fuori_pagina(o.formato, o.formato.per_foglio(), 0);
     const int tagliate = etichette_fuori_pagina(o.formato, n, offset);
     if (posti_fuori > 0) {
-        QString testo = u"Il formato non entra nel foglio %1: %2 dei %3 posti di ogni foglio escono dal bordo "
-                        "(controlla il formato e i margini Top/Sin).\n"_s.arg(o.formato.nome_pagina())
-                            .arg(posti_fuori)
-                            .arg(o.formato.per_foglio());
-        testo += tagliate > 0 ? u"In questa stampa %1 etichette su %2 uscirebbero tagliate: i loro QSO non verranno "
-                                "segnati come QSL_SENT=Y."_s.arg(tagliate).arg(n)
-                              : u"In questa stampa nessuna etichetta cade in quei posti."_s;
-        testo += u"\n\nStampare comunque?"_s;
-        if (!prompter().chiedi_si_no(this, u"Formato fuori foglio"_s, testo)) return;
+        QString testo =
+            T("etq_fuori_testo", {{"p", o.formato.nome_pagina()}, {"n", posti_fuori}, {"t", o.formato.per_foglio()}});
+        testo += u'\n';
+        testo += tagliate > 0 ? T("etq_fuori_tagliate", {{"n", tagliate}, {"t", n}}) : T("etq_fuori_nessuna");
+        testo += u"\n\n"_s + T("etq_fuori_stampare");
+        if (!prompter().chiedi_si_no(this, T("etq_fuori_titolo"), testo)) return;
     }
     const QString log_path = app_ref ? app_ref->filepath : QString();
     const QString nome =
@@ -567,10 +564,7 @@ void QSLMasterDialog::_genera() {
                         .arg(o.formato.nome_pagina());
     if (aggiunti > 0) testo += u"\n%1 QSO aggiornati a QSL_SENT=Y"_s.arg(aggiunti);
     if (tagliate > 0)
-        testo += u"\n\n⚠ %1 etichette escono dal foglio %2: i loro %3 QSO non sono segnati come inviati."_s
-                     .arg(tagliate)
-                     .arg(o.formato.nome_pagina())
-                     .arg(non_segnati);
+        testo += u"\n\n"_s + T("etq_tagliate_fatto", {{"n", tagliate}, {"p", o.formato.nome_pagina()}, {"q", non_segnati}});
     testo += u"\n\nAprire il file?"_s;
     if (prompter().chiedi_si_no(this, T("successo"), testo) && !shell().apri_file(path))
         prompter().errore(this, T("errore"), u"Errore:\nimpossibile aprire "_s + QFileInfo(path).fileName());

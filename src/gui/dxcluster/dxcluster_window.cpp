@@ -37,6 +37,11 @@ const char* const ARANCIO = "#F6AD55";
 const char* const VERDE_BOT = "#276749";
 const char* const VERDE_BOT_HOVER = "#2F855A";
 
+// A drain shows at most this many spots (some tens of milliseconds); a flood
+// goes on in the passes that follow at once, so the window never stalls on it.
+constexpr int SPOT_PER_PASSATA = 1000;
+constexpr int PASSATA_SEGUENTE_MS = 10;
+
 const QStringList& sequenza_modi() {
     static const QStringList s = {"Tutti", "FT8", "FT4", "CW", "SSB", "RTTY", "PSK"};
     return s;
@@ -465,15 +470,19 @@ void DXClusterWindow::_passo_countdown(int s, int k) {
 // ---- drain and display -------------------------------------------------------------
 
 void DXClusterWindow::_processa_coda() {
+    after_cancel(m_job_coda);
     m_job_coda = 0;
     if (m_chiuso) return;
+    bool altri = false;
     // While the worked index of a large log is being taken, spots wait in
     // their queue: marked against no index they would all look new.
     if (!_paused && !_indice.in_costruzione()) {
         std::vector<ModelloSpot::Riga> blocco;
         m_blocco = &blocco;
         const Opzioni o = _opzioni_correnti();
-        while (auto s = _code.prendi_spot()) {
+        for (int n = 0; n < SPOT_PER_PASSATA; ++n) {
+            auto s = _code.prendi_spot();
+            if (!s) break;
             try {
                 _mostra_spot(*s, o);
             } catch (...) {
@@ -488,9 +497,18 @@ void DXClusterWindow::_processa_coda() {
             nota_eccezione(zok_live(), "inserting spots in the table");
         }
         if (!blocco.empty()) lbl_count->setText(T("dxc_spot_count", {{"n", _n_spot}}));
+        altri = _code.spot_in_coda() > 0;
+        // A flood of new prefixes rings once, at its end, and shows the
+        // newest: a toast replaces the one before, so one for each would
+        // only stall the window.
+        if (m_notifica_blocco && !altri) {
+            const auto [spot, prefisso] = std::move(*m_notifica_blocco);
+            m_notifica_blocco.reset();
+            _notifica_dxcc_nuovo(spot, prefisso);
+        }
     }
     for (const QString& a : _code.prendi_annunci()) _ticker_full = accoda_ticker(_ticker_full, a);
-    m_job_coda = after(this, 400, [this] { _processa_coda(); });
+    m_job_coda = after(this, altri ? PASSATA_SEGUENTE_MS : 400, [this] { _processa_coda(); });
 }
 
 QStringList DXClusterWindow::_bande_accese() const {
@@ -529,7 +547,10 @@ void DXClusterWindow::_mostra_spot(const DxSpot& s) { _mostra_spot(s, _opzioni_c
 void DXClusterWindow::_mostra_spot(const DxSpot& s, const Opzioni& o) {
     if (!spot_visibile(s, o)) return;
     const EsitoMarca m = marca_spot(_indice.indice(), _dxcc_gia_notificati, s, o);
-    if (m.notifica) _notifica_dxcc_nuovo(s, m.prefisso);
+    if (m.notifica) {
+        if (m_blocco) m_notifica_blocco = std::make_pair(s, m.prefisso);
+        else _notifica_dxcc_nuovo(s, m.prefisso);
+    }
     VoceBandmap v;
     const qint64 adesso = adesso_utc().toSecsSinceEpoch();
     if (voce_da_spot(s, m.marca, adesso, &v)) _bandmap[chiave_bandmap(s.dx, s.banda)] = v;

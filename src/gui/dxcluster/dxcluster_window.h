@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -178,8 +179,10 @@ private:
     AfterHandle m_job_ticker = 0;
     AfterHandle m_job_bandmap = 0;
     bool m_chiuso = false;
-    // During a drain the rows gather here and reach the table together.
+    // During a drain the rows gather here and reach the table together, and
+    // the newest possible new DXCC waits to be notified once for the drain.
     std::vector<ModelloSpot::Riga>* m_blocco = nullptr;
+    std::optional<std::pair<dxcluster::DxSpot, QString>> m_notifica_blocco;
 };
 
 }  // namespace zok

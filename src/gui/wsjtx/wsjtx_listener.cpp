@@ -4,6 +4,7 @@
 #include "gui/main_window.h"
 #include "gui/top_bar.h"
 #include "gui/widgets.h"
+#include "gui/wsjtx/zok_alert_window.h"
 #include "platform/prompts.h"
 
 #include <QCheckBox>
@@ -140,7 +141,7 @@ void WSJTXListener::_start() {
     const QString indirizzo = m_indirizzo->text().trimmed();
     const std::optional<QHostAddress> gruppo = wsjtx::gruppo_da_indirizzo(indirizzo);
     QString errore;
-    if (!m_ascolto.avvia(*porta, gruppo, &errore)) {
+    if (!m_ascolto.avvia(*porta, gruppo, &errore) && !(gruppo && _avvia_accanto_al_monitor(*porta, *gruppo, &errore))) {
         prompter().errore(this, T("wsx_errore"), T("wsx_porta_apri_err", {{"porta", *porta}, {"ex", errore}}));
         _mostra_fermo();
         return;
@@ -153,6 +154,20 @@ void WSJTXListener::_start() {
     m_avvia->setText(T("wsx_ferma"));
     m_avvia->setStyleSheet(QString::fromLatin1(FERMA_STILE));
     m_mostra_ascolto = true;
+}
+
+bool WSJTXListener::_avvia_accanto_al_monitor(qint64 porta, const QHostAddress& gruppo, QString* errore) {
+    // The ZOK Alert opened first holds the port on its own: it makes room,
+    // the group is joined, and it listens again beside it, hearing the group
+    // too. Should the group still fail, it listens as it did.
+    auto* za = m_app ? qobject_cast<ZOKAlertWindow*>(m_app->_zok_alert_win.data()) : nullptr;
+    if (!za) return false;
+    const zok_alert::Monitor& m = za->monitor();
+    if (!m.in_ascolto() || m.gruppo_ascoltato() || m.porta_locale() != porta) return false;
+    za->_stop();
+    const bool ok = m_ascolto.avvia(porta, gruppo, errore);
+    za->_avvia();
+    return ok;
 }
 
 void WSJTXListener::_stop() {

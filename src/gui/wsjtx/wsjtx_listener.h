@@ -52,6 +52,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool _avvia_accanto_al_monitor(qint64 porta, const QHostAddress& gruppo, QString* errore);
     void _mostra_fermo();
     void _arma_coda();
 
