@@ -165,6 +165,28 @@ QString estratto(const QString& testo, const QStringList& segreti) {
     return t;
 }
 
+QString per_riquadro(const QString& testo) {
+    QString t = testo;
+    bool tagliato = false;
+    int righe = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] != QLatin1Char('\n') || ++righe < RIGHE_RIQUADRO) continue;
+        if (i + 1 < t.size()) {
+            t.truncate(i);
+            tagliato = true;
+        }
+        break;
+    }
+    if (t.size() > LUNGHEZZA_RIQUADRO) {
+        qsizetype n = LUNGHEZZA_RIQUADRO;
+        if (t[n - 1].isHighSurrogate()) --n;
+        t.truncate(n);
+        tagliato = true;
+    }
+    if (tagliato) t += QStringLiteral("\n…");
+    return t;
+}
+
 QString descrizione_fallimento(const RispostaHttp& r, const QUrl& url, const QStringList& segreti) {
     QString testo;
     switch (r.tipo) {

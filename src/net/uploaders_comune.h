@@ -106,6 +106,14 @@ inline QString testo_utf8(const QByteArray& b) { return QString::fromUtf8(b); }
 inline constexpr qsizetype LUNGHEZZA_ESTRATTO = 500;
 QString estratto(const QString& testo, const QStringList& segreti);
 
+// An outcome for a message box: at most RIGHE_RIQUADRO lines and
+// LUNGHEZZA_RIQUADRO characters of it, "…" on a line of its own after a cut.
+// A service may answer a line per record (thousands, for a whole log): the
+// window's own log keeps them all, the box stays on the screen.
+inline constexpr int RIGHE_RIQUADRO = 20;
+inline constexpr qsizetype LUNGHEZZA_RIQUADRO = 2000;
+QString per_riquadro(const QString& testo);
+
 // The description of a failure that is not an error status: the time-out, the
 // refused secure connection or the network error, in our own words. Secrets
 // are masked.

@@ -391,6 +391,32 @@ TEST(UploadOnline, EqslSuccessoEFallimento) {
     }
 }
 
+TEST(UploadOnline, EqslUnaRigaPerRecordNonRiempieIlRiquadro) {
+    // A whole log uploaded again: eQSL refuses every record on a line of its
+    // own. The box shows the first lines, the window's log keeps them all.
+    QByteArray pagina = "<HTML><BODY>Result: 0 out of 3000 records added<BR>\r\n";
+    for (int i = 0; i < 3000; ++i)
+        pagina += "Warning: Y=2024 M=01 D=16 IK0A" + QByteArray::number(i) + " 20M SSB Bad record: Duplicate<BR>\r\n";
+    pagina += "</BODY></HTML>";
+    ServerHttpLoopback srv([&](const Richiesta&) { return RispostaHttp_{200, "OK", {{"Content-Type", "text/html"}}, pagina}; });
+    Banco b({QStringLiteral("IK0AAA")});
+    EqslUploadDialog d(&b.app, &b.app.qsos_caricati, {}, QStringLiteral("IU0ABC"), PASSWORD, QString());
+    d.client->base = srv.base();
+    d.btn_carica->click();
+    ASSERT_TRUE(test::attendi_fine(&d));
+    ASSERT_EQ(b.amb.prompt.domande.size(), 1);
+    EXPECT_EQ(b.amb.prompt.domande[0].tipo, QStringLiteral("errore"));
+    const QStringList righe = b.amb.prompt.domande[0].testo.split(u'\n');
+    ASSERT_EQ(righe.size(), uploaders::RIGHE_RIQUADRO + 1);
+    EXPECT_EQ(righe.first(), QStringLiteral("Result: 0 out of 3000 records added"));
+    EXPECT_EQ(righe[1], QStringLiteral("Warning: Y=2024 M=01 D=16 IK0A0 20M SSB Bad record: Duplicate"));
+    EXPECT_EQ(righe.last(), QStringLiteral("…"));
+    const QStringList log = b.righe_log(&d).join(u'\n').split(u'\n');
+    ASSERT_EQ(log.size(), 3001);
+    EXPECT_EQ(log.last(), QStringLiteral("Warning: Y=2024 M=01 D=16 IK0A2999 20M SSB Bad record: Duplicate"));
+    b.log_intatto();
+}
+
 TEST(UploadOnline, Qo100SoloSatellitiPausaERiepilogo) {
     int n = 0;
     ServerHttpLoopback srv([&](const Richiesta&) {

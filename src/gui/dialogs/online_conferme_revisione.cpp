@@ -4,6 +4,7 @@
 #include "gui/dialogs/online_conferme_stile.h"
 #include "gui/main_window.h"
 #include "net/swl.h"
+#include "net/uploaders_comune.h"
 #include "platform/prompts.h"
 #include "platform/shell.h"
 #include "utils/lavori.h"
@@ -332,7 +333,7 @@ void EqslUnconfirmedDialog::_fine_upload(const EsitoUploadSwl& e) {
         prompter().informazione(this, QStringLiteral("Upload completato"),
                                 QStringLiteral("📤 swl_log.adi caricato su eQSL.\n\nRisposta eQSL:\n") + e.risposta.left(300));
     else
-        prompter().errore(this, QStringLiteral("Errore upload"), e.messaggio);
+        prompter().errore(this, QStringLiteral("Errore upload"), uploaders::per_riquadro(e.messaggio));
 }
 
 }  // namespace zok

@@ -142,8 +142,9 @@ void EqslUploadDialog::_carica() {
                  finisci();
                  scrivi_log((e.ok ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + e.msg);
                  // A failure shows the client's message alone, not "Upload completato.".
-                 if (e.ok) prompter().informazione(this, T("successo"), T("eq_riepilogo", {{"msg", e.msg}}));
-                 else prompter().errore(this, T("errore"), e.msg);
+                 const QString msg = uploaders::per_riquadro(e.msg);
+                 if (e.ok) prompter().informazione(this, T("successo"), T("eq_riepilogo", {{"msg", msg}}));
+                 else prompter().errore(this, T("errore"), msg);
              });
 }
 
