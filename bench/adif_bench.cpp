@@ -11,15 +11,24 @@ using zok::bench::log_realistico;
 
 namespace {
 
-void BM_LetturaAdif(benchmark::State& st) {
+// The log's bytes in memory to records, as File > Open reads them (the
+// records' release is left out of the time); with `testo` the path it
+// replaced: the whole text decoded, repaired, then parsed.
+template <bool testo>
+void lettura(benchmark::State& st) {
     const QByteArray dati = adif_bytes(log_realistico(int(st.range(0))));
     for (auto _ : st) {
-        const QsoList q = leggi_adif_sicuro(fix_adif(decodifica_log(dati)));
+        QsoList q = testo ? leggi_adif_sicuro(fix_adif(decodifica_log(dati))) : leggi_log_sicuro_byte(dati);
         benchmark::DoNotOptimize(q.size());
+        st.PauseTiming();
+        q.clear();
+        st.ResumeTiming();
     }
     st.SetItemsProcessed(st.iterations() * st.range(0));
     st.SetBytesProcessed(st.iterations() * dati.size());
 }
+void BM_LetturaAdif(benchmark::State& st) { lettura<false>(st); }
+void BM_LetturaAdifTesto(benchmark::State& st) { lettura<true>(st); }
 
 void BM_ScritturaAdif(benchmark::State& st) {
     const QsoList q = log_realistico(int(st.range(0)));
@@ -32,5 +41,6 @@ void BM_ScritturaAdif(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_LetturaAdif)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LetturaAdifTesto)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScritturaAdif)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

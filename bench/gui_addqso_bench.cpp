@@ -1,9 +1,11 @@
 // The Add QSO window on a large log: the previous-QSO panel for one keystroke,
-// its index rebuilt after a change of the log, an insertion (the table
-// refresh alone for comparison) and one poll of the rig card.
+// the first keystroke after each kind of change of the log (the index follows
+// the change), an insertion (the table refresh alone for comparison) and one
+// poll of the rig card.
 #include "gui/add_qso_window.h"
 #include "gui/main_window.h"
 #include "radio/rig_control.h"
+#include "utils/file_log.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -58,14 +60,66 @@ void BM_PannelloTasto(benchmark::State& st) {
     }
 }
 
-// The first keystroke after the log changed: the index is rebuilt.
-void BM_PannelloDopoModifica(benchmark::State& st) {
-    AddQsoWindow& w = banco().con_log(int(st.range(0)));
-    const QString call = bench::nominativo_piu_lavorato(banco().app->qsos_caricati);
+// One change of the log of kind `tipo`: 0 a QSO logged, 1 a call edited, 2 a
+// file imported (appended and sorted in), 3 a QSO deleted.
+void cambia(BrannocApp& app, int tipo, int k, const QsoList& importati, const QString& call) {
+    switch (tipo) {
+    case 0:
+        app._area.aggiungi({nuovo_qso({{"call", call}, {"qso_date", "20260101"}, {"time_on", "1200"}})}, true);
+        break;
+    case 1: {
+        const QsoPtr q = app.qsos_caricati[(k * 7919) % app.qsos_caricati.size()];
+        q->set(u"call", k % 2 ? call : QStringLiteral("IK3ABD"));
+        app._area.modificati({q});
+        break;
+    }
+    case 2:
+        app._area.modifica([&](QsoList& log, QsoList&) -> std::optional<CambioLog> {
+            log.append(importati);
+            ordina_per_data_ora(log);
+            return CambioLog{CambioLog::Tipo::Aggiunta, importati};
+        });
+        break;
+    case 3:
+        app._area.rimuovi({app.qsos_caricati[(k * 7919) % app.qsos_caricati.size()]}, false);
+        break;
+    }
+}
+
+// The first keystroke after each kind of change, the table refresh after the
+// change included; the change itself is left out of the time.
+void BM_PrimoTastoDopo(benchmark::State& st) {
+    AddQsoWindow& w = banco().con_log(int(st.range(1)));
+    BrannocApp& app = *banco().app;
+    const QString call = bench::nominativo_piu_lavorato(app.qsos_caricati);
+    w._aq_call->setText(call);
+    w._su_cambio_call();
+    const QsoList importati = bench::log_realistico(200, 99);
+    int k = 0;
     for (auto _ : st) {
-        Q_EMIT banco().app->tree_aggiornato();
-        w._aq_call->setText(call);
+        st.PauseTiming();
+        cambia(app, int(st.range(0)), k++, importati, call);
+        app._aggiorna_tree();
+        st.ResumeTiming();
+        w._aq_call->setText(call.left(call.size() - (k % 2)));
         w._su_cambio_call();
+        st.PauseTiming();
+        if (st.range(0) == 2) app._area.rimuovi(importati, false);  // the same import again next time
+        st.ResumeTiming();
+    }
+}
+
+// What following the log costs in the change itself (the same changes).
+void BM_SeguiCambio(benchmark::State& st) {
+    banco().con_log(int(st.range(1)));
+    BrannocApp& app = *banco().app;
+    const QsoList importati = bench::log_realistico(200, 99);
+    int k = 0;
+    for (auto _ : st) {
+        cambia(app, int(st.range(0)), k++, importati, QStringLiteral("IK3ABE"));
+        st.PauseTiming();
+        if (st.range(0) == 2) app._area.rimuovi(importati, false);
+        st.ResumeTiming();
     }
 }
 
@@ -81,7 +135,7 @@ void BM_Inserimento(benchmark::State& st) {
         w._aq_call->setText(QStringLiteral("IK3ABD"));
         w.inserisci();
         st.PauseTiming();
-        banco().app->qsos_caricati.removeLast();
+        banco().app->_area.rimuovi({banco().app->qsos_caricati.last()}, false);
         st.ResumeTiming();
     }
 }
@@ -100,7 +154,8 @@ void BM_PollRadio(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_PannelloTasto)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PannelloDopoModifica)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimoTastoDopo)->ArgsProduct({{0, 1, 2, 3}, {100000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeguiCambio)->ArgsProduct({{0, 1, 2, 3}, {100000}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AggiornaTree)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inserimento)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PollRadio)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,7 @@
 // File > Open of a large log through the main window: read, decode, repair,
-// strict parse, sort, hand to the table.
+// strict parse, sort, hand to the table. The whole process: gui_apri_processo_bench.
 #include "gui/main_window.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/file_log.h"
 #include <QFile>
@@ -55,10 +55,11 @@ void BM_Passi(benchmark::State& st) {
                 ordina_per_data_ora(c);
                 break;
             }
+            case 4: benchmark::DoNotOptimize(leggi_log_rigoroso_byte(dati)); break;  // 0 to 2 in one pass
         }
     }
 }
-BENCHMARK(BM_Passi)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Passi)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -195,7 +195,7 @@ void AddQsoWindow::_costruisci() {
     // nothing else: the list closes on that very key, and the window's
     // shortcut must not log the QSO behind it.
     qApp->installEventFilter(new FiltroInvioPopup(this, m_invio_al_popup));
-    connect(&m_app, &BrannocApp::tree_aggiornato, this, [this] { m_indice_valido = false; });
+    IndiceNominativiLog::di(m_app._area).prepara();  // the call index follows the log from now on
     _stile();
     _aq_call->setFocus();
 }

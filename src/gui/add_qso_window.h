@@ -11,6 +11,7 @@
 #include "net/lookup.h"
 #include "radio/aggiungi_qso_radio.h"
 #include "utils/aggiungi_qso.h"
+#include "utils/indice_nominativi.h"
 #include "utils/lavori.h"
 
 #include <QObject>
@@ -179,10 +180,6 @@ private:
     bool m_invio_al_popup = false;  // this Return was taken by an open list
     Lavoro m_lookup;  // the callsign lookup under way
     // The log by base call, rebuilt at the first keystroke after a change.
-    IndiceNominativi m_indice;
-    bool m_indice_valido = false;
-    const void* m_indice_dati = nullptr;
-    qsizetype m_indice_n = -1;
     const IndiceNominativi& _indice();
 
     QWidget* _crea_form();

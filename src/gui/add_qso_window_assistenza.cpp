@@ -12,6 +12,7 @@
 #include "theme.h"
 #include "utils/diagnostica.h"
 #include "utils/dxcc.h"
+#include "utils/indice_nominativi.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -81,16 +82,7 @@ QWidget* AddQsoWindow::_crea_pannello_b4() {
     return w;
 }
 
-const IndiceNominativi& AddQsoWindow::_indice() {
-    const QsoList& log = m_app.qsos_caricati;
-    if (!m_indice_valido || m_indice_dati != log.constData() || m_indice_n != log.size()) {
-        m_indice.ricostruisci(log);
-        m_indice_valido = true;
-        m_indice_dati = log.constData();
-        m_indice_n = log.size();
-    }
-    return m_indice;
-}
+const IndiceNominativi& AddQsoWindow::_indice() { return IndiceNominativiLog::di(m_app._area).indice(); }
 
 void AddQsoWindow::_aggiorna_qso_before(const QString& call) {
     if (!b4_lista) return;

@@ -2,7 +2,7 @@
 #include "utils/cabrillo.h"
 
 #include "config.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/errore.h"
 #include "utils/scrittura_atomica.h"
 
@@ -117,12 +117,6 @@ private:
     QByteArray m_dati;
     char* m_p;
 };
-
-// Windows-1252 for 0x80..0x9F; the five undefined bytes become U+FFFD.
-constexpr std::array<char16_t, 32> CP1252_80 = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 // Decodes UTF-8. With `ignora` invalid bytes are dropped; without it the
 // first invalid byte stops decoding and `valido` turns false.
@@ -345,9 +339,38 @@ void scrivi_adif(const QString& path, const QsoList& qsos) {
 }
 
 bool utf8_valido(const QByteArray& dati) {
-    bool ok = false;
-    utf8(dati, false, &ok);
-    return ok;
+    const auto* p = reinterpret_cast<const unsigned char*>(dati.constData());
+    const qsizetype n = dati.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i + 8 <= n) {  // runs of ASCII, eight bytes at a time
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // The same rule as the decoder: shortest form, no surrogates, at most U+10FFFF.
+        int len = 0;
+        char32_t c = 0, minimo = 0;
+        if (b >= 0xC2 && b <= 0xDF) { len = 2; c = b & 0x1F; minimo = 0x80; }
+        else if (b >= 0xE0 && b <= 0xEF) { len = 3; c = b & 0x0F; minimo = 0x800; }
+        else if (b >= 0xF0 && b <= 0xF4) { len = 4; c = b & 0x07; minimo = 0x10000; }
+        if (len == 0 || i + len > n) return false;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char cb = p[i + k];
+            if ((cb & 0xC0) != 0x80) return false;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
 }
 
 QString decodifica_cp1252(const QByteArray& dati) {
@@ -356,7 +379,7 @@ QString decodifica_cp1252(const QByteArray& dati) {
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < dati.size(); ++i) {
         const auto b = static_cast<unsigned char>(dati[i]);
-        d[i] = (b >= 0x80 && b <= 0x9F) ? CP1252_80[b - 0x80] : char16_t(b);
+        d[i] = carattere_cp1252(b);
     }
     return out;
 }
@@ -371,15 +394,24 @@ QString decodifica_log(const QByteArray& dati) {
 QString decodifica_utf8_ignora(const QByteArray& dati) { return utf8(dati, true, nullptr); }
 
 namespace {
-// Which end marks a text holds: "<EOH" / "<EOR" with or without ">", in any case.
+// Which end marks a text holds: "<EOH" / "<EOR" with or without ">", in any
+// case. The marks are ASCII, so a log's bytes answer as their text does.
 struct Marchi {
     bool eoh = false, eoh_chiuso = false, eor = false, eor_chiuso = false;
 };
-Marchi trova_marchi(const QString& t) {
+inline qsizetype cerca_lt(const char16_t* t, qsizetype da, qsizetype n) {
+    return QStringView(t, n).indexOf(u'<', da);
+}
+inline qsizetype cerca_lt(const unsigned char* t, qsizetype da, qsizetype n) {
+    if (da >= n) return -1;
+    const void* q = std::memchr(t + da, '<', size_t(n - da));
+    return q ? static_cast<const unsigned char*>(q) - t : -1;
+}
+template <class C>
+Marchi trova_marchi(const C* t, qsizetype n) {
     Marchi m;
-    const qsizetype n = t.size();
-    for (qsizetype i = t.indexOf(u'<'); i >= 0 && i + 3 < n; i = t.indexOf(u'<', i + 1)) {
-        const char16_t a = t[i + 1].unicode() | 0x20, b = t[i + 2].unicode() | 0x20, c = t[i + 3].unicode() | 0x20;
+    for (qsizetype i = cerca_lt(t, 0, n); i >= 0 && i + 3 < n; i = cerca_lt(t, i + 1, n)) {
+        const char16_t a = t[i + 1] | 0x20, b = t[i + 2] | 0x20, c = t[i + 3] | 0x20;
         if (a != u'e') continue;
         const bool chiuso = i + 4 < n && t[i + 4] == u'>';
         if (b == u'o' && c == u'h') {
@@ -393,6 +425,7 @@ Marchi trova_marchi(const QString& t) {
     }
     return m;
 }
+Marchi trova_marchi(const QString& t) { return trova_marchi(reinterpret_cast<const char16_t*>(t.utf16()), t.size()); }
 }  // namespace
 
 QString fix_adif(const QString& testo) {
@@ -414,6 +447,20 @@ QsoList leggi_adif_sicuro(const QString& testo) {
     RisultatoAdifRigoroso r = lettore_adif_rigoroso().leggi(testo);
     if (r.ok) return senza_header(std::move(r.record), true);
     return leggi_a_schema(testo, RegoleLettore{true, true, true});
+}
+
+RisultatoAdifRigoroso leggi_log_rigoroso_byte(const QByteArray& dati) {
+    const Marchi m = trova_marchi(reinterpret_cast<const unsigned char*>(dati.constData()), dati.size());
+    // Marks to close: the repaired text is made (a rare file).
+    if ((m.eoh && !m.eoh_chiuso) || (m.eor && !m.eor_chiuso))
+        return lettore_adif_rigoroso().leggi(fix_adif(decodifica_log(dati)));
+    return leggi_adif_rigoroso_byte({dati, utf8_valido(dati), !m.eoh_chiuso});
+}
+
+QsoList leggi_log_sicuro_byte(const QByteArray& dati) {
+    RisultatoAdifRigoroso r = leggi_log_rigoroso_byte(dati);
+    if (r.ok) return senza_header(std::move(r.record), true);
+    return leggi_a_schema(fix_adif(decodifica_log(dati)), RegoleLettore{true, true, true});
 }
 
 bool is_cabrillo(const QString& path) {

@@ -98,23 +98,6 @@ std::optional<GeometriaAq> leggi_geometria(const QString& testo) {
 
 // --- call assistance ---
 
-void IndiceNominativi::ricostruisci(const QsoList& log) {
-    m_per_base.clear();
-    m_per_base.reserve(log.size() / 2 + 1);
-    for (const QsoPtr& q : log) {
-        if (!q) continue;
-        const QString c = campo(*q, "call").toUpper();
-        if (c.trimmed().isEmpty()) continue;
-        m_per_base[_call_base(c)].append(q);
-    }
-}
-
-QsoList IndiceNominativi::trova(const QString& call) const {
-    const QString base = _call_base(call);
-    if (base.isEmpty()) return {};
-    return m_per_base.value(base);
-}
-
 QString marchi_conferma(const QsoRecord& q) {
     auto data_vera = [](const QString& d) { return !d.trimmed().isEmpty() && d.trimmed() != u"00000000"; };
     QString out;

@@ -1,7 +1,7 @@
 #pragma once
 // The logic of the Add QSO window, apart from its widgets: the tables of the
-// form, the geometry at open, the station index, the previous-QSO panel, the
-// zones of a country, the satellite check and the record an insertion makes.
+// form, the geometry at open, the previous-QSO panel, the zones of a country,
+// the satellite check and the record an insertion makes.
 // The rig card's poll and reading are in radio/aggiungi_qso_radio.h.
 
 #include "radio/sat_db.h"
@@ -54,18 +54,6 @@ struct GeometriaAq {
 std::optional<GeometriaAq> leggi_geometria(const QString& testo);
 
 // --- call assistance ---
-// The log by base callsign, so that a keystroke finds a station's QSOs
-// without walking the log.
-class IndiceNominativi {
-public:
-    void ricostruisci(const QsoList& log);
-    // The QSOs of the same station as `call` (in log order).
-    QsoList trova(const QString& call) const;
-    bool vuoto() const { return m_per_base.isEmpty(); }
-
-private:
-    QHash<QString, QsoList> m_per_base;
-};
 
 // The side panel for a callsign, given the station's QSOs (any order) and
 // the band and mode menus' values.

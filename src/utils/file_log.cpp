@@ -3,7 +3,7 @@
 #include "utils/diagnostica.h"
 #include "utils/recupero.h"
 
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
 #include "utils/scrittura_atomica.h"
@@ -19,11 +19,14 @@ namespace zok {
 
 namespace {
 
-QString testo_file(const QString& path) {
+QByteArray byte_file(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ErroreZok(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f.errorString()));
-    return fix_adif(decodifica_log(f.readAll()));
+    QByteArray dati = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw ErroreZok(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), f.errorString()));
+    return dati;
 }
 
 std::string json_file(const QString& path, bool* ok) {
@@ -35,13 +38,12 @@ std::string json_file(const QString& path, bool* ok) {
 }  // namespace
 
 QsoList leggi_log_rigoroso(const QString& path) {
-    const QString testo = testo_file(path);
-    RisultatoAdifRigoroso r = lettore_adif_rigoroso().leggi(testo);
+    RisultatoAdifRigoroso r = leggi_log_rigoroso_byte(byte_file(path));
     if (!r.ok) throw ErroreZok(r.errore.isEmpty() ? QStringLiteral("ADIF non valido") : r.errore);
     return std::move(r.record);
 }
 
-QsoList leggi_log_tollerante(const QString& path) { return leggi_adif_sicuro(testo_file(path)); }
+QsoList leggi_log_tollerante(const QString& path) { return leggi_log_sicuro_byte(byte_file(path)); }
 
 namespace {
 // The first eight UTF-16 units of a text packed so that comparing the packs

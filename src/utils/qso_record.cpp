@@ -162,6 +162,12 @@ void QsoRecord::aggiungi(CampoId id, QStringView valore) {
     m_buf.append(valore);
 }
 
+char16_t* QsoRecord::apri_valori(int campi, qsizetype unita) {
+    m_slot.reserve(size_t(campi));
+    m_buf.resize(unita);
+    return reinterpret_cast<char16_t*>(m_buf.data());
+}
+
 bool QsoRecord::rimuovi(QStringView nome) {
     CampoId id;
     if (!campi::trova(nome, id)) return false;

@@ -45,6 +45,14 @@ public:
     // Appends without looking for an existing field (readers that know the
     // name is new in this record).
     void aggiungi(CampoId id, QStringView valore);
+    // Readers that decode bytes straight into an empty record: the room for
+    // all its values (`unita` UTF-16 units), which the caller writes, then
+    // each field in order with its length.
+    char16_t* apri_valori(int campi, qsizetype unita);
+    void chiudi_campo(CampoId id, qsizetype unita) {
+        const std::uint32_t da = m_slot.empty() ? 0 : m_slot.back().off + m_slot.back().len;
+        m_slot.push_back(Slot{da, std::uint32_t(unita), id});
+    }
     bool rimuovi(QStringView nome);
 
     int size() const { return int(m_slot.size()); }

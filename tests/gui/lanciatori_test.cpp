@@ -115,6 +115,23 @@ TEST(Lanciatori, UnCostruttoreCheFallisceDaIlSuoRiquadro) {
     }
 }
 
+TEST(Lanciatori, UnoSlotVuotoDiceCheLaFinestraNonCE) {
+    for (const Singola& s : SINGOLE) {
+        SCOPED_TRACE(s.nome);
+        test::AmbienteFinestra amb;
+        BrannocApp& w = amb.app;
+        w._omnirig = std::make_shared<test::RigControlFinto>();
+        w.qsos_caricati << qso("IK1AAA");
+        w.lanciatori.*s.slot = {};
+        (w.*s.lancia)();
+        ASSERT_EQ(amb.prompt.domande.size(), 1);
+        EXPECT_EQ(amb.prompt.domande[0].tipo, QStringLiteral("info"));
+        EXPECT_EQ(amb.prompt.domande[0].titolo, APP_TITOLO);
+        EXPECT_EQ(amb.prompt.domande[0].testo, T("cmd_non_disponibile", {{"comando", QStringLiteral("apri_") + QString::fromLatin1(s.nome)}}));
+        EXPECT_FALSE(w.*s.ricordo);
+    }
+}
+
 TEST(Lanciatori, FinestreNuoveAdOgniChiamataELogVuoto) {
     test::AmbienteFinestra amb;
     BrannocApp& w = amb.app;

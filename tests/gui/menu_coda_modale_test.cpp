@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -122,7 +123,21 @@ TEST(MenuCodaModale, OgniVoceConUnDialogoModaleChiusoEAccettato) {
                 EXPECT_EQ(voce->text(), QString::fromUtf8(c.voce) + QStringLiteral("  (2 QSO)"));
                 QPointer<QMenu> guardia(m);
                 m->setActiveAction(voce);
-                QTest::keyClick(m, Qt::Key_Return);
+                // The key comes in through a running event loop, as in the program.
+                // The command must not run inside the menu's own handling of it:
+                // the menu deletes itself once hidden, and a dialog's event loop
+                // run from in there can free it under Qt's menu code, still on
+                // the stack (a heap corruption that no sanitizer of ours sees,
+                // as it happens inside Qt).
+                bool comando_nel_menu = true;
+                QEventLoop ciclo;
+                QTimer::singleShot(0, &ciclo, [&] {
+                    QTest::keyClick(m, Qt::Key_Return);
+                    comando_nel_menu = prompt.aperti > 0 || app.findChild<GeneraPdfDialog*>() != nullptr;
+                    ciclo.quit();
+                });
+                ciclo.exec();
+                EXPECT_FALSE(comando_nel_menu) << "the command ran inside the menu's key handling";
 
                 if (QString::fromUtf8(c.voce).contains(u"PDF")) {
                     // The options window does not wait: the operator closes it or generates.

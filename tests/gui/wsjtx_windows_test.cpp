@@ -574,6 +574,29 @@ TEST(WsjtxDueFinestre, PortaUnicastAUnaSolaFinestra) {
     }
 }
 
+namespace {
+// WSJT-X sends a decode and a logged QSO to the group on 2237: the listener
+// shows the QSO, the monitor a box, and the other program gets both
+// datagrams; the logged QSO has been handled by both windows.
+void wsjtx_sul_gruppo(WSJTXListener& l, ZOKAlertWindow& m, QUdpSocket& altro, PianificatoreManuale& pian,
+                      const QHostAddress& gruppo) {
+    QUdpSocket wsjtx;
+    wsjtx.bind(QHostAddress::AnyIPv4, 0);
+    wsjtx.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    CampiDecode d;
+    d.messaggio = QStringLiteral("CQ IK1ABC JN45");
+    wsjtx.writeDatagram(test::decode_completo(d).bytes(), gruppo, 2237);
+    wsjtx.writeDatagram(test::logged_completo({}).bytes(), gruppo, 2237);
+    int all_altro = 0;
+    EXPECT_TRUE(test::attendi([&] {
+        pian.avanza(400);
+        while (altro.hasPendingDatagrams()) altro.receiveDatagram(), ++all_altro;
+        return l.tabella()->rowCount() == 1 && m.box("IK1ABC") && all_altro == 2 &&
+               m.etichetta_stato()->text().contains(QStringLiteral("LOG: IK1ABC"));
+    })) << l.tabella()->rowCount() << " " << all_altro << " " << m.etichetta_stato()->text().toStdString();
+}
+}  // namespace
+
 // On a multicast group: the listener joins it, another program too, and the
 // monitor (which joins no group) shares the listener's port and hears the
 // group through it. A QSO that both windows hear reaches the log once; when
@@ -595,20 +618,8 @@ TEST(WsjtxDueFinestre, GruppoMulticastConUnAltroProgramma) {
     ASSERT_TRUE(m.monitor().in_ascolto());
     EXPECT_EQ(m.etichetta_stato()->text(), QStringLiteral("● in ascolto… (multicast 239.255.0.0 dell'ascolto WSJT-X)"));
 
-    QUdpSocket wsjtx;
-    wsjtx.bind(QHostAddress::AnyIPv4, 0);
-    wsjtx.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-    CampiDecode d;
-    d.messaggio = QStringLiteral("CQ IK1ABC JN45");
-    wsjtx.writeDatagram(test::decode_completo(d).bytes(), gruppo, 2237);
-    wsjtx.writeDatagram(test::logged_completo({}).bytes(), gruppo, 2237);
-    int all_altro = 0;
-    EXPECT_TRUE(test::attendi([&] {
-        pian.avanza(400);
-        while (altro.hasPendingDatagrams()) altro.receiveDatagram(), ++all_altro;
-        return l.tabella()->rowCount() == 1 && m.box("IK1ABC") && all_altro == 2 &&
-               m.etichetta_stato()->text().contains(QStringLiteral("A LOG: IK1ABC"));
-    })) << l.tabella()->rowCount() << " " << all_altro << " " << m.etichetta_stato()->text().toStdString();
+    wsjtx_sul_gruppo(l, m, altro, pian, gruppo);
+    EXPECT_TRUE(m.etichetta_stato()->text().contains(QStringLiteral("A LOG: IK1ABC")));
     // Heard by both, logged once.
     EXPECT_EQ(test::chiamate(amb.app.qsos_caricati), QStringList({"IK1ABC"}));
 
@@ -645,20 +656,7 @@ TEST(WsjtxDueFinestre, MonitorPrimaPoiGruppoSullaStessaPorta) {
     ASSERT_TRUE(altro.bind(QHostAddress::AnyIPv4, 2237, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
     ASSERT_TRUE(altro.joinMulticastGroup(gruppo));
 
-    QUdpSocket wsjtx;
-    wsjtx.bind(QHostAddress::AnyIPv4, 0);
-    wsjtx.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-    CampiDecode d;
-    d.messaggio = QStringLiteral("CQ IK1ABC JN45");
-    wsjtx.writeDatagram(test::decode_completo(d).bytes(), gruppo, 2237);
-    wsjtx.writeDatagram(test::logged_completo({}).bytes(), gruppo, 2237);
-    int all_altro = 0;
-    EXPECT_TRUE(test::attendi([&] {
-        pian.avanza(400);
-        while (altro.hasPendingDatagrams()) altro.receiveDatagram(), ++all_altro;
-        return l.tabella()->rowCount() == 1 && m.box("IK1ABC") && all_altro == 2;
-    })) << l.tabella()->rowCount() << " " << all_altro << " " << m.etichetta_stato()->text().toStdString();
-    pian.avanza(400);
+    wsjtx_sul_gruppo(l, m, altro, pian, gruppo);
     EXPECT_EQ(test::chiamate(amb.app.qsos_caricati), QStringList({"IK1ABC"}));
 
     // A unicast listener on the monitor's port is still refused, and the monitor keeps listening.

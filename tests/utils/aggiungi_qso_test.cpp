@@ -1,4 +1,5 @@
 #include "utils/aggiungi_qso.h"
+#include "utils/indice_nominativi.h"
 
 #include "config.h"
 #include "radio/bandplan.h"

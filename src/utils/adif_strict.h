@@ -9,6 +9,7 @@
 
 #include "utils/qso_record.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -29,5 +30,19 @@ public:
 
 // The reader in use (our own implementation on every platform).
 const LettoreAdifRigoroso& lettore_adif_rigoroso();
+
+// The same reader over a log file's bytes, decoded as they are read: the
+// result is exactly leggi()'s on the decoded text (with "<EOH>" and a line
+// feed in front when `eoh_davanti`), error positions counted in that text.
+// As UTF-8 the bytes must be valid UTF-8; as Windows-1252 each byte is one
+// character. A large text is read in pieces side by side (`pezzi`: 0 chooses
+// by size, 1 reads it whole).
+struct TestoLogByte {
+    QByteArrayView dati;
+    bool utf8 = true;
+    bool eoh_davanti = false;
+    int pezzi = 0;
+};
+RisultatoAdifRigoroso leggi_adif_rigoroso_byte(const TestoLogByte& testo);
 
 }  // namespace zok
