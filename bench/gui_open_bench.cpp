@@ -1,7 +1,7 @@
 // File > Open of a large log through the main window: read, decode, repair,
 // strict parse, sort, hand to the table. The whole process: gui_apri_processo_bench.
 #include "gui/main_window.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/file_log.h"
 #include <QFile>

@@ -2,7 +2,7 @@
 // tolerant parsing, the file reader's UTF-8 path, and the Cabrillo reader
 // with its writer. The reader over bytes must give what the decoded and
 // repaired text gives, whole and in pieces.
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/cabrillo.h"
 

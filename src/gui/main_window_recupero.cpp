@@ -7,6 +7,7 @@
 #include "platform/prompts.h"
 #include "utils/contest.h"
 #include "utils/diagnostica.h"
+#include "utils/qso_da_fuori.h"
 #include "utils/recupero.h"
 #include "utils/settings.h"
 
@@ -147,10 +148,23 @@ void offri_recupero(BrannocApp& w) {
             T("rec_offri", {{"n", int(mancanti.size())},
                             {"nome", nome_log(w.filepath)},
                             {"file", QDir::toNativeSeparators(g.file.join(u'\n'))}}));
-        if (si)
+        if (si) {
             rimetti(w, mancanti, false);  // they are in this log's recovery files already
-        else
-            da_parte(w, g.file);
+            return;
+        }
+        // QSOs logged while the question was open (WSJT-X goes on sending)
+        // went into these files too: they follow the log into a new one.
+        QsoList arrivati;
+        for (const QString& f : std::as_const(g.file))
+            for (const QsoPtr& q : leggi_recupero(f).qsos)
+                if (q && qso_gia_nel_log(w.qsos_caricati, *q) && qso_da_recuperare(g.qsos, {q}).size() == 1)
+                    arrivati << q;
+        da_parte(w, g.file);
+        if (!arrivati.isEmpty()) {
+            QString errore;
+            if (!aggiungi_a_recupero(file_recupero(cartelle(w).value(0), w.filepath), w.filepath, arrivati, &errore))
+                prompter().avviso(&w, T("rec_titolo"), T("rec_scrittura_fallita", {{"motivo", errore}}));
+        }
     } catch (const std::exception& e) {
         nota_eccezione(zok_log(), "offer of the recovery file");
         prompter().errore(&w, T("rec_titolo"), QString::fromUtf8(e.what()));

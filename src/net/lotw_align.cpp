@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 
 #include <QDate>
 #include <QSet>

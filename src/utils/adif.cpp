@@ -2,7 +2,7 @@
 #include "utils/cabrillo.h"
 
 #include "config.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/errore.h"
 #include "utils/scrittura_atomica.h"
 

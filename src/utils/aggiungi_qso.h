@@ -1,7 +1,7 @@
 #pragma once
 // The logic of the Add QSO window, apart from its widgets: the tables of the
-// form, the geometry at open, the station index, the previous-QSO panel, the
-// zones of a country, the satellite check and the record an insertion makes.
+// form, the geometry at open, the previous-QSO panel, the zones of a country,
+// the satellite check and the record an insertion makes.
 // The rig card's poll and reading are in radio/aggiungi_qso_radio.h.
 
 #include "radio/sat_db.h"

@@ -1,7 +1,7 @@
 #include "utils/contest.h"
 
 #include "config.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/db.h"
 #include "utils/nominativo.h"

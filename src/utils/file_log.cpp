@@ -3,7 +3,7 @@
 #include "utils/diagnostica.h"
 #include "utils/recupero.h"
 
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/errore.h"
 #include "utils/scrittura_atomica.h"

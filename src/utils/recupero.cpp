@@ -1,7 +1,7 @@
 #include "utils/recupero.h"
 
 #include "config.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "platform/clock.h"
 #include "utils/adif.h"
 #include "utils/area_log.h"
@@ -272,8 +272,9 @@ bool svuota_recupero(const QString& file) {
 }
 
 GiornaleRecupero::GiornaleRecupero(AreaLog& area, std::function<QStringList()> cartelle, QObject* parent)
-    : QObject(parent), m_area(area), m_cartelle(std::move(cartelle)) {
+    : QObject(parent), m_area(area), m_cartelle(std::move(cartelle)), m_percorso_seguito(area.percorso()) {
     connect(&area, &AreaLog::cambiato, this, [this](const CambioLog& c) {
+        m_percorso_seguito = m_area.percorso();
         if (c.tipo == CambioLog::Tipo::Inserimento) aggiungi(c.record);
     });
     connect(&area, &AreaLog::salvato, this, [this] { svuota(); });
@@ -318,7 +319,12 @@ void GiornaleRecupero::aggiungi(const QsoList& qsos) {
 void GiornaleRecupero::svuota() {
     if (m_sospeso) return;
     try {
-        for (const QString& file : file_correnti()) svuota_recupero(file);
+        QStringList file = file_correnti();
+        if (m_percorso_seguito != m_area.percorso())
+            for (const QString& c : m_cartelle ? m_cartelle() : QStringList())
+                file << file_recupero(c, m_percorso_seguito);
+        for (const QString& f : std::as_const(file)) svuota_recupero(f);
+        m_percorso_seguito = m_area.percorso();
     } catch (...) {
         // a file left behind is offered again and found already in the log
         nota_eccezione(zok_log(), "recovery file removal");

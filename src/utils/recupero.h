@@ -110,6 +110,9 @@ private:
     void svuota();
     AreaLog& m_area;
     std::function<QStringList()> m_cartelle;
+    // The log whose file the journal keeps: a save that gives the log
+    // another file (onto the official log) empties the old one too.
+    QString m_percorso_seguito;
     QString m_ultimo_errore;
     bool m_sospeso = false;
 };

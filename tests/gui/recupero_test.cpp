@@ -4,7 +4,7 @@
 #include "gui/recupero_log.h"
 
 #include "config.h"
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/contest.h"
 #include "utils/recupero.h"
@@ -240,4 +240,66 @@ TEST(Recupero, AllAvvioIQsoDiContestTornanoNelLoroFile) {
     EXPECT_EQ(test::chiamate(carica_sessione_contest(contest).sessione), QStringList({"K1CON"}));
     EXPECT_FALSE(QFileInfo::exists(file_recupero_contest(cartelle[0], contest)));
     EXPECT_TRUE(app.qsos_caricati.isEmpty());  // the log is not where they belong
+}
+
+// A Logger profile whose official log is not there yet: the QSOs of the new log
+// saved into it are on disk, and neither the new log's recovery file nor the
+// official log's is left to offer them again.
+TEST(Recupero, SalvatoSulLogUfficialeNonResta) {
+    test::AmbienteFinestra amb;
+    BrannocApp& app = amb.app;
+    const QString ufficiale = amb.tmp.path(QStringLiteral("ufficiale.adi"));
+    ProfileRecord casa = ProfileRecord::object();
+    casa["tipo"] = "Logger";
+    casa["log_path"] = ufficiale.toStdString();
+    Profili p = Profili::object();
+    p["Casa"] = casa;
+    ASSERT_TRUE(amb.usa_profili(p, QStringLiteral("Casa")));
+    ASSERT_TRUE(app.filepath.isEmpty());  // a new log
+    ASSERT_TRUE(app._aggiungi_qso_da_fuori(
+        nuovo_qso({{"call", "K1NEW"}, {"qso_date", "20240302"}, {"time_on", "1300"}, {"band", "20m"}, {"mode", "FT8"}})));
+    const QString backup = app._cartella_backup();
+    ASSERT_TRUE(QFileInfo::exists(file_recupero(backup, QString())));
+    amb.prompt.si_no << true;  // onto the official log
+    app.salva_adif();
+    EXPECT_EQ(test::chiamate(leggi(ufficiale)), QStringList({"K1NEW"}));
+    EXPECT_FALSE(app._log_modificato);
+    EXPECT_EQ(QDir(backup).entryList({QStringLiteral("recupero_*")}, QDir::Files), QStringList());
+}
+
+namespace {
+
+// A WSJT-X QSO that arrives while the recovery question is open, answered No.
+struct PrompterConArrivo : test::PrompterFinto {
+    BrannocApp* app = nullptr;
+    bool chiedi_si_no(QObject* o, const QString& titolo, const QString& testo) override {
+        if (app)
+            app->_aggiungi_qso_da_fuori(nuovo_qso({{"call", "K1WSJ"}, {"qso_date", "20240305"}, {"time_on", "101500"},
+                                                   {"band", "20m"}, {"mode", "FT8"}}));
+        return test::PrompterFinto::chiedi_si_no(o, titolo, testo);  // an empty queue: No
+    }
+};
+
+}  // namespace
+
+// No sets the old QSOs aside; one logged during the question stays in the
+// log's recovery file, so a crash after it still offers it.
+TEST(Recupero, UnQsoArrivatoDuranteLaDomandaRestaNelGiornale) {
+    test::CartellaTemp tmp;
+    const QString log = tmp.scrivi(QStringLiteral("casa.adi"), log_iniziale());
+    PrompterConArrivo prompt;
+    BrannocApp app{OpzioniAvvio{false}};
+    const QString file = file_recupero(app._cartella_backup(), log);
+    ASSERT_TRUE(aggiungi_a_recupero(
+        file, log,
+        {nuovo_qso({{"call", "K1OLD"}, {"qso_date", "20240301"}, {"time_on", "1200"}, {"band", "40m"}, {"mode", "CW"}})}));
+    prompt.app = &app;
+    app._carica_adif_da_path(log);
+    ASSERT_EQ(prompt.conta("si_no"), 1);
+    EXPECT_EQ(test::chiamate(app.qsos_caricati), QStringList({"OLD1", "OLD2", "K1WSJ"}));
+    EXPECT_EQ(test::chiamate(leggi_recupero(file, log).qsos), QStringList({"K1WSJ"}));
+    const QStringList da_parte = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".da_parte*"});
+    ASSERT_EQ(da_parte.size(), 1);
+    EXPECT_TRUE(test::chiamate(leggi_recupero(QDir(QFileInfo(file).path()).filePath(da_parte[0])).qsos)
+                    .contains(QStringLiteral("K1OLD")));
 }

@@ -2,7 +2,7 @@
 // decoded whole (decodifica_log), repaired (fix_adif), then parsed by the
 // strict reader or the tolerant one. Both must give the same result, the
 // error text and its position included, whole and in pieces.
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 #include "utils/adif.h"
 #include "utils/qso_record.h"
 

@@ -157,6 +157,43 @@ TEST(Recupero, IlGiornaleSegueLArea) {
     EXPECT_EQ(chiamate(leggi_recupero(g.file_corrente()).qsos), QStringList({"K1D"}));
 }
 
+// A save that gives the log another file (the whole log written onto the
+// profile's official log) leaves nothing behind under the old name: neither a
+// new log's file nor the file of the log that was open. Another log opened
+// without a save keeps its file.
+TEST(Recupero, UnSalvataggioSuUnAltroFileSvuotaIlVecchio) {
+    CartellaTemp tmp;
+    const QString backup = tmp.path(QStringLiteral("Backup"));
+    const QString ufficiale = tmp.path(QStringLiteral("ufficiale.adi"));
+    for (const QString& aperto : {QString(), tmp.path(QStringLiteral("casa.adi"))}) {
+        SCOPED_TRACE(aperto.toStdString());
+        AreaLog area;
+        GiornaleRecupero g(area, [&] { return QStringList{backup}; });
+        area.apri({}, aperto);
+        area.aggiungi({contatto("K1A", "1200")}, true);
+        const QString vecchio = g.file_corrente();
+        ASSERT_TRUE(QFileInfo::exists(vecchio));
+        area.imposta_percorso(ufficiale);
+        area.segna_salvato(ufficiale);
+        EXPECT_FALSE(QFileInfo::exists(vecchio));
+        EXPECT_EQ(file_in(backup), QStringList());
+        // From now on the QSOs go to the official log's file.
+        area.aggiungi({contatto("K1B", "1201")}, true);
+        EXPECT_EQ(chiamate(leggi_recupero(file_recupero(backup, ufficiale)).qsos), QStringList({"K1B"}));
+        area.segna_salvato(ufficiale);
+        EXPECT_EQ(file_in(backup), QStringList());
+    }
+    AreaLog area;
+    GiornaleRecupero g(area, [&] { return QStringList{backup}; });
+    area.apri({}, tmp.path(QStringLiteral("casa.adi")));
+    area.aggiungi({contatto("K1C", "1202")}, true);
+    const QString casa = g.file_corrente();
+    area.apri({}, tmp.path(QStringLiteral("altro.adi")));
+    area.aggiungi({contatto("K1D", "1203")}, true);
+    area.segna_salvato(area.percorso());
+    EXPECT_EQ(chiamate(leggi_recupero(casa).qsos), QStringList({"K1C"}));
+}
+
 // A record cut by a killed program is cut off before the next one goes in,
 // so the two never run into each other.
 TEST(Recupero, UnRecordTagliatoNonSporcaIlSuccessivo) {

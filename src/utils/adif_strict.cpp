@@ -1,4 +1,4 @@
-#include "platform/adif_strict.h"
+#include "utils/adif_strict.h"
 
 #include "utils/adif.h"
 
