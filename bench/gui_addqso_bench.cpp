@@ -154,8 +154,8 @@ void BM_PollRadio(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_PannelloTasto)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrimoTastoDopo)->ArgsProduct({{0, 1, 2, 3}, {100000}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SeguiCambio)->ArgsProduct({{0, 1, 2, 3}, {100000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimoTastoDopo)->ArgsProduct({{0, 1, 2, 3}, {100000}})->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeguiCambio)->ArgsProduct({{0, 1, 2, 3}, {100000}})->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AggiornaTree)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inserimento)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PollRadio)->Unit(benchmark::kMicrosecond);

@@ -38,9 +38,13 @@ void AreaLog::modificati(const QsoList& record) {
 }
 
 int AreaLog::rimuovi(const QsoList& record, bool filtro_attivo) {
+    // The records asked for that the log holds, in the order asked, each once.
+    QSet<const QsoRecord*> chiesti;
+    for (const QsoPtr& q : record)
+        if (q) chiesti.insert(q.get());
     QSet<const QsoRecord*> nel_log;
     for (const QsoPtr& q : m_s.caricati)
-        if (q) nel_log.insert(q.get());
+        if (q && chiesti.contains(q.get())) nel_log.insert(q.get());
     QsoList tolti;
     for (const QsoPtr& q : record)
         if (q && nel_log.remove(q.get())) tolti.append(q);

@@ -44,6 +44,20 @@ void IndiceNominativi::riordina(const QsoList& log) {
     m_base = std::move(basi);
 }
 
+void IndiceNominativi::riordina(const QsoList& log, const QSet<QString>& basi) {
+    QHash<QString, QsoList> nuove;
+    for (const QsoPtr& q : log) {
+        if (!q) continue;
+        const auto it = m_base.constFind(q.get());
+        if (it != m_base.constEnd() && !it->isEmpty() && basi.contains(*it)) nuove[*it].append(q);
+    }
+    for (const QString& b : basi) {
+        const auto n = nuove.find(b);
+        if (n == nuove.end()) m_per_base.remove(b);
+        else m_per_base.insert(b, std::move(*n));
+    }
+}
+
 bool IndiceNominativi::applica(const CambioLog& c, const QsoList& log) {
     switch (c.tipo) {
     case CambioLog::Tipo::Sostituzione:
@@ -57,27 +71,32 @@ bool IndiceNominativi::applica(const CambioLog& c, const QsoList& log) {
         bool in_fondo = k <= n;
         for (qsizetype i = 0; in_fondo && i < k; ++i)
             in_fondo = log[n - k + i] == c.record[i] && !m_base.contains(c.record[i].get());
-        if (!in_fondo) {
-            riordina(log);
+        if (in_fondo) {
+            for (const QsoPtr& q : c.record)
+                if (q) metti(q, base_di(*q));
             return true;
         }
-        for (const QsoPtr& q : c.record)
-            if (q) metti(q, base_di(*q));
+        // Elsewhere (a copy beside its original, an import sorted in, which
+        // may move any record) every list is put in log order again.
+        riordina(log);
         return true;
     }
     case CambioLog::Tipo::Modifica: {
-        bool spostati = false;
+        QSet<QString> basi;
         for (const QsoPtr& q : c.record) {
             if (!q) continue;
             const auto it = m_base.find(q.get());
             if (it == m_base.end()) continue;  // not in the log
             QString b = base_di(*q);
             if (b == *it) continue;
+            if (!it->isEmpty()) basi.insert(*it);
+            if (!b.isEmpty()) basi.insert(b);
             *it = std::move(b);
-            spostati = true;
         }
-        // A call edited into another station: its QSO takes its place in log order.
-        if (spostati) riordina(log);
+        // A call edited into another station: its QSO takes its place in log
+        // order; both stations' lists are made again.
+        if (basi.size() > 1000) riordina(log);
+        else if (!basi.isEmpty()) riordina(log, basi);
         return true;
     }
     case CambioLog::Tipo::Rimozione: {

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -41,8 +42,10 @@ private:
     void metti(const QsoPtr& q, const QString& base);
     void togli(const QsoRecord* q, const QString& base);
     // The buckets again in log order, from the bases known (a record not
-    // known yet gets its base now).
+    // known yet gets its base now); with `basi`, only those stations' lists
+    // (every record of the log already known).
     void riordina(const QsoList& log);
+    void riordina(const QsoList& log, const QSet<QString>& basi);
 
     QHash<QString, QsoList> m_per_base;         // base -> QSOs in log order
     QHash<const QsoRecord*, QString> m_base;    // record -> the base it is filed under

@@ -201,7 +201,8 @@ TEST(StratoWin32, SiCompilaPerWindows) {
 }
 
 // The Windows branches of the layers the OmniRig source stands on (COM, the
-// process tools, the registry) and of the source itself, against Qt's own
+// process tools, the registry), of the source itself and of the credential
+// protection, against Qt's own
 // headers, as the Windows build compiles them (Debian's mingw has no
 // std::mutex: Qt's locks serve there).
 TEST(StratoWin32, IRamiWindowsDegliStratiEDiOmniRig) {
@@ -219,7 +220,8 @@ TEST(StratoWin32, IRamiWindowsDegliStratiEDiOmniRig) {
     const QString prova = t.scrivi(QStringLiteral("prova.cpp"), "#include <QtGlobal>\n#ifndef Q_OS_WIN\n#error no Q_OS_WIN\n#endif\n");
     const Compilazione c = compila_per_windows(compilatore, opzioni, prova);
     ASSERT_TRUE(c.ok) << c.messaggi.toStdString();
-    for (const char* f : {"platform/com.cpp", "platform/processes.cpp", "platform/registry.cpp", "radio/omnirig.cpp"}) {
+    for (const char* f : {"platform/com.cpp", "platform/processes.cpp", "platform/registry.cpp", "radio/omnirig.cpp",
+                          "platform/data_protection.cpp"}) {
         SCOPED_TRACE(f);
         const Compilazione r = compila_per_windows(compilatore, opzioni, src + u'/' + QString::fromLatin1(f));
         EXPECT_TRUE(r.ok) << r.messaggi.toStdString();
