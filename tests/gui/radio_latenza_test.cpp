@@ -24,11 +24,10 @@
 #include <gtest/gtest.h>
 
 using namespace zok;
+using test::BUCO_MASSIMO_MS;
 using test::SondaLatenza;
 
 namespace {
-
-constexpr int BUCO_MASSIMO_MS = 50;
 
 // Runs the event loop for `ms`, as the program does.
 void gira(int ms) {

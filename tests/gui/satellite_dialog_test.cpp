@@ -578,7 +578,7 @@ TEST(SatellitiDialog, LaCacheSubitoPoiIlDownloadLaSostituisce) {
         EXPECT_TRUE(d->live_on());
         test::SondaLatenza sonda;
         gira(300);
-        EXPECT_LE(sonda.peggiore_ms(), 50);
+        EXPECT_LE(sonda.peggiore_ms(), test::BUCO_MASSIMO_MS);
         // The download's sets (or the old ones, when it failed) replace them.
         ASSERT_TRUE(attendi([] { return SatellitiDialog::caricamenti_in_corso() == 0; }, 10000));
         QCoreApplication::processEvents();
@@ -625,7 +625,7 @@ TEST(SatellitiDialog, ChiusoMentreUnHostBloccatoScaricaFiniscePresto) {
     ASSERT_TRUE(attendi([&] { return d->modello().sats.size() == 2 && b.srv.numero_richieste() > 0; }));
     test::SondaLatenza sonda;
     gira(200);
-    EXPECT_LE(sonda.peggiore_ms(), 50);
+    EXPECT_LE(sonda.peggiore_ms(), test::BUCO_MASSIMO_MS);
     d->_aggiorna_tle();  // remembered for after this load: it goes with the window
     d->_chiudi();
     // Well before the minute of its time-out.

@@ -262,7 +262,7 @@ TEST(ServiziAsincroni, OgniFinestraRestaViva_EChiusaAMetaChiamataNonRiceveNulla)
         test::SondaLatenza sonda;
         gira(300);
         EXPECT_GT(sonda.battiti(), 10);
-        EXPECT_LE(sonda.peggiore_ms(), 50);
+        EXPECT_LE(sonda.peggiore_ms(), test::BUCO_MASSIMO_MS);
         EXPECT_TRUE(c.al_lavoro(w));
         // The same button again while the call runs: nothing more is asked.
         const int richieste = b.srv.numero_richieste();
@@ -300,7 +300,7 @@ TEST(ServiziAsincroni, LookupDellaTabellaConCursoreOccupatoEAllaChiusuraDelProgr
         ASSERT_TRUE(attendi([&] { return b.srv.numero_richieste() == 1; }));
         test::SondaLatenza sonda;
         gira(300);
-        EXPECT_LE(sonda.peggiore_ms(), 50);
+        EXPECT_LE(sonda.peggiore_ms(), test::BUCO_MASSIMO_MS);
         EXPECT_TRUE(in_corso());
         EXPECT_TRUE(cursore_occupato());
         cerca();
@@ -350,7 +350,7 @@ TEST(ServiziAsincroni, TqslCheDormeNonFermaLaFinestra_EChiusaLoFerma) {
     test::SondaLatenza sonda;
     gira(300);
     EXPECT_GT(sonda.battiti(), 10);
-    EXPECT_LE(sonda.peggiore_ms(), 50);
+    EXPECT_LE(sonda.peggiore_ms(), test::BUCO_MASSIMO_MS);
     EXPECT_EQ(d->log_box->toPlainText(), T("lw_in_corso"));  // "Avvio tqsl in corso…"
     EXPECT_FALSE(d->btn_carica->isEnabled());
     EXPECT_TRUE(vivo(pid));

@@ -23,7 +23,7 @@ TEST(SondaLatenza, UnCicloLiberoNonHaBuchi) {
     SondaLatenza sonda;
     gira(300);
     EXPECT_GT(sonda.battiti(), 10);
-    EXPECT_LE(sonda.peggiore_ms(), 50);
+    EXPECT_LE(sonda.peggiore_ms(), zok::test::BUCO_MASSIMO_MS);
 }
 
 TEST(SondaLatenza, VedeIlThreadBloccato) {
@@ -36,7 +36,7 @@ TEST(SondaLatenza, VedeIlThreadBloccato) {
     // Measured again from now, the loop is free.
     sonda.azzera();
     gira(100);
-    EXPECT_LE(sonda.peggiore_ms(), 50);
+    EXPECT_LE(sonda.peggiore_ms(), zok::test::BUCO_MASSIMO_MS);
 }
 
 TEST(SondaLatenza, IlBucoAncoraApertoConta) {

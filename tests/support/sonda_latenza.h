@@ -7,7 +7,7 @@
 //
 //     test::SondaLatenza sonda;
 //     ... open the windows, let the event loop run (attendi, qWait) ...
-//     EXPECT_LE(sonda.peggiore_ms(), 50);
+//     EXPECT_LE(sonda.peggiore_ms(), test::BUCO_MASSIMO_MS);
 //
 // Only time spent in the event loop is meaningful: test code that runs
 // between two waits without processing events counts as a gap, so call
@@ -19,6 +19,21 @@
 #include <algorithm>
 
 namespace zok::test {
+
+// The longest gap a window test allows the UI thread. A wait on a port or a
+// service shows as seconds; a sanitizer build runs the same code several times
+// slower, so it allows more without missing such a wait.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int BUCO_MASSIMO_MS = 250;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int BUCO_MASSIMO_MS = 250;
+#else
+inline constexpr int BUCO_MASSIMO_MS = 50;
+#endif
+#else
+inline constexpr int BUCO_MASSIMO_MS = 50;
+#endif
 
 class SondaLatenza final : public QObject {
 public:
