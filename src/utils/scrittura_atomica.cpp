@@ -228,6 +228,21 @@ void tronca(int fd, qint64 n) {
 #endif
 }
 
+// Every byte must reach the file: a short write goes on from where it
+// stopped, and a write that takes nothing is a failure (0, or the error).
+int scrivi_tutto(PassiFile& p, int fd, const QByteArray& dati) {
+    const char* d = dati.constData();
+    qint64 resto = dati.size();
+    while (resto > 0) {
+        qint64 scritti = 0;
+        if (const int rc = p.scrivi(fd, d, resto, scritti); rc != 0) return rc;
+        if (scritti <= 0 || scritti > resto) return ENOSPC;
+        d += scritti;
+        resto -= scritti;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool aggiungi_a_file_sincronizzato(const QString& path, const QByteArray& dati, QString* errore) {
@@ -250,16 +265,7 @@ bool aggiungi_a_file_sincronizzato(const QString& path, const QByteArray& dati, 
         p.chiudi(fd);
         return fallito(codice);
     };
-    const char* d = dati.constData();
-    qint64 resto = dati.size();
-    while (resto > 0) {
-        qint64 scritti = 0;
-        rc = p.scrivi(fd, d, resto, scritti);
-        if (rc != 0) return annulla(rc);
-        if (scritti <= 0 || scritti > resto) return annulla(ENOSPC);
-        d += scritti;
-        resto -= scritti;
-    }
+    if ((rc = scrivi_tutto(p, fd, dati)) != 0) return annulla(rc);
     if ((rc = p.sincronizza_dati(fd)) != 0) return annulla(rc);
     if ((rc = p.chiudi(fd)) != 0) return fallito(rc);
     // A new file's name must reach the disk as well.
@@ -413,18 +419,7 @@ bool scrivi_file_atomico(const QString& path, const QByteArray& dati, QString* e
         return fallito(codice);
     };
 
-    // Every byte must reach the file: a short write goes on from where it
-    // stopped, and a write that takes nothing is a failure.
-    const char* d = dati.constData();
-    qint64 resto = dati.size();
-    while (resto > 0) {
-        qint64 scritti = 0;
-        rc = p.scrivi(fd, d, resto, scritti);
-        if (rc != 0) return annulla(rc, true);
-        if (scritti <= 0 || scritti > resto) return annulla(ENOSPC, true);
-        d += scritti;
-        resto -= scritti;
-    }
+    if ((rc = scrivi_tutto(p, fd, dati)) != 0) return annulla(rc, true);
     if ((rc = p.sincronizza(fd)) != 0) return annulla(rc, true);
     if ((rc = p.chiudi(fd)) != 0) return annulla(rc, false);
     if ((rc = p.rinomina(temp, destinazione)) != 0) return annulla(rc, false);
