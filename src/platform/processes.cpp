@@ -33,7 +33,8 @@ class ProcessiDiSistema final : public Processi {
 public:
     EsitoProcesso esegui(const QString& programma, const QStringList& argomenti, int timeout_ms) override {
         const win32::EsitoEsecuzione e =
-            win32::esegui(programma.toStdWString(), argomenti_w(argomenti), timeout_ms < 0 ? 0u : unsigned(timeout_ms));
+            win32::esegui(programma.toStdWString(), argomenti_w(argomenti), timeout_ms < 0 ? 0u : unsigned(timeout_ms),
+                          [] { return lavoro_annullato(); });  // a cancelled job ends the program at once
         EsitoProcesso r;
         r.avviato = e.avviato;
         r.concluso = e.concluso;

@@ -89,7 +89,8 @@ private:
 
 }  // namespace
 
-EsitoEsecuzione esegui(const std::wstring& programma, const std::vector<std::wstring>& argomenti, unsigned timeout_ms) {
+EsitoEsecuzione esegui(const std::wstring& programma, const std::vector<std::wstring>& argomenti, unsigned timeout_ms,
+                       const std::function<bool()>& annullato) {
     EsitoEsecuzione r;
     SECURITY_ATTRIBUTES sa{};
     sa.nLength = sizeof(sa);
@@ -130,10 +131,11 @@ EsitoEsecuzione esegui(const std::wstring& programma, const std::vector<std::wst
         }
         const ULONGLONG trascorso = GetTickCount64() - inizio;
         if (WaitForSingleObject(processo.get(), 0) == WAIT_OBJECT_0) break;
-        if (trascorso >= timeout_ms) {
+        const bool chiamato_via = annullato && annullato();
+        if (trascorso >= timeout_ms || chiamato_via) {
             TerminateProcess(processo.get(), 1);
             WaitForSingleObject(processo.get(), 1000);
-            r.errore = L"time-out";
+            r.errore = chiamato_via ? L"annullato" : L"time-out";
             return r;
         }
         WaitForSingleObject(processo.get(), 20);

@@ -4,6 +4,7 @@
 // in this header; the runner exists only in the Windows build, the command
 // line quoting everywhere.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ struct EsitoEsecuzione {
 std::wstring riga_di_comando(const std::wstring& programma, const std::vector<std::wstring>& argomenti);
 
 // Runs a program, captures its output and waits at most `timeout_ms`; a
-// process still running then is ended.
-EsitoEsecuzione esegui(const std::wstring& programma, const std::vector<std::wstring>& argomenti, unsigned timeout_ms);
+// process still running then is ended, and so is one whose wait `annullato`
+// calls off (asked every 20 ms; the result's errore is then "annullato").
+EsitoEsecuzione esegui(const std::wstring& programma, const std::vector<std::wstring>& argomenti, unsigned timeout_ms,
+                       const std::function<bool()>& annullato = {});
 
 // Starts a program in `cartella` and does not wait for it.
 bool avvia_staccato(const std::wstring& programma, const std::vector<std::wstring>& argomenti,
